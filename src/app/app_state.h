@@ -1,0 +1,21 @@
+#pragma once
+// Everything the window works on, created once at start-up.
+#include <string>
+
+#include "model/chunk.h"
+#include "model/screen.h"
+#include "render/preview_image.h"
+
+namespace blokaro {
+
+struct AppState {
+    ScreenImage screen = newScreenImage();
+    ChunkImage chunk{};
+    PreviewImage chunkPreview;   // shown at canvas x 0
+    PreviewImage screenPreview;  // shown at canvas x 256
+    ScreenImage scratchScreen{}; // the screen "Save chunk as" builds
+    std::string currentPath;     // the last file loaded or dropped
+    LineOffsetTable lines = buildLineOffsetTable();
+};
+
+}  // namespace blokaro

@@ -1,0 +1,49 @@
+#pragma once
+// What the shell needs from a desktop: events, dialogs, a message box, the
+// canvas and the states of the controls. The Qt window implements it; tests
+// script a fake one.
+#include <string>
+#include <variant>
+
+#include "render/preview_image.h"
+
+namespace blokaro {
+
+struct ControlEvent {
+    int control = 0;
+};
+struct MenuEvent {
+    int command = 0;
+};
+struct DropEvent {
+    std::string names;  // dropped paths joined by line feeds
+};
+struct CloseEvent {};
+
+using Event = std::variant<ControlEvent, MenuEvent, DropEvent, CloseEvent>;
+
+// Paths are the file system's bytes, not re-encoded text.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Blocks until the user does something the shell handles.
+    virtual Event waitForEvent() = 0;
+
+    // Modal dialogs; both return the chosen path or an empty string when cancelled.
+    // initialPath is split at its last '/' into folder and file name.
+    virtual std::string openFileDialog(const std::string& title, const std::string& initialPath,
+                                       const std::string& filterLabel, const std::string& filterPattern) = 0;
+    virtual std::string saveFileDialog(const std::string& title, const std::string& initialPath,
+                                       const std::string& filterLabel) = 0;
+
+    virtual void showMessage(const std::string& title, const std::string& text) = 0;
+
+    // Copies the preview onto the canvas with its top-left corner at (x, 0).
+    virtual void drawOnCanvas(int x, const PreviewImage& image) = 0;
+
+    // Whether a check box is checked or a radio button selected.
+    virtual bool isControlOn(int control) const = 0;
+};
+
+}  // namespace blokaro
