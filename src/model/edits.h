@@ -10,4 +10,11 @@ void swapChunkHalves(ChunkImage& chunk);  // the two cells of each byte trade pl
 void invertBitmap(ScreenImage& screen);   // ink and paper pixels flip; attributes stay
 void swapInkPaper(ScreenImage& screen);   // ink and paper colours trade; bright and flash stay
 
+// Re-orients every cell so that its ink is the brighter colour (colour
+// numbers run from black 0 to white 7) without changing what it looks like:
+// a cell whose paper is brighter trades ink and paper and inverts its pixels,
+// a cell of one colour loses its pixels. The conversion counts ink pixels, so
+// afterwards the chunk picture follows brightness.
+void optimizeScreen(ScreenImage& screen, const LineOffsetTable& lines);
+
 }  // namespace blokaro

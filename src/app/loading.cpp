@@ -1,0 +1,116 @@
+#include "app/loading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "app/redraw.h"
+
+namespace blokaro {
+
+bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t n) {
+    // Non-blocking, so a FIFO without a writer or a terminal cannot stall the window.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(fd, buffer + done, n - done);
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // end of file, nothing waiting, or an error: keep what arrived
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
+std::optional<std::uint64_t> regularFileSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::string extensionOf(const std::string& path) {
+    const auto stop = path.find_last_of(". /\\");
+    if (stop == std::string::npos || stop == 0 || path[stop] != '.') return {};
+    if (path[stop - 1] == '/' || path[stop - 1] == '\\') return {};
+    const std::string rest = path.substr(stop + 1);
+    return rest.substr(0, rest.find('"'));
+}
+
+namespace {
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The open dialog starts in the working directory with an empty name.
+std::string workingDirectoryPrefix() {
+    std::error_code error;
+    const auto cwd = std::filesystem::current_path(error);
+    return error ? std::string{} : cwd.string() + "/";
+}
+
+// Shows the open dialog and loads the chosen file's prefix into the picture.
+template <typename Picture>
+bool openIntoPicture(Platform& platform, AppState& state, Picture& picture, const char* filterLabel,
+                     const char* filterPattern) {
+    const std::string chosen = platform.openFileDialog(OpenDialogTitle, workingDirectoryPrefix(), filterLabel, filterPattern);
+    if (chosen.empty()) return false;
+    if (!readFilePrefix(chosen, picture.data(), picture.size())) return false;
+    state.currentPath = chosen;
+    return true;
+}
+
+}  // namespace
+
+PictureKind recogniseDroppedFile(const std::string& path) {
+    const std::string extension = lowerCase(extensionOf(path));
+    const auto size = regularFileSize(path);
+    if (extension == "chk" || size == ChunkImageSize) return PictureKind::Chunk;
+    if (extension == "scr" || size == ScreenImageSize) return PictureKind::Screen;
+    return PictureKind::Neither;
+}
+
+void openChunkFile(Platform& platform, AppState& state) {
+    if (openIntoPicture(platform, state, state.chunk, "Chunk Files(*.chk)", "*.chk")) renderChunkPreview(platform, state);
+}
+
+void openScreenFile(Platform& platform, AppState& state) {
+    if (openIntoPicture(platform, state, state.screen, "ZX Screen Files(*.scr)", "*.scr"))
+        showLoadedScreen(platform, state);
+}
+
+void loadDroppedFile(Platform& platform, AppState& state, const std::string& names) {
+    state.currentPath = names.substr(0, names.find('\n'));
+    // Whether the read succeeds is not looked at: the previews redraw from
+    // the unchanged pictures when the file cannot be opened.
+    switch (recogniseDroppedFile(state.currentPath)) {
+    case PictureKind::Chunk:
+        readFilePrefix(state.currentPath, state.chunk.data(), state.chunk.size());
+        renderChunkPreview(platform, state);
+        break;
+    case PictureKind::Screen:
+        readFilePrefix(state.currentPath, state.screen.data(), state.screen.size());
+        showLoadedScreen(platform, state);
+        break;
+    case PictureKind::Neither:
+        break;
+    }
+}
+
+}  // namespace blokaro

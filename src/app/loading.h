@@ -1,0 +1,39 @@
+#pragma once
+// Reading pictures from disk: the prefix rule, the extension rule and the
+// three load commands.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/platform.h"
+
+namespace blokaro {
+
+// Reads at most n bytes from the start of an existing file into the start of
+// buffer; the rest of the buffer keeps its bytes. False, with the buffer
+// untouched, when the file cannot be opened (a folder cannot). Never blocks
+// on a FIFO or device: it takes what is there.
+bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t n);
+
+// Size of a regular file; none for a missing file, a folder or a device.
+std::optional<std::uint64_t> regularFileSize(const std::string& path);
+
+// Text after the last dot of the last path element, up to a double quote;
+// empty when the element has no dot or starts with one.
+std::string extensionOf(const std::string& path);
+
+enum class PictureKind { Chunk, Screen, Neither };
+
+// A dropped file is a chunk picture by extension "chk" or size 1536, else a
+// screen by extension "scr" or size 6912; the chunk test comes first.
+PictureKind recogniseDroppedFile(const std::string& path);
+
+void openChunkFile(Platform& platform, AppState& state);
+void openScreenFile(Platform& platform, AppState& state);
+void loadDroppedFile(Platform& platform, AppState& state, const std::string& names);
+
+inline constexpr const char* OpenDialogTitle = "Please choose file to load";
+
+}  // namespace blokaro

@@ -1,0 +1,21 @@
+#pragma once
+// The "Save chunk as" and "Save picture as" commands and the GIF command.
+#include "app/app_state.h"
+#include "app/platform.h"
+
+namespace blokaro {
+
+inline constexpr const char* SaveDialogTitle = "Please choose file to Save";
+
+// MenuCommand 3-7 and 13-16: asks for a name, appends the row's extension
+// and writes the file. Silent; a failed write leaves any old file as it was.
+void runSaveCommand(Platform& platform, AppState& state, int command);
+
+// MenuCommand 12: the screen's bitmap and attributes into name.dat and name.atr.
+void runSplitCommand(Platform& platform, AppState& state);
+
+// MenuCommand 17: the dialog only confirms; the file named by the current
+// path is exported beside itself. Failures show an "Error" box.
+void runGifCommand(Platform& platform, AppState& state);
+
+}  // namespace blokaro

@@ -1,0 +1,14 @@
+#pragma once
+// A screen's bitmap and attributes as two files, as demo code often keeps them.
+#include <string>
+
+#include "model/screen.h"
+
+namespace blokaro {
+
+// Writes name + ".dat" (the 6144 bitmap bytes in the screen's own line order)
+// and name + ".atr" (the 768 attributes); each is complete or not written.
+// True when both were written.
+bool saveSplitScreen(const ScreenImage& screen, const std::string& name);
+
+}  // namespace blokaro

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/loading.h"
+#include "app/shell.h"
+#include "fake_platform.h"
+#include "temp_folder.h"
+
+namespace blokaro {
+namespace {
+
+using testing::FakePlatform;
+using testing::TempFolder;
+using testing::writeBytes;
+
+std::vector<unsigned char> pattern(std::size_t size, unsigned seed = 1) {
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>((i * 7 + seed) ^ (i >> 8));
+    return bytes;
+}
+
+template <typename Picture>
+bool startsWith(const Picture& picture, const std::vector<unsigned char>& bytes) {
+    return std::equal(bytes.begin(), bytes.end(), picture.begin());
+}
+
+TEST(ExtensionOf, Rules) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"pic.scr", "scr"},       {"/a/b/PIC.SCR", "SCR"},    {"pic", ""},          {"/dir.d/pic", ""},
+        {".scr", ""},             {"/x/.scr", ""},            {"C:\\x\\.chk", ""},  {"dir\\pic.chk", "chk"},
+        {"a.b.chk", "chk"},       {"pic.scr\"", "scr"},       {"pic.s\"cr", "s"},   {"my pic.scr", "scr"},
+        {"pic.scr x", ""},        {"file.", ""},              {"", ""},             {"/", ""},
+    };
+    for (auto [path, extension] : cases) EXPECT_EQ(extensionOf(path), extension) << path;
+}
+
+TEST(ReadFilePrefix, ShortLongMissingAndFolder) {
+    TempFolder dir;
+    writeBytes(dir / "short", {1, 2, 3});
+    std::array<std::uint8_t, 6> buffer{9, 9, 9, 9, 9, 9};
+    EXPECT_TRUE(readFilePrefix(dir / "short", buffer.data(), buffer.size()));
+    EXPECT_EQ(buffer, (std::array<std::uint8_t, 6>{1, 2, 3, 9, 9, 9}));
+
+    writeBytes(dir / "long", pattern(20));
+    EXPECT_TRUE(readFilePrefix(dir / "long", buffer.data(), 4));
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + 4, pattern(20).begin()));
+    EXPECT_EQ(buffer[4], 9);
+
+    const auto before = buffer;
+    EXPECT_FALSE(readFilePrefix(dir / "missing", buffer.data(), buffer.size()));
+    EXPECT_FALSE(readFilePrefix(dir.path().string(), buffer.data(), buffer.size()));
+    EXPECT_EQ(buffer, before);
+}
+
+class Loading : public ::testing::Test {
+protected:
+    TempFolder dir;
+    FakePlatform platform;
+    AppState state;
+
+    void drop(const std::string& names) {
+        platform.events.push_back(DropEvent{names});
+        runEventLoop(platform, state);
+    }
+    void menu(int command, const std::string& answer) {
+        platform.dialogAnswers.push_back(answer);
+        platform.events.push_back(MenuEvent{command});
+        runEventLoop(platform, state);
+    }
+};
+
+TEST_F(Loading, DroppedFilesByExtensionAndSize) {
+    struct Case { const char* name; std::size_t size; PictureKind kind; };
+    const Case cases[] = {
+        {"PIC.SCR", 6912, PictureKind::Screen}, {"noextension", 6912, PictureKind::Screen},
+        {"pic.scr", 1536, PictureKind::Chunk},  {"pic.chk", 6912, PictureKind::Chunk},
+        {"pic.Chk", 10, PictureKind::Chunk},    {"pic.scr", 100, PictureKind::Screen},
+        {".scr", 6912, PictureKind::Screen},    {".scr", 100, PictureKind::Neither},
+        {"notes.txt", 5000, PictureKind::Neither}, {"raw.bin", 1536, PictureKind::Chunk},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir / c.name;
+        writeBytes(path, pattern(c.size));
+        EXPECT_EQ(recogniseDroppedFile(path), c.kind) << c.name << " " << c.size;
+    }
+    EXPECT_EQ(recogniseDroppedFile(dir.path().string()), PictureKind::Neither);
+    EXPECT_EQ(recogniseDroppedFile(dir / "missing"), PictureKind::Neither);
+}
+
+TEST_F(Loading, DroppedScreenRendersScreenThenConvertsThenChunk) {
+    const auto bytes = pattern(6912);
+    writeBytes(dir / "PIC.SCR", bytes);
+    drop(dir / "PIC.SCR");
+    EXPECT_EQ(state.currentPath, dir / "PIC.SCR");
+    EXPECT_TRUE(startsWith(state.screen, bytes));
+    EXPECT_EQ(platform.drawPositions(), (std::vector<int>{256, 0}));
+    EXPECT_NE(state.chunk, ChunkImage{}) << "converted while Autoconvert is on";
+}
+
+TEST_F(Loading, DroppedChunkRendersOnlyTheChunk) {
+    const auto bytes = pattern(6912, 5);
+    writeBytes(dir / "pic.chk", bytes);
+    const ScreenImage screenBefore = state.screen;
+    drop(dir / "pic.chk");
+    EXPECT_TRUE(std::equal(state.chunk.begin(), state.chunk.end(), bytes.begin()));
+    EXPECT_EQ(state.screen, screenBefore);
+    EXPECT_EQ(platform.drawPositions(), (std::vector<int>{0}));
+}
+
+TEST_F(Loading, OnlyTheFirstOfSeveralDroppedNamesLoads) {
+    writeBytes(dir / "a.chk", pattern(1536, 1));
+    writeBytes(dir / "b.scr", pattern(6912, 2));
+    drop(dir / "a.chk" + "\n" + dir / "b.scr");
+    EXPECT_EQ(state.currentPath, dir / "a.chk");
+    EXPECT_EQ(state.screen, newScreenImage());
+    EXPECT_EQ(platform.drawPositions(), (std::vector<int>{0}));
+}
+
+TEST_F(Loading, DroppedNonPictureOnlyChangesCurrentPath) {
+    writeBytes(dir / "notes.txt", pattern(5000));
+    for (const std::string& name : {dir / "notes.txt", dir.path().string()}) {
+        drop(name);
+        EXPECT_EQ(state.currentPath, name);
+    }
+    EXPECT_TRUE(platform.draws.empty());
+    EXPECT_EQ(state.chunk, ChunkImage{});
+    EXPECT_EQ(state.screen, newScreenImage());
+
+    // The next save dialog proposes the dropped name.
+    menu(SavePictureAsScr, "");
+    EXPECT_EQ(platform.dialogs.back().initialPath, dir.path().string());
+}
+
+TEST_F(Loading, DroppedMissingScreenStillRedraws) {
+    drop(dir / "gone.scr");
+    EXPECT_EQ(state.currentPath, dir / "gone.scr");
+    EXPECT_EQ(platform.drawPositions(), (std::vector<int>{256, 0}));
+    EXPECT_EQ(state.screen, newScreenImage());
+}
+
+TEST_F(Loading, AwkwardDroppedThingsNeverHang) {
+    ASSERT_EQ(::mkfifo((dir / "pipe.scr").c_str(), 0600), 0);
+    drop(dir / "pipe.scr");  // nobody writes: must not block
+    EXPECT_EQ(state.screen, newScreenImage());
+
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.chk");
+    state.chunk.fill(0x77);
+    drop(dir / "zero.chk");
+    EXPECT_EQ(state.chunk, ChunkImage{});
+
+    std::filesystem::create_directory(dir / "folder.scr");
+    const auto screenBefore = state.screen;
+    drop(dir / "folder.scr");
+    EXPECT_EQ(state.screen, screenBefore);
+}
+
+TEST_F(Loading, AwkwardNamesAndLongPathsLoad) {
+    std::string deep = dir.path().string();
+    while (deep.size() < 300) deep += "/a-rather-long-folder-name";
+    std::filesystem::create_directories(deep);
+    const std::string names[] = {dir / "my \"odd\" pic.scr", dir / "caf\xe9 \xff.scr", deep + "/pic.scr"};
+    for (const auto& name : names) {
+        const auto bytes = pattern(6912, static_cast<unsigned>(name.size()));
+        writeBytes(name, bytes);
+        drop(name);
+        EXPECT_EQ(state.currentPath, name);
+        EXPECT_TRUE(startsWith(state.screen, bytes)) << name;
+    }
+}
+
+TEST_F(Loading, OpenChunkByDialogReplacesOnlyThePrefix) {
+    state.chunk.fill(0xEE);
+    const auto bytes = pattern(100);
+    writeBytes(dir / "small.chk", bytes);
+    menu(OpenChunk, dir / "small.chk");
+
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    const auto& d = platform.dialogs[0];
+    EXPECT_FALSE(d.save);
+    EXPECT_EQ(d.title, "Please choose file to load");
+    EXPECT_EQ(d.initialPath, std::filesystem::current_path().string() + "/");
+    EXPECT_EQ(d.filterLabel, "Chunk Files(*.chk)");
+    EXPECT_EQ(d.filterPattern, "*.chk");
+    EXPECT_TRUE(startsWith(state.chunk, bytes));
+    EXPECT_TRUE(std::all_of(state.chunk.begin() + 100, state.chunk.end(), [](auto b) { return b == 0xEE; }));
+    EXPECT_EQ(state.currentPath, dir / "small.chk");
+    EXPECT_EQ(platform.drawPositions(), (std::vector<int>{0}));
+}
+
+TEST_F(Loading, OpenScreenByDialog) {
+    const auto bytes = pattern(10000);
+    writeBytes(dir / "big.scr", bytes);
+    menu(OpenPicture, dir / "big.scr");
+    EXPECT_EQ(platform.dialogs[0].filterLabel, "ZX Screen Files(*.scr)");
+    EXPECT_EQ(platform.dialogs[0].filterPattern, "*.scr");
+    EXPECT_TRUE(std::equal(state.screen.begin(), state.screen.end(), bytes.begin()));
+    EXPECT_EQ(platform.drawPositions(), (std::vector<int>{256, 0}));
+
+    // A 6144-byte file replaces the bitmap and keeps the attributes.
+    const auto attributes = std::vector<unsigned char>(state.screen.begin() + 6144, state.screen.end());
+    writeBytes(dir / "bitmap.scr", pattern(6144, 9));
+    menu(OpenPicture, dir / "bitmap.scr");
+    EXPECT_TRUE(startsWith(state.screen, pattern(6144, 9)));
+    EXPECT_TRUE(std::equal(attributes.begin(), attributes.end(), state.screen.begin() + 6144));
+}
+
+TEST_F(Loading, CancelledOrUnreadableOpenChangesNothing) {
+    state.currentPath = "before";
+    menu(OpenChunk, "");
+    menu(OpenPicture, "");
+    menu(OpenPicture, dir / "missing.scr");
+    menu(OpenChunk, dir.path().string());
+    EXPECT_EQ(state.currentPath, "before");
+    EXPECT_TRUE(platform.draws.empty());
+    EXPECT_EQ(state.screen, newScreenImage());
+    EXPECT_EQ(state.chunk, ChunkImage{});
+}
+
+}  // namespace
+}  // namespace blokaro
