@@ -1,0 +1,24 @@
+#include "app/export/raster_export.h"
+
+#include "app/export/raster_writers.h"
+#include "app/export/safe_file.h"
+
+namespace blokaro {
+
+bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream) {
+    switch (format) {
+        case RasterFormat::Bmp:
+            return writeBmp(preview, stream);
+        case RasterFormat::Jpeg:
+            return writeJpeg(preview, stream);
+        case RasterFormat::Png:
+            return writePng(preview, stream);
+    }
+    return false;
+}
+
+bool exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format) {
+    return writeFileSafely(path, [&preview, format](std::FILE* stream) { return writePreview(preview, format, stream); });
+}
+
+}  // namespace blokaro

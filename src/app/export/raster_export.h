@@ -1,0 +1,20 @@
+#pragma once
+// The BMP, JPEG and PNG images of a preview, upright: the preview's top row is
+// the image's top row.
+#include <cstdio>
+#include <string>
+
+#include "render/preview_image.h"
+
+namespace blokaro {
+
+enum class RasterFormat { Bmp, Jpeg, Png };
+
+// Writes the whole image onto an open stream; false on any failure detected.
+bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream);
+
+// Saves the image through writeFileSafely: on failure no new or partial file is
+// left and an existing file keeps its content. Silent.
+bool exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format);
+
+}  // namespace blokaro
