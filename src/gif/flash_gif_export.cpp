@@ -1,0 +1,127 @@
+#include "gif/flash_gif_export.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "gif/gif_palette.h"
+#include "gif/indexed_frame.h"
+#include "model/screen.h"
+
+namespace blokaro {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using InputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+InputFile openForReading(const std::string& name) { return InputFile(std::fopen(name.c_str(), "rb")); }
+
+// The file that opens first and the name it opened under.
+InputFile openScreenFile(const std::string& path, std::string& openedName) {
+    for (const char* suffix : {"", ".scr", ".SCR"}) {
+        openedName = path + suffix;
+        if (InputFile file = openForReading(openedName)) return file;
+    }
+    return nullptr;
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::size_t readUpTo(std::FILE* file, ScreenImage& screen) {
+    std::size_t total = 0;
+    while (total < screen.size()) {
+        const std::size_t got = std::fread(screen.data() + total, 1, screen.size() - total, file);
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+std::string withStatus(const char* before, GifStatus status) {
+    return before + gifStatusText(status) + ")\n";
+}
+
+int failFrame(GifWriter& writer, MessageSink& messages, GifStatus status) {
+    messages.showError(withStatus("\nCannot compress GIF image (", status));
+    if (writer.closeGifStream() != GifStatus::Ok) writer.releaseStream();
+    return 1;
+}
+
+}  // namespace
+
+std::string gifNameFor(const std::string& inputName) {
+    std::string name = inputName;
+    if (endsWith(name, ".scr")) {
+        name.replace(name.size() - 3, 3, "gif");
+    } else if (endsWith(name, ".SCR")) {
+        name.replace(name.size() - 3, 3, "GIF");
+    } else {
+        name += ".gif";
+    }
+    return name;
+}
+
+int exportFlashGif(const std::string& path, MessageSink& messages) {
+    GifWriter writer;
+    return exportFlashGif(path, messages, writer);
+}
+
+int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& writer) {
+    std::string inputName;
+    InputFile input = openScreenFile(path, inputName);
+    if (!input) {
+        messages.showError("Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
+        return 1;
+    }
+    const std::string outputName = gifNameFor(inputName);
+
+    auto screen = std::make_unique<ScreenImage>();
+    const std::size_t got = readUpTo(input.get(), *screen);
+    input.reset();
+    if (got < screen->size()) {
+        messages.showError("\nSorry, " + inputName + " doesn't look like a SCR file to me!\n");
+        return 1;
+    }
+
+    const bool animated = hasFlashingCell(*screen);
+    GifStatus status = writer.openGifStream(outputName, ScreenWidth, ScreenHeight, 16, GifPaletteResolution, animated);
+    if (status != GifStatus::Ok) {
+        messages.showError(withStatus("\nCannot create GIF file (", status));
+        writer.releaseStream();
+        return 1;
+    }
+    for (std::size_t i = 0; i < GifPalette.size(); ++i) {
+        const GifColour& colour = GifPalette[i];
+        writer.setPaletteEntry(static_cast<std::uint8_t>(i), colour.red, colour.green, colour.blue);
+    }
+    status = writer.writeColourTable(animated);
+    if (status != GifStatus::Ok) {
+        // No frame can follow a colour table that did not reach the file.
+        messages.showError(withStatus("\nCannot create GIF file (", status));
+        if (writer.closeGifStream() != GifStatus::Ok) writer.releaseStream();
+        return 1;
+    }
+
+    static const LineOffsetTable lines = buildLineOffsetTable();
+    auto frame = std::make_unique<IndexedFrame>();
+    status = buildIndexedFrame(writer, *screen, lines, FlashPhase::AsStored, animated, *frame);
+    if (status != GifStatus::Ok) return failFrame(writer, messages, status);
+    if (animated) {
+        status = buildIndexedFrame(writer, *screen, lines, FlashPhase::Exchanged, animated, *frame);
+        if (status != GifStatus::Ok) return failFrame(writer, messages, status);
+    }
+
+    status = writer.closeGifStream();
+    if (status != GifStatus::Ok) {
+        messages.showError(withStatus("\nCannot close GIF file (", status));
+        writer.releaseStream();
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace blokaro

@@ -1,0 +1,24 @@
+#pragma once
+// Exports a screen file on disk as a GIF beside it: a still GIF87a image, or
+// a looping two-frame GIF89a animation when any cell flashes.
+#include <string>
+
+#include "gif/gif_writer.h"
+#include "gif/message_sink.h"
+
+namespace blokaro {
+
+// Reads path, else path + ".scr", else path + ".SCR", and writes the GIF
+// named by gifNameFor. 0 on success; 1 on failure, after one message has
+// gone to messages.
+int exportFlashGif(const std::string& path, MessageSink& messages);
+
+// The same through a writer the caller made (its sink opener and allocator).
+// The writer holds no stream afterwards.
+int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& writer);
+
+// "x.scr" -> "x.gif", "x.SCR" -> "x.GIF" (case-sensitive, names of at least
+// four characters), anything else gets ".gif" appended.
+std::string gifNameFor(const std::string& inputName);
+
+}  // namespace blokaro

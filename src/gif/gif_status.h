@@ -1,0 +1,19 @@
+#pragma once
+// Result of every GIF writer operation that can fail.
+#include <string>
+
+namespace blokaro {
+
+// Only the low 8 bits of a status count.
+enum class GifStatus : int {
+    Ok = 0,
+    CreateFailed = 1,
+    WriteFailed = 2,
+    OutOfMemory = 3,        // the colour table
+    TablesOutOfMemory = 4,  // the LZW tables of a frame
+};
+
+// The text shown to the user for a status; unknown values name their low byte in hex.
+std::string gifStatusText(GifStatus status);
+
+}  // namespace blokaro
