@@ -1,5 +1,8 @@
 #include "gif/flash_gif_export.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -16,7 +19,14 @@ struct FileCloser {
 };
 using InputFile = std::unique_ptr<std::FILE, FileCloser>;
 
-InputFile openForReading(const std::string& name) { return InputFile(std::fopen(name.c_str(), "rb")); }
+// Non-blocking, so a FIFO without a writer reads as empty instead of hanging the window.
+InputFile openForReading(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    InputFile file(::fdopen(fd, "rb"));
+    if (!file) ::close(fd);
+    return file;
+}
 
 // The file that opens first and the name it opened under.
 InputFile openScreenFile(const std::string& path, std::string& openedName) {

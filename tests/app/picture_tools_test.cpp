@@ -31,7 +31,7 @@ protected:
     }
     void menu(int command, const std::string& answer = {}) {
         platform.dialogAnswers.push_back(answer);  // empty: the dialog is cancelled
-        platform.events.push_back(MenuEvent{command});
+        platform.events.emplace_back(std::in_place_type<MenuEvent>, command);
         runEventLoop(platform, state);
     }
     IndexedFrame frame(FlashPhase phase) const {

@@ -1,6 +1,7 @@
 #include "gif/flash_gif_export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -178,6 +179,17 @@ TEST(FlashGifInput, ShortFilesAreNotScreens) {
         EXPECT_EQ(messages.texts[0], "\nSorry, " + dir.file(c.name) + " doesn't look like a SCR file to me!\n");
         EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{c.name}) << c.name;
     }
+}
+
+TEST(FlashGifInput, FifoWithoutWriterReadsAsEmptyInsteadOfHanging) {
+    TempDir dir;
+    const std::string fifo = dir.file("pipe.scr");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    RecordingMessages messages;
+    EXPECT_EQ(exportFlashGif(fifo, messages), 1);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "\nSorry, " + fifo + " doesn't look like a SCR file to me!\n");
+    EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{"pipe.scr"});
 }
 
 TEST(FlashGifInput, OnlyTheFirst6912BytesCount) {
