@@ -1,0 +1,85 @@
+#include "app/qt/file_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace blokaro {
+
+namespace {
+
+// Refuses a name whose folder does not exist; the file itself need not exist.
+class ExistingFolderFileDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty() && !QFileInfo(files.first()).absoluteDir().exists()) return;
+        QFileDialog::accept();
+    }
+};
+
+QString fromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+std::string runFileDialog(ExistingFolderFileDialog& dialog, const std::string& title, const std::string& initialPath,
+                          const std::string& filterEntry) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(fromBytes(filterEntry));
+    const auto [folder, name] = splitInitialPath(initialPath);
+    if (!folder.empty()) dialog.setDirectory(fromBytes(folder));
+    if (!name.empty()) dialog.selectFile(fromBytes(name));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? std::string{} : QFile::encodeName(files.first()).toStdString();
+}
+
+}  // namespace
+
+void keepNoDialogHistory() {
+    // A folder that can never be created, not even by root: reads find nothing, writes fail quietly.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+std::pair<std::string, std::string> splitInitialPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {std::string{}, path};
+    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string openFilterEntry(const std::string& label, const std::string& pattern) {
+    const std::string suffix = "(" + pattern + ")";
+    if (label.size() >= suffix.size() && label.compare(label.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return label;
+    return label + " " + suffix;
+}
+
+std::string runOpenFileDialog(QWidget* parent, const std::string& title, const std::string& initialPath,
+                              const std::string& filterLabel, const std::string& filterPattern) {
+    ExistingFolderFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    return runFileDialog(dialog, title, initialPath, openFilterEntry(filterLabel, filterPattern));
+}
+
+std::string runSaveFileDialog(QWidget* parent, const std::string& title, const std::string& initialPath,
+                              const std::string& filterLabel) {
+    ExistingFolderFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(QString());
+    return runFileDialog(dialog, title, initialPath, filterLabel);
+}
+
+void runMessageBox(const std::string& title, const std::string& text) {
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok,
+                    nullptr);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace blokaro

@@ -1,0 +1,44 @@
+#include "app/qt/qt_platform.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include "app/qt/canvas.h"
+#include "app/qt/file_dialogs.h"
+#include "app/qt/main_window.h"
+
+namespace blokaro {
+
+QtPlatform::QtPlatform()
+    : window_(std::make_unique<MainWindow>([this](Event event) { pending_.push_back(std::move(event)); })) {
+    keepNoDialogHistory();
+}
+
+QtPlatform::~QtPlatform() = default;
+
+void QtPlatform::show() { window_->showCentred(); }
+
+Event QtPlatform::waitForEvent() {
+    while (pending_.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Event next = std::move(pending_.front());
+    pending_.pop_front();
+    return next;
+}
+
+std::string QtPlatform::openFileDialog(const std::string& title, const std::string& initialPath,
+                                       const std::string& filterLabel, const std::string& filterPattern) {
+    return runOpenFileDialog(window_.get(), title, initialPath, filterLabel, filterPattern);
+}
+
+std::string QtPlatform::saveFileDialog(const std::string& title, const std::string& initialPath,
+                                       const std::string& filterLabel) {
+    return runSaveFileDialog(window_.get(), title, initialPath, filterLabel);
+}
+
+void QtPlatform::showMessage(const std::string& title, const std::string& text) { runMessageBox(title, text); }
+
+void QtPlatform::drawOnCanvas(int x, const PreviewImage& image) { window_->canvas().drawPreview(x, image); }
+
+bool QtPlatform::isControlOn(int control) const { return window_->isControlOn(control); }
+
+}  // namespace blokaro

@@ -1,0 +1,255 @@
+// The modal dialogs, driven from inside their own event loop.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/qt/file_dialogs.h"
+#include "app/qt/qt_platform.h"
+
+using namespace blokaro;
+
+namespace {
+
+// Runs `act` on the modal dialog as soon as it is up. `act` must close it.
+void whenModalShown(const std::function<void(QWidget*)>& act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+struct SeenDialog {
+    QString title;
+    QStringList nameFilters;
+    QStringList listedPatterns;
+    QString folder;
+    QString proposedName;  // what the name field shows
+    QFileDialog::AcceptMode acceptMode{};
+    QFileDialog::FileMode fileMode{};
+    QFileDialog::Options options{};
+    QString defaultSuffix;
+    bool stayedOpenForMissingFolder = false;
+};
+
+// Looks at the file dialog, then types `choice` into it (empty: cancel).
+void inspectFileDialog(SeenDialog& seen, const QString& choice, const QString& missingFolderChoice = {}) {
+    whenModalShown([&seen, choice, missingFolderChoice](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        seen.title = dialog->windowTitle();
+        seen.nameFilters = dialog->nameFilters();
+        if (const auto* model = dialog->findChild<QFileSystemModel*>()) seen.listedPatterns = model->nameFilters();
+        seen.folder = dialog->directory().absolutePath();
+        const auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        seen.proposedName = nameField != nullptr ? nameField->text() : QStringLiteral("<no name field>");
+        seen.acceptMode = dialog->acceptMode();
+        seen.fileMode = dialog->fileMode();
+        seen.options = dialog->options();
+        seen.defaultSuffix = dialog->defaultSuffix();
+        if (!missingFolderChoice.isEmpty()) {
+            dialog->selectFile(missingFolderChoice);
+            static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+            seen.stayedOpenForMissingFolder = dialog->isVisible();
+        }
+        if (choice.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->selectFile(choice);
+            static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
+        }
+    });
+}
+
+void createFile(const QString& path) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void splitsInitialPath_data();
+    void splitsInitialPath();
+    void openFilterKeepsTheLabel();
+    void openDialog();
+    void openDialogCancelled();
+    void saveDialog();
+    void saveDialogWithoutInitialPath();
+    void messageBox();
+    void cleanupTestCase();
+
+private:
+    QTemporaryDir folder_;
+};
+
+void DialogsTest::splitsInitialPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("folder and name") << "/home/u/pic.scr" << "/home/u" << "pic.scr";
+    QTest::newRow("folder only") << "/home/u/" << "/home/u" << "";
+    QTest::newRow("root") << "/pic.scr" << "/" << "pic.scr";
+    QTest::newRow("name only") << "pic.scr" << "" << "pic.scr";
+    QTest::newRow("empty") << "" << "" << "";
+}
+
+void DialogsTest::splitsInitialPath() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    const auto [gotFolder, gotName] = splitInitialPath(path.toStdString());
+    QCOMPARE(QString::fromStdString(gotFolder), folder);
+    QCOMPARE(QString::fromStdString(gotName), name);
+}
+
+void DialogsTest::openFilterKeepsTheLabel() {
+    QCOMPARE(openFilterEntry("Chunk Files(*.chk)", "*.chk"), std::string("Chunk Files(*.chk)"));
+    QCOMPARE(openFilterEntry("ZX Screen Files(*.scr)", "*.scr"), std::string("ZX Screen Files(*.scr)"));
+    QCOMPARE(openFilterEntry("Screens", "*.scr"), std::string("Screens (*.scr)"));
+}
+
+void DialogsTest::openDialog() {
+    QVERIFY(folder_.isValid());
+    const QString dir = folder_.path();
+    createFile(dir + "/a.chk");
+    const QString cwd = QDir::currentPath();
+    QtPlatform platform;
+
+    SeenDialog seen;
+    inspectFileDialog(seen, dir + "/a.chk", dir + "/missing/x.chk");
+    const std::string chosen = platform.openFileDialog("Please choose file to load", bytes(dir) + "/",
+                                                       "Chunk Files(*.chk)", "*.chk");
+    QCOMPARE(chosen, bytes(dir + "/a.chk"));
+    QCOMPARE(seen.title, QStringLiteral("Please choose file to load"));
+    QCOMPARE(seen.nameFilters, QStringList{"Chunk Files(*.chk)"});
+    QCOMPARE(seen.listedPatterns, QStringList{"*.chk"});
+    QCOMPARE(seen.folder, dir);
+    QCOMPARE(seen.proposedName, QString());
+    QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(seen.fileMode, QFileDialog::AnyFile);
+    QVERIFY(seen.options.testFlag(QFileDialog::DontUseNativeDialog));
+    QVERIFY(seen.stayedOpenForMissingFolder);
+    QCOMPARE(QDir::currentPath(), cwd);
+
+    // The chosen file need not exist; its folder must.
+    inspectFileDialog(seen, dir + "/new.scr");
+    QCOMPARE(platform.openFileDialog("t", bytes(dir) + "/", "ZX Screen Files(*.scr)", "*.scr"),
+             bytes(dir + "/new.scr"));
+    QCOMPARE(seen.listedPatterns, QStringList{"*.scr"});
+}
+
+void DialogsTest::openDialogCancelled() {
+    QtPlatform platform;
+    SeenDialog seen;
+    inspectFileDialog(seen, QString());
+    QCOMPARE(platform.openFileDialog("t", bytes(folder_.path()) + "/", "Chunk Files(*.chk)", "*.chk"), std::string());
+    QCOMPARE(seen.title, QStringLiteral("t"));
+}
+
+void DialogsTest::saveDialog() {
+    const QString dir = folder_.path();
+    createFile(dir + "/existing.bmp");
+    const QString cwd = QDir::currentPath();
+    QtPlatform platform;
+
+    // Replacing an existing file asks nothing: the dialog closes at once.
+    SeenDialog seen;
+    inspectFileDialog(seen, dir + "/existing.bmp", dir + "/missing/x.bmp");
+    QCOMPARE(platform.saveFileDialog("Please choose file to Save", bytes(dir) + "/pic.scr", "BMP(*.bmp)"),
+             bytes(dir + "/existing.bmp"));
+    QCOMPARE(seen.title, QStringLiteral("Please choose file to Save"));
+    QCOMPARE(seen.nameFilters, QStringList{"BMP(*.bmp)"});
+    QCOMPARE(seen.listedPatterns, QStringList{"*.bmp"});  // Qt reads the pattern out of the label
+    QCOMPARE(seen.folder, dir);
+    QCOMPARE(seen.proposedName, QStringLiteral("pic.scr"));
+    QCOMPARE(seen.acceptMode, QFileDialog::AcceptSave);
+    QVERIFY(seen.options.testFlag(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(seen.options.testFlag(QFileDialog::DontUseNativeDialog));
+    QVERIFY(seen.defaultSuffix.isEmpty());
+    QVERIFY(seen.stayedOpenForMissingFolder);
+    QCOMPARE(QDir::currentPath(), cwd);
+
+    // No extension is added to a typed name.
+    inspectFileDialog(seen, dir + "/plain");
+    QCOMPARE(platform.saveFileDialog("t", bytes(dir) + "/pic.scr", "GIF(*.gif)"), bytes(dir + "/plain"));
+
+    inspectFileDialog(seen, QString());
+    QCOMPARE(platform.saveFileDialog("t", bytes(dir) + "/pic.scr", "GIF(*.gif)"), std::string());
+}
+
+void DialogsTest::saveDialogWithoutInitialPath() {
+    QtPlatform platform;
+    SeenDialog seen;
+    inspectFileDialog(seen, QString());
+    QCOMPARE(platform.saveFileDialog("t", "", "Chunk64x48(*.chk)"), std::string());
+    // Qt's default folder: the working directory or the one visited last.
+    QVERIFY(QDir(seen.folder).exists());
+    QCOMPARE(seen.proposedName, QString());
+    QCOMPARE(seen.nameFilters, QStringList{"Chunk64x48(*.chk)"});
+}
+
+void DialogsTest::messageBox() {
+    QtPlatform platform;
+    QString title, text;
+    Qt::TextFormat format = Qt::AutoText;
+    QWidget* owner = reinterpret_cast<QWidget*>(1);
+    qsizetype buttons = 0;
+    bool modal = false;
+    whenModalShown([&](QWidget* modalWidget) {
+        auto* box = qobject_cast<QMessageBox*>(modalWidget);
+        if (box == nullptr) {
+            modalWidget->close();
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        format = box->textFormat();
+        owner = box->parentWidget();
+        buttons = box->buttons().size();
+        modal = box->isModal();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok)) ok->click();
+    });
+    platform.showMessage("Error", "<b>File not found</b>\n/tmp/x.scr");
+    QCOMPARE(title, QStringLiteral("Error"));
+    QCOMPARE(text, QStringLiteral("<b>File not found</b>\n/tmp/x.scr"));
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY(owner == nullptr);
+    QCOMPARE(buttons, qsizetype{1});
+    QVERIFY(modal);
+}
+
+void DialogsTest::cleanupTestCase() {
+    // The dialogs ran and are gone; they left no history file behind.
+    const QDir configHome(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
+    QVERIFY(configHome.exists());
+    QCOMPARE(configHome.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+int runDialogsTests(int argc, char** argv) {
+    DialogsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "dialogs_test.moc"

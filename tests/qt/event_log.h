@@ -1,0 +1,33 @@
+#pragma once
+// Collects what a MainWindow raises, written out so comparisons read well.
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+#include "app/qt/main_window.h"
+
+namespace blokaro {
+
+inline QString describe(const Event& event) {
+    if (const auto* c = std::get_if<ControlEvent>(&event)) return QStringLiteral("control %1").arg(c->control);
+    if (const auto* m = std::get_if<MenuEvent>(&event)) return QStringLiteral("menu %1").arg(m->command);
+    if (const auto* d = std::get_if<DropEvent>(&event))
+        return QStringLiteral("drop ") + QString::fromLatin1(d->names.data(), static_cast<qsizetype>(d->names.size()));
+    return QStringLiteral("close");
+}
+
+struct EventLog {
+    std::vector<Event> events;
+
+    MainWindow::EventSink sink() {
+        return [this](Event e) { events.push_back(std::move(e)); };
+    }
+    QStringList described() const {
+        QStringList lines;
+        for (const Event& e : events) lines << describe(e);
+        return lines;
+    }
+};
+
+}  // namespace blokaro
