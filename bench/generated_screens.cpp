@@ -1,0 +1,45 @@
+#include "generated_screens.h"
+
+#include <random>
+
+namespace blokaro::bench {
+
+std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
+    std::mt19937 random(20240601);
+    const LineOffsetTable lines = buildLineOffsetTable();
+    std::vector<ScreenImage> screens(count, newScreenImage());
+    for (std::size_t n = 0; n < count; ++n) {
+        ScreenImage& screen = screens[n];
+        for (int y = 0; y < ScreenHeight; ++y) {
+            for (int c = 0; c < 32; ++c) {
+                // A diagonal gradient, thresholded against an ordered pattern, with some noise on top.
+                const unsigned level = (static_cast<unsigned>(c * 8 + y + static_cast<int>(n) * 13) & 0xFF);
+                std::uint8_t byte = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const unsigned threshold = ((bit * 5 + y * 3) & 15) * 16;
+                    if (level > threshold) byte |= static_cast<std::uint8_t>(0x80 >> bit);
+                }
+                if (random() % 8 == 0) byte ^= static_cast<std::uint8_t>(random());
+                screen[lines[y] + c] = byte;
+            }
+        }
+        for (std::size_t i = 0; i < ScreenAttributeCount; ++i)
+            screen[ScreenBitmapSize + i] = static_cast<std::uint8_t>(random() & 0x7F);
+        if (flashing)
+            for (int k = 0; k < 24; ++k) screen[ScreenBitmapSize + random() % ScreenAttributeCount] |= 0x80;
+    }
+    return screens;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::random_device seed;
+    path_ = std::filesystem::temp_directory_path() / ("blokaro-bench-" + std::to_string(seed()));
+    std::filesystem::create_directories(path_);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace blokaro::bench

@@ -1,0 +1,32 @@
+// gif: the flash GIF export from the screen file to the GIF beside it.
+#include <benchmark/benchmark.h>
+
+#include "app/export/safe_file.h"
+#include "generated_screens.h"
+#include "gif/flash_gif_export.h"
+
+namespace blokaro::bench {
+namespace {
+
+class CountMessages final : public MessageSink {
+public:
+    void showError(const std::string&) override { ++count; }
+    int count = 0;
+};
+
+void flashGifExportPerScreen(benchmark::State& state) {
+    const bool animated = state.range(0) != 0;
+    const auto screens = generatedScreens(ScreenCount, animated);
+    ScratchFolder folder;
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
+    CountMessages messages;
+    std::size_t n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(exportFlashGif(folder / (std::to_string(n++ % screens.size()) + ".scr"), messages));
+    if (messages.count != 0) state.SkipWithError("the export reported a failure");
+}
+BENCHMARK(flashGifExportPerScreen)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace blokaro::bench

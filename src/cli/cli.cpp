@@ -1,0 +1,104 @@
+#include "cli/cli.h"
+
+#include "cli/arguments.h"
+#include "cli/command_table.h"
+#include "cli/diagnostics.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+constexpr const char* Program = "blokaro-cli";
+
+void printShortUsage(std::ostream& stream) {
+    stream << "Usage:\n";
+    for (const CommandSpec& command : commandTable()) stream << "  " << Program << ' ' << command.synopsis << '\n';
+    stream << "Try '" << Program << " --help' for more information.\n";
+}
+
+void printHelp(std::ostream& out) {
+    out << "Usage: " << Program << " COMMAND [OPTION]... FILE...\n"
+        << "       " << Program << " COMMAND --help\n"
+        << "       " << Program << " --help | --version\n\n"
+        << "Converts and exports ZX Spectrum screens (.scr, 6912 bytes) and 64x48 chunk pictures\n"
+        << "(.chk, 1536 bytes), writing exactly the files the Blokaro 4x4 window writes.\n\n"
+        << "Commands:\n";
+    for (const CommandSpec& command : commandTable())
+        out << "  " << Program << ' ' << command.synopsis << "\n      " << command.summary << '\n';
+    out << "\nA file that is not the format's size is read by its first bytes, with a warning.\n"
+        << "'-' is an ordinary file name; nothing is read from standard input.\n\n"
+        << "Exit status: 0 when every file was written, 1 when any input failed,\n"
+        << "2 for a usage error.\n";
+}
+
+void printCommandHelp(const CommandSpec& command, std::ostream& out) {
+    out << "Usage: " << Program << ' ' << command.synopsis << "\n\n" << command.details << '\n';
+    if (!command.options.empty()) {
+        out << "\nOptions:\n";
+        for (const OptionSpec& option : command.options) {
+            out << "  " << option.name;
+            if (option.valueName != nullptr) out << '=' << option.valueName;
+            out << "\n      " << option.help << '\n';
+        }
+    }
+    out << "\nExit status: 0 when everything was written, 1 when any input failed, 2 for a usage error.\n";
+}
+
+int usageError(const std::string& text, std::ostream& err) {
+    err << Program << ": " << text << '\n';
+    printShortUsage(err);
+    return ExitUsage;
+}
+
+int commandUsageError(const CommandSpec& command, const std::string& text, std::ostream& err) {
+    err << Program << ' ' << command.name << ": " << text << '\n'
+        << "Usage: " << Program << ' ' << command.synopsis << '\n'
+        << "Try '" << Program << ' ' << command.name << " --help' for more information.\n";
+    return ExitUsage;
+}
+
+// Empty when the number of operands fits the command.
+std::string operandCountError(const CommandSpec& command, const std::vector<std::string>& operands) {
+    if (operands.size() < command.operands.size())
+        return std::string("missing ") + command.operands[operands.size()];
+    if (!command.lastOperandRepeats && operands.size() > command.operands.size())
+        return "unexpected operand '" + operands[command.operands.size()] + "'";
+    return {};
+}
+
+}  // namespace
+
+int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    if (arguments.empty()) return usageError("no command given", err);
+    const std::string& first = arguments.front();
+    if (first == "--help") {
+        printHelp(out);
+        return ExitOk;
+    }
+    if (first == "--version") {
+        out << Program << ' ' << BLOKARO_VERSION << '\n';
+        return ExitOk;
+    }
+    const CommandSpec* command = findCommand(first);
+    if (command == nullptr) {
+        const bool looksLikeOption = first.size() > 1 && first[0] == '-';
+        return usageError((looksLikeOption ? "unknown option '" : "unknown command '") + first + "'", err);
+    }
+
+    const ParseResult parsed =
+        parseArguments(std::vector<std::string>(arguments.begin() + 1, arguments.end()), command->options);
+    if (parsed.arguments.helpWanted) {
+        printCommandHelp(*command, out);
+        return ExitOk;
+    }
+    std::string problem = parsed.error;
+    if (problem.empty()) problem = operandCountError(*command, parsed.arguments.operands);
+    if (problem.empty() && command->validate != nullptr) problem = command->validate(parsed.arguments);
+    if (!problem.empty()) return commandUsageError(*command, problem, err);
+
+    Diagnostics diagnostics(err);
+    command->run(parsed.arguments, diagnostics);
+    return diagnostics.anyFailed() ? ExitInputFailed : ExitOk;
+}
+
+}  // namespace blokaro::cli

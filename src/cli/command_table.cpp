@@ -1,0 +1,99 @@
+#include "cli/command_table.h"
+
+#include "cli/commands.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+const OptionSpec ColoursFrom{"--colours-from", "SCREEN", {},
+                             "take the attribute colours from the screen file SCREEN (read as Picture > \"Open..\" "
+                             "reads it), as with \"Take Colors from attributes\" ticked"};
+
+std::vector<CommandSpec> buildTable() {
+    return {
+        {"to-chunk", "to-chunk [--overflow=clamp|and] INPUT OUTPUT",
+         "convert a screen into a 1536-byte chunk picture",
+         "Reads the screen file INPUT as Picture > \"Open..\" does (its first 6912 bytes over the start-up\n"
+         "screen), converts it as \"Autoconvert from picture\" does, counting the ink pixels of every\n"
+         "4 x 4 block, and writes the 1536-byte chunk file OUTPUT.",
+         {{"--overflow", "MODE", {"clamp", "and"},
+           "how a full block is stored: clamp = \"If overflow replace color to 15\" (the default),\n"
+           "      and = \"If overflow color AND 15\""}},
+         {"INPUT", "OUTPUT"},
+         false,
+         nullptr,
+         runToChunk},
+        {"to-screen", "to-screen [--colours-from=SCREEN] INPUT OUTPUT",
+         "expand a chunk picture into a 6912-byte screen",
+         "Reads the chunk file INPUT as Chunk > \"Open\" does (its first 1536 bytes over the start-up\n"
+         "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
+         "the dither patterns of the levels, with every attribute 71 unless --colours-from is given.",
+         {ColoursFrom},
+         {"INPUT", "OUTPUT"},
+         false,
+         nullptr,
+         runToScreen},
+        {"preview", "preview [--black-white] [--colours-from=SCREEN] INPUT OUTPUT",
+         "write the preview of a screen or chunk picture as BMP, JPEG or PNG",
+         "INPUT is recognised as a file dropped on the window is: extension \"chk\" or 1536 bytes is a\n"
+         "chunk picture, else extension \"scr\" or 6912 bytes is a screen (extensions in any case).\n"
+         "A screen gives the screen preview (\"Picture color\"), a chunk picture the chunk preview\n"
+         "(white on black). OUTPUT's extension picks the format: .bmp, .jpg, .jpeg or .png, in any\n"
+         "case; the image is written as the save commands write it.",
+         {{"--black-white", nullptr, {}, "screens: the \"Picture black-white\" preview"},
+          {"--colours-from", "SCREEN", {},
+           "chunk pictures: draw in the attribute colours of the screen file SCREEN"}},
+         {"INPUT", "OUTPUT"},
+         false,
+         validatePreview,
+         runPreview},
+        {"gif", "gif INPUT...", "export screens as GIF images beside them, animated when a cell flashes",
+         "For each INPUT, the \"GIF+flash(*.gif)\" export: reads INPUT, else INPUT.scr, else INPUT.SCR,\n"
+         "and writes the GIF beside it (pic.scr gives pic.gif, PIC.SCR gives PIC.GIF, other names get\n"
+         ".gif appended): a still image, or a looping two-frame animation when any cell flashes.\n"
+         "Failures are reported on standard error and the other inputs are still exported.",
+         {},
+         {"INPUT"},
+         true,
+         nullptr,
+         runGif},
+        {"edit", "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
+         "apply one of the window's edits and write the result",
+         "INPUT is recognised as a file dropped on the window is; the edit must suit its kind.\n"
+         "OUTPUT is the edited picture, 1536 bytes for a chunk picture, 6912 for a screen.",
+         {{"--invert", nullptr, {}, "chunk pictures: \"Invert\", every level L becomes 15 - L"},
+          {"--swap-halves", nullptr, {}, "chunk pictures: \"Swap L<>R\", the two cells of each byte trade places"},
+          {"--invert-data", nullptr, {}, "screens: \"Invert data\", every pixel flips"},
+          {"--invert-all", nullptr, {}, "screens: \"Invert data and attributes\""},
+          {"--optimize", nullptr, {}, "screens: \"Optimize\", every cell's ink becomes its brighter colour"}},
+         {"INPUT", "OUTPUT"},
+         false,
+         validateEdit,
+         runEdit},
+        {"split", "split INPUT NAME", "write a screen's bitmap and attributes as NAME.dat and NAME.atr",
+         "\"Split data and attributes\": INPUT, recognised as a dropped file is, must be a screen.\n"
+         "NAME.dat gets its 6144 bitmap bytes in the screen's own line order, NAME.atr its 768\n"
+         "attributes.",
+         {},
+         {"INPUT", "NAME"},
+         false,
+         nullptr,
+         runSplit},
+    };
+}
+
+}  // namespace
+
+const std::vector<CommandSpec>& commandTable() {
+    static const std::vector<CommandSpec> table = buildTable();
+    return table;
+}
+
+const CommandSpec* findCommand(const std::string& name) {
+    for (const CommandSpec& command : commandTable())
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+}  // namespace blokaro::cli

@@ -1,0 +1,28 @@
+#pragma once
+// The usage table: every command with its options, operands and help text.
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/diagnostics.h"
+
+namespace blokaro::cli {
+
+struct CommandSpec {
+    const char* name;
+    const char* synopsis;  // after "blokaro-cli "
+    const char* summary;   // one line for the command list
+    const char* details;   // the paragraph of COMMAND --help
+    std::vector<OptionSpec> options;
+    std::vector<const char*> operands;  // names, for "missing OUTPUT"
+    bool lastOperandRepeats = false;    // gif INPUT...
+    // Checks that need the parsed arguments; returns a usage error or "".
+    std::string (*validate)(const Arguments&) = nullptr;
+    // Reports each failure through diagnostics.
+    void (*run)(const Arguments&, Diagnostics&) = nullptr;
+};
+
+const std::vector<CommandSpec>& commandTable();
+const CommandSpec* findCommand(const std::string& name);
+
+}  // namespace blokaro::cli

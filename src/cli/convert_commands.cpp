@@ -1,0 +1,51 @@
+// to-chunk and to-screen: the conversion and the chunk's "ZX Screen(*.scr)" save.
+#include "app/export/safe_file.h"
+#include "cli/commands.h"
+#include "cli/picture_files.h"
+#include "model/chunk.h"
+#include "model/conversion.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+template <typename Picture>
+void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
+    if (!writeWholeFile(path, picture.data(), picture.size())) diagnostics.fail(path, CannotWrite);
+}
+
+}  // namespace
+
+void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& input = arguments.operands.at(0);
+    const std::string& output = arguments.operands.at(1);
+    const auto screen = loadScreenFile(input, diagnostics);
+    if (!screen) return;
+
+    // "If overflow color AND 15" stores a full block as 1.
+    const OverflowMode mode =
+        arguments.value("--overflow") == "and" ? OverflowMode::Subtract15 : OverflowMode::ClampTo15;
+    ChunkImage chunk{};
+    convertScreenToChunk(*screen, chunk, true, mode, buildLineOffsetTable());
+    writePicture(output, chunk, diagnostics);
+}
+
+void runToScreen(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& input = arguments.operands.at(0);
+    const std::string& output = arguments.operands.at(1);
+    const auto chunk = loadChunkFile(input, diagnostics);
+    if (!chunk) return;
+
+    // Without a colour source the attributes are all DefaultAttribute, as
+    // with "Take Colors from attributes" clear.
+    const auto coloursFrom = arguments.value("--colours-from");
+    std::optional<ScreenImage> colours = newScreenImage();
+    if (coloursFrom) colours = loadScreenFile(*coloursFrom, diagnostics);
+    if (!colours) return;
+
+    ScreenImage screen{};
+    chunkToScreenImage(*chunk, *colours, coloursFrom.has_value(), screen, buildLineOffsetTable());
+    writePicture(output, screen, diagnostics);
+}
+
+}  // namespace blokaro::cli

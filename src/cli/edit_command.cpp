@@ -1,0 +1,82 @@
+// edit: the window's whole-picture edits, each on the kind it belongs to.
+#include "app/export/safe_file.h"
+#include "cli/commands.h"
+#include "cli/picture_files.h"
+#include "model/edits.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+struct EditRow {
+    const char* option;
+    PictureKind kind;
+    void (*editChunk)(ChunkImage&);
+    void (*editScreen)(ScreenImage&, const LineOffsetTable&);
+};
+
+const EditRow EditRows[] = {
+    {"--invert", PictureKind::Chunk, invertChunk, nullptr},
+    {"--swap-halves", PictureKind::Chunk, swapChunkHalves, nullptr},
+    {"--invert-data", PictureKind::Screen, nullptr, [](ScreenImage& s, const LineOffsetTable&) { invertBitmap(s); }},
+    {"--invert-all", PictureKind::Screen, nullptr,
+     [](ScreenImage& s, const LineOffsetTable&) {
+         invertBitmap(s);  // "Invert data and attributes": the bitmap, then ink and paper
+         swapInkPaper(s);
+     }},
+    {"--optimize", PictureKind::Screen, nullptr, optimizeScreen},
+};
+
+int countEdits(const Arguments& arguments) {
+    int count = 0;
+    for (const EditRow& row : EditRows) count += arguments.has(row.option) ? 1 : 0;
+    return count;
+}
+
+const EditRow& chosenEdit(const Arguments& arguments) {
+    for (const EditRow& row : EditRows)
+        if (arguments.has(row.option)) return row;
+    return EditRows[0];  // validateEdit has made sure one is chosen
+}
+
+template <typename Picture>
+void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
+    if (!writeWholeFile(path, picture.data(), picture.size())) diagnostics.fail(path, CannotWrite);
+}
+
+}  // namespace
+
+std::string validateEdit(const Arguments& arguments) {
+    const int count = countEdits(arguments);
+    if (count == 1) return {};
+    return count == 0 ? "choose one edit: --invert, --swap-halves, --invert-data, --invert-all or --optimize"
+                      : "choose only one edit";
+}
+
+void runEdit(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& input = arguments.operands.at(0);
+    const std::string& output = arguments.operands.at(1);
+    const EditRow& edit = chosenEdit(arguments);
+    const auto kind = recognisePicture(input, diagnostics);
+    if (!kind) return;
+    if (*kind != edit.kind) {
+        diagnostics.fail(input, std::string(edit.kind == PictureKind::Chunk ? "not a chunk picture" : "not a screen") +
+                                    " (" + edit.option + " edits " +
+                                    (edit.kind == PictureKind::Chunk ? "chunk pictures" : "screens") + ")");
+        return;
+    }
+
+    if (edit.kind == PictureKind::Chunk) {
+        auto chunk = loadChunkFile(input, diagnostics);
+        if (!chunk) return;
+        edit.editChunk(*chunk);
+        writePicture(output, *chunk, diagnostics);
+    } else {
+        auto screen = loadScreenFile(input, diagnostics);
+        if (!screen) return;
+        edit.editScreen(*screen, buildLineOffsetTable());
+        writePicture(output, *screen, diagnostics);
+    }
+}
+
+}  // namespace blokaro::cli

@@ -1,0 +1,68 @@
+// preview: the BMP, JPEG or PNG image that the save commands write of either preview.
+#include <cctype>
+
+#include "app/export/raster_export.h"
+#include "app/loading.h"
+#include "cli/commands.h"
+#include "cli/picture_files.h"
+#include "render/renderers.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+std::optional<RasterFormat> formatFor(const std::string& output) {
+    std::string extension = extensionOf(output);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "bmp") return RasterFormat::Bmp;
+    if (extension == "jpg" || extension == "jpeg") return RasterFormat::Jpeg;
+    if (extension == "png") return RasterFormat::Png;
+    return std::nullopt;
+}
+
+std::optional<PreviewImage> screenPreviewOf(const std::string& input, const Arguments& arguments,
+                                            Diagnostics& diagnostics) {
+    const auto screen = loadScreenFile(input, diagnostics);
+    if (!screen) return std::nullopt;
+    PreviewImage preview;
+    renderScreenPreview(*screen, arguments.has("--black-white") ? PictureMode::BlackWhite : PictureMode::Color,
+                        preview);
+    return preview;
+}
+
+std::optional<PreviewImage> chunkPreviewOf(const std::string& input, const Arguments& arguments,
+                                           Diagnostics& diagnostics) {
+    const auto chunk = loadChunkFile(input, diagnostics);
+    if (!chunk) return std::nullopt;
+    const auto coloursFrom = arguments.value("--colours-from");
+    std::optional<ScreenImage> colours = newScreenImage();
+    if (coloursFrom) colours = loadScreenFile(*coloursFrom, diagnostics);
+    if (!colours) return std::nullopt;
+    PreviewImage preview;
+    renderChunkPreview(*chunk, *colours, coloursFrom ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome,
+                       preview);
+    return preview;
+}
+
+}  // namespace
+
+std::string validatePreview(const Arguments& arguments) {
+    if (arguments.operands.size() < 2 || formatFor(arguments.operands[1])) return {};
+    return "OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + arguments.operands[1] + "'";
+}
+
+void runPreview(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& input = arguments.operands.at(0);
+    const std::string& output = arguments.operands.at(1);
+    const auto kind = recognisePicture(input, diagnostics);
+    if (!kind) return;
+
+    // --black-white only concerns a screen and --colours-from only a chunk
+    // picture, as the window's two controls each concern one half.
+    const auto preview = *kind == PictureKind::Screen ? screenPreviewOf(input, arguments, diagnostics)
+                                                      : chunkPreviewOf(input, arguments, diagnostics);
+    if (!preview) return;
+    if (!exportPreview(*preview, output, *formatFor(output))) diagnostics.fail(output, CannotWrite);
+}
+
+}  // namespace blokaro::cli

@@ -1,0 +1,22 @@
+// split: "Split data and attributes", a screen's bitmap and attributes as two files.
+#include "app/split_files.h"
+#include "cli/commands.h"
+#include "cli/picture_files.h"
+
+namespace blokaro::cli {
+
+void runSplit(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& input = arguments.operands.at(0);
+    const std::string& name = arguments.operands.at(1);
+    const auto kind = recognisePicture(input, diagnostics);
+    if (!kind) return;
+    if (*kind != PictureKind::Screen) {
+        diagnostics.fail(input, "not a screen (split takes a screen)");
+        return;
+    }
+    const auto screen = loadScreenFile(input, diagnostics);
+    if (!screen) return;
+    if (!saveSplitScreen(*screen, name)) diagnostics.fail(name + ".dat, " + name + ".atr", CannotWrite);
+}
+
+}  // namespace blokaro::cli

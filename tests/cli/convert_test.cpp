@@ -1,0 +1,211 @@
+// to-chunk and to-screen against the conversion and the chunk's screen save
+// run in-process; the failures every command shares.
+#include <gtest/gtest.h>
+
+#include "app/loading.h"
+#include "cli_runner.h"
+#include "fixtures.h"
+#include "model/chunk.h"
+#include "model/conversion.h"
+
+namespace blokaro::testing {
+namespace {
+
+Bytes chunkOf(const ScreenImage& screen, OverflowMode mode) {
+    ChunkImage chunk{};
+    convertScreenToChunk(screen, chunk, true, mode, buildLineOffsetTable());
+    return bytesOf(chunk);
+}
+
+Bytes screenOf(const ChunkImage& chunk, const ScreenImage* colours) {
+    ScreenImage out{};
+    chunkToScreenImage(chunk, colours ? *colours : newScreenImage(), colours != nullptr, out, buildLineOffsetTable());
+    return bytesOf(out);
+}
+
+// The start-up screen with the first bytes of file, as Picture > "Open.." loads it.
+ScreenImage openedScreen(const std::string& file) {
+    ScreenImage screen = newScreenImage();
+    readFilePrefix(file, screen.data(), screen.size());
+    return screen;
+}
+
+TEST(CliToChunk, ConvertsAsAutoconvertWithEitherOverflowMode) {
+    TempFolder folder;
+    const ScreenImage screen = patternScreen();
+    writeBytes(folder / "pic.scr", bytesOf(screen));
+    ASSERT_NE(chunkOf(screen, OverflowMode::ClampTo15), chunkOf(screen, OverflowMode::Subtract15));
+
+    const struct {
+        std::vector<std::string> options;
+        OverflowMode mode;
+    } cases[] = {{{}, OverflowMode::ClampTo15},
+                 {{"--overflow=clamp"}, OverflowMode::ClampTo15},
+                 {{"--overflow=and"}, OverflowMode::Subtract15},
+                 {{"--overflow", "and"}, OverflowMode::Subtract15}};
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"to-chunk"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {folder / "pic.scr", folder / "pic.chk"});
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(readBytes(folder / "pic.chk"), chunkOf(screen, c.mode));
+    }
+}
+
+TEST(CliToChunk, ShortOrLongFileWarnsOnOneLineAndLoadsByThePrefixRule) {
+    TempFolder folder;
+    const Bytes full = bytesOf(patternScreen());
+    const struct {
+        std::size_t size;
+        const char* warning;
+    } cases[] = {{100, "100 bytes, not 6912"}, {0, "0 bytes, not 6912"}, {7000, "7000 bytes, not 6912"}};
+    for (const auto& c : cases) {
+        Bytes content(full.begin(), full.begin() + static_cast<long>(std::min(c.size, full.size())));
+        content.resize(c.size, 0xAA);
+        writeBytes(folder / "odd.scr", content);
+        const CliRun run = runCli({"to-chunk", folder / "odd.scr", folder / "odd.chk"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "blokaro-cli: warning: " + (folder / "odd.scr") + ": " + c.warning +
+                               (c.size < 6912 ? "; the rest of the screen keeps its start-up content\n"
+                                              : "; only the first 6912 are used\n"));
+        EXPECT_EQ(readBytes(folder / "odd.chk"), chunkOf(openedScreen(folder / "odd.scr"), OverflowMode::ClampTo15));
+    }
+}
+
+TEST(CliToChunk, DashIsAnOrdinaryFileName) {
+    TempFolder folder;
+    writeBytes(folder / "-", bytesOf(patternScreen()));
+    const CliRun run = runCli({"to-chunk", "-", "out.chk"}, {.workingFolder = folder.path(), .fileSizeLimit = {}});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readBytes(folder / "out.chk"), chunkOf(patternScreen(), OverflowMode::ClampTo15));
+}
+
+TEST(CliToScreen, WritesTheChunksScreenSaveWithDefaultOrLoadedColours) {
+    TempFolder folder;
+    const ChunkImage chunk = patternChunk();
+    const ScreenImage colours = patternScreen();
+    writeBytes(folder / "pic.chk", bytesOf(chunk));
+    writeBytes(folder / "colours.scr", bytesOf(colours));
+
+    CliRun run = runCli({"to-screen", folder / "pic.chk", folder / "plain.scr"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readBytes(folder / "plain.scr"), screenOf(chunk, nullptr));
+
+    run = runCli({"to-screen", "--colours-from=" + (folder / "colours.scr"), folder / "pic.chk", folder / "coloured.scr"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readBytes(folder / "coloured.scr"), screenOf(chunk, &colours));
+}
+
+TEST(CliToScreen, ShortColourScreenKeepsStartUpAttributesBeyondItsEnd) {
+    TempFolder folder;
+    const ChunkImage chunk = patternChunk();
+    Bytes colours = bytesOf(patternScreen());
+    colours.resize(6144 + 100);
+    writeBytes(folder / "pic.chk", bytesOf(chunk));
+    writeBytes(folder / "short.scr", colours);
+
+    const CliRun run = runCli({"to-screen", "--colours-from", folder / "short.scr", folder / "pic.chk", folder / "out.scr"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.err.find("warning: " + (folder / "short.scr") + ": 6244 bytes, not 6912"), std::string::npos) << run.err;
+    const ScreenImage opened = openedScreen(folder / "short.scr");
+    EXPECT_EQ(readBytes(folder / "out.scr"), screenOf(chunk, &opened));
+}
+
+struct FailureCase {
+    std::vector<std::string> arguments;  // {IN}, {CHUNK}, {MISSING}, {TEXT}, {FOLDER}, {NOPE} (a missing folder), {OUT} stand for paths
+    std::string file;                    // the name the message must carry
+    std::string reason;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    for (const std::string& word : c.arguments) *os << word << ' ';
+}
+
+class CliInputFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CliInputFailure, ExitsWithOneAndOneLineNamingTheFileAndReason) {
+    TempFolder folder;
+    writeBytes(folder / "in.scr", bytesOf(patternScreen()));
+    writeBytes(folder / "in.chk", bytesOf(patternChunk()));
+    writeBytes(folder / "notes.txt", Bytes(5000, 'x'));
+    std::filesystem::create_directory(folder / "sub");
+    auto expand = [&](std::string text) {
+        for (const auto& [token, replacement] :
+             {std::pair<std::string, std::string>{"{IN}", folder / "in.scr"}, {"{CHUNK}", folder / "in.chk"},
+              {"{MISSING}", folder / "missing.scr"}, {"{TEXT}", folder / "notes.txt"}, {"{FOLDER}", folder / "sub"},
+              {"{NOPE}", folder / "nope"}, {"{OUT}", folder / "out"}})
+            for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + replacement.size()))
+                text.replace(at, token.size(), replacement);
+        return text;
+    };
+    std::vector<std::string> arguments;
+    for (const std::string& word : GetParam().arguments) arguments.push_back(expand(word));
+    const auto before = folder.entries();
+
+    const CliRun run = runCli(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "blokaro-cli: " + expand(GetParam().file) + ": " + GetParam().reason + "\n");
+    EXPECT_EQ(folder.entries(), before);  // nothing written, no temporary file left
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliInputFailure,
+    ::testing::Values(
+        FailureCase{{"to-chunk", "{MISSING}", "{OUT}.chk"}, "{MISSING}", "cannot open"},
+        FailureCase{{"to-chunk", "{FOLDER}", "{OUT}.chk"}, "{FOLDER}", "cannot open"},
+        FailureCase{{"to-screen", "{MISSING}", "{OUT}.scr"}, "{MISSING}", "cannot open"},
+        FailureCase{{"to-screen", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.scr"}, "{MISSING}", "cannot open"},
+        FailureCase{{"preview", "{MISSING}", "{OUT}.png"}, "{MISSING}", "cannot open"},
+        FailureCase{{"preview", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.png"}, "{MISSING}", "cannot open"},
+        FailureCase{{"preview", "{TEXT}", "{OUT}.png"}, "{TEXT}", "not a screen or chunk picture"},
+        FailureCase{{"edit", "--invert", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open"},
+        FailureCase{{"edit", "--invert", "{TEXT}", "{OUT}"}, "{TEXT}", "not a screen or chunk picture"},
+        FailureCase{{"edit", "--invert", "{IN}", "{OUT}"}, "{IN}", "not a chunk picture (--invert edits chunk pictures)"},
+        FailureCase{{"edit", "--swap-halves", "{IN}", "{OUT}"}, "{IN}",
+                    "not a chunk picture (--swap-halves edits chunk pictures)"},
+        FailureCase{{"edit", "--invert-data", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--invert-data edits screens)"},
+        FailureCase{{"edit", "--invert-all", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--invert-all edits screens)"},
+        FailureCase{{"edit", "--optimize", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--optimize edits screens)"},
+        FailureCase{{"split", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (split takes a screen)"},
+        FailureCase{{"split", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open"},
+        FailureCase{{"to-chunk", "{IN}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write"},
+        FailureCase{{"to-screen", "{CHUNK}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write"},
+        FailureCase{{"preview", "{IN}", "{NOPE}/x.png"}, "{NOPE}/x.png", "cannot write"},
+        FailureCase{{"preview", "{CHUNK}", "{NOPE}/x.jpg"}, "{NOPE}/x.jpg", "cannot write"},
+        FailureCase{{"edit", "--invert-data", "{IN}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write"},
+        FailureCase{{"edit", "--invert", "{CHUNK}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write"},
+        FailureCase{{"split", "{IN}", "{NOPE}/x"}, "{NOPE}/x.dat, {NOPE}/x.atr", "cannot write"}));
+
+// Writes that fail halfway (the file-size limit holds for root too).
+TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
+    TempFolder folder;
+    writeBytes(folder / "in.scr", bytesOf(patternScreen()));
+    writeBytes(folder / "in.chk", bytesOf(patternChunk()));
+    const Bytes old(10, 'o');
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;
+    } cases[] = {
+        {{"to-chunk", folder / "in.scr"}, "old.chk"},
+        {{"to-screen", folder / "in.chk"}, "old.scr"},
+        {{"edit", "--invert", folder / "in.chk"}, "old.chk"},
+        {{"preview", folder / "in.scr"}, "old.bmp"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(folder / c.output, old);
+        const auto before = folder.entries();
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back(folder / c.output);
+        const CliRun run = runCli(arguments, {.workingFolder = {}, .fileSizeLimit = 1024});
+        EXPECT_EQ(run.exitCode, 1) << c.output;
+        EXPECT_EQ(run.err, "blokaro-cli: " + (folder / c.output) + ": cannot write\n");
+        EXPECT_EQ(readBytes(folder / c.output), old);
+        EXPECT_EQ(folder.entries(), before);
+    }
+}
+
+}  // namespace
+}  // namespace blokaro::testing
