@@ -1,41 +1,14 @@
 #include "app/loading.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "app/redraw.h"
 
 namespace blokaro {
-
-bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t n) {
-    // Non-blocking, so a FIFO without a writer or a terminal cannot stall the window.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(fd, buffer + done, n - done);
-        if (got > 0) {
-            done += static_cast<std::size_t>(got);
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;  // end of file, nothing waiting, or an error: keep what arrived
-        }
-    }
-    ::close(fd);
-    return true;
-}
 
 std::optional<std::uint64_t> regularFileSize(const std::string& path) {
     struct stat info {};

@@ -8,14 +8,9 @@
 
 #include "app/app_state.h"
 #include "app/platform.h"
+#include "model/file_prefix.h"
 
 namespace blokaro {
-
-// Reads at most n bytes from the start of an existing file into the start of
-// buffer; the rest of the buffer keeps its bytes. False, with the buffer
-// untouched, when the file cannot be opened (a folder cannot). Never blocks
-// on a FIFO or device: it takes what is there.
-bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t n);
 
 // Size of a regular file; none for a missing file, a folder or a device.
 std::optional<std::uint64_t> regularFileSize(const std::string& path);

@@ -1,10 +1,21 @@
 #include "gif/byte_sink.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace blokaro {
 
 std::unique_ptr<FileByteSink> FileByteSink::create(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return nullptr;
+    // O_NONBLOCK so a FIFO without a reader fails at once instead of hanging
+    // the window; writes then block as usual.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* file = flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
     return std::unique_ptr<FileByteSink>(new FileByteSink(file));
 }
 

@@ -1,54 +1,32 @@
 #include "gif/flash_gif_export.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "gif/gif_palette.h"
 #include "gif/indexed_frame.h"
+#include "model/file_prefix.h"
 #include "model/screen.h"
 
 namespace blokaro {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
-
-// Non-blocking, so a FIFO without a writer reads as empty instead of hanging the window.
-InputFile openForReading(const std::string& name) {
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    InputFile file(::fdopen(fd, "rb"));
-    if (!file) ::close(fd);
-    return file;
-}
-
-// The file that opens first and the name it opened under.
-InputFile openScreenFile(const std::string& path, std::string& openedName) {
+// Reads the first screen's worth of the file that opens first: path, then
+// path + ".scr", then path + ".SCR". The name that opened, or none.
+std::optional<std::string> readScreenFile(const std::string& path, ScreenImage& screen, std::size_t& got) {
     for (const char* suffix : {"", ".scr", ".SCR"}) {
-        openedName = path + suffix;
-        if (InputFile file = openForReading(openedName)) return file;
+        const std::string name = path + suffix;
+        if (const auto count = readFilePrefixCount(name, screen.data(), screen.size())) {
+            got = *count;
+            return name;
+        }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::size_t readUpTo(std::FILE* file, ScreenImage& screen) {
-    std::size_t total = 0;
-    while (total < screen.size()) {
-        const std::size_t got = std::fread(screen.data() + total, 1, screen.size() - total, file);
-        if (got == 0) break;
-        total += got;
-    }
-    return total;
 }
 
 std::string withStatus(const char* before, GifStatus status) {
@@ -81,21 +59,18 @@ int exportFlashGif(const std::string& path, MessageSink& messages) {
 }
 
 int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& writer) {
-    std::string inputName;
-    InputFile input = openScreenFile(path, inputName);
-    if (!input) {
+    auto screen = std::make_unique<ScreenImage>();
+    std::size_t got = 0;
+    const auto inputName = readScreenFile(path, *screen, got);
+    if (!inputName) {
         messages.showError("Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
         return 1;
     }
-    const std::string outputName = gifNameFor(inputName);
-
-    auto screen = std::make_unique<ScreenImage>();
-    const std::size_t got = readUpTo(input.get(), *screen);
-    input.reset();
     if (got < screen->size()) {
-        messages.showError("\nSorry, " + inputName + " doesn't look like a SCR file to me!\n");
+        messages.showError("\nSorry, " + *inputName + " doesn't look like a SCR file to me!\n");
         return 1;
     }
+    const std::string outputName = gifNameFor(*inputName);
 
     const bool animated = hasFlashingCell(*screen);
     GifStatus status = writer.openGifStream(outputName, ScreenWidth, ScreenHeight, 16, GifPaletteResolution, animated);

@@ -181,6 +181,16 @@ TEST(FlashGifInput, ShortFilesAreNotScreens) {
     }
 }
 
+TEST(FlashGifInput, AFolderDoesNotOpenSoTheLookupGoesOn) {
+    TempDir dir;
+    fs::create_directory(dir.file("d"));
+    test::writeFile(dir.file("d.scr"), stillScreen());
+    RecordingMessages messages;
+    EXPECT_EQ(exportFlashGif(dir.file("d"), messages), 0);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_TRUE(fs::is_regular_file(dir.file("d.gif")));
+}
+
 TEST(FlashGifInput, FifoWithoutWriterReadsAsEmptyInsteadOfHanging) {
     TempDir dir;
     const std::string fifo = dir.file("pipe.scr");
@@ -352,6 +362,15 @@ TEST(FlashGifFailure, OutputCannotBeCreated) {
     EXPECT_EQ(rig.messages.texts, std::vector<std::string>{"\nCannot create GIF file (Error creating file)\n"});
     EXPECT_FALSE(rig.writerOpenAfter);
     EXPECT_EQ(rig.record.liveSinks, 0);
+}
+
+TEST(FlashGifFailure, OutputFifoWithoutReaderFailsInsteadOfHanging) {
+    TempDir dir;
+    test::writeFile(dir.file("pic.scr"), stillScreen());
+    ASSERT_EQ(::mkfifo(dir.file("pic.gif").c_str(), 0600), 0);
+    RecordingMessages messages;
+    EXPECT_EQ(exportFlashGif(dir.file("pic.scr"), messages), 1);
+    EXPECT_EQ(messages.texts, std::vector<std::string>{"\nCannot create GIF file (Error creating file)\n"});
 }
 
 // What the export reports when the write at a stream offset fails, and what the file keeps.

@@ -97,6 +97,7 @@ private slots:
     void openDialogCancelled();
     void saveDialog();
     void saveDialogWithoutInitialPath();
+    void proposedNameKeepsItsBytes();
     void messageBox();
     void cleanupTestCase();
 
@@ -238,6 +239,19 @@ void DialogsTest::messageBox() {
     QVERIFY(owner == nullptr);
     QCOMPARE(buttons, qsizetype{1});
     QVERIFY(modal);
+}
+
+void DialogsTest::proposedNameKeepsItsBytes() {
+    const std::string initial = bytes(folder_.path()) + "/caf\xe9 \xff.scr";
+    whenModalShown([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });  // OK on the proposed name
+    QCOMPARE(runSaveFileDialog(nullptr, "Please choose file to Save", initial, "ZX Screen(*.scr)"), initial);
+
+    whenModalShown([](QWidget* modal) {
+        qobject_cast<QFileDialog*>(modal)->selectFile(QStringLiteral("other.scr"));
+        static_cast<QDialog*>(modal)->accept();
+    });
+    QCOMPARE(runSaveFileDialog(nullptr, "Please choose file to Save", initial, "ZX Screen(*.scr)"),
+             bytes(folder_.path()) + "/other.scr");
 }
 
 void DialogsTest::cleanupTestCase() {

@@ -26,10 +26,10 @@ struct JpegErrorTrap {
 void ignoreMessage(j_common_ptr) {}
 
 // Kept free of C++ objects with destructors: an error longjmps back into
-// this frame, past libjpeg's own frames only.
-bool compressRows(std::FILE* stream, const std::uint8_t* pixels) {
-    jpeg_compress_struct compressor{};
-    JpegErrorTrap trap{};
+// this frame, past libjpeg's own frames only. The compressor and the trap
+// live in the caller's frame, so their state is well defined after the jump.
+bool compressRows(jpeg_compress_struct& compressor, JpegErrorTrap& trap, std::FILE* stream,
+                  const std::uint8_t* pixels) {
     compressor.err = jpeg_std_error(&trap.manager);
     trap.manager.error_exit = returnToExporter;
     trap.manager.output_message = ignoreMessage;
@@ -59,6 +59,10 @@ bool compressRows(std::FILE* stream, const std::uint8_t* pixels) {
 
 }  // namespace
 
-bool writeJpeg(const PreviewImage& preview, std::FILE* stream) { return compressRows(stream, preview.pixels.data()); }
+bool writeJpeg(const PreviewImage& preview, std::FILE* stream) {
+    jpeg_compress_struct compressor{};
+    JpegErrorTrap trap{};
+    return compressRows(compressor, trap, stream, preview.pixels.data());
+}
 
 }  // namespace blokaro

@@ -25,6 +25,17 @@ public:
 
 QString fromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
+// Text is lossy for names that are not UTF-8, so whatever the user kept of
+// the initial folder and name goes back as the original bytes.
+std::string chosenPathBytes(const QString& chosen, const std::string& folder, const std::string& name) {
+    if (folder.empty()) return QFile::encodeName(chosen).toStdString();
+    const std::string folderBytes = folder.back() == '/' ? folder : folder + "/";
+    const QString folderText = fromBytes(folderBytes);
+    if (!chosen.startsWith(folderText)) return QFile::encodeName(chosen).toStdString();
+    const QString rest = chosen.mid(folderText.size());
+    return folderBytes + (rest == fromBytes(name) ? name : QFile::encodeName(rest).toStdString());
+}
+
 std::string runFileDialog(ExistingFolderFileDialog& dialog, const std::string& title, const std::string& initialPath,
                           const std::string& filterEntry) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -36,7 +47,7 @@ std::string runFileDialog(ExistingFolderFileDialog& dialog, const std::string& t
     if (!name.empty()) dialog.selectFile(fromBytes(name));
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
-    return files.isEmpty() ? std::string{} : QFile::encodeName(files.first()).toStdString();
+    return files.isEmpty() ? std::string{} : chosenPathBytes(files.first(), folder, name);
 }
 
 }  // namespace
