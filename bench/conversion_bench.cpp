@@ -6,6 +6,7 @@
 #include "generated_screens.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
+#include "scratch_folder.h"
 
 namespace blokaro::bench {
 namespace {
@@ -24,7 +25,7 @@ BENCHMARK(convertScreenToChunkPerScreen);
 
 void toChunkFileToFile(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    ScratchFolder folder;
+    test::ScratchFolder folder;
     for (std::size_t i = 0; i < screens.size(); ++i)
         writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
     const LineOffsetTable lines = buildLineOffsetTable();

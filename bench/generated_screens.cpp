@@ -31,15 +31,4 @@ std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
     return screens;
 }
 
-ScratchFolder::ScratchFolder() {
-    std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() / ("blokaro-bench-" + std::to_string(seed()));
-    std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 }  // namespace blokaro::bench

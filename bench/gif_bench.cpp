@@ -4,6 +4,7 @@
 #include "app/export/safe_file.h"
 #include "generated_screens.h"
 #include "gif/flash_gif_export.h"
+#include "scratch_folder.h"
 
 namespace blokaro::bench {
 namespace {
@@ -17,7 +18,7 @@ public:
 void flashGifExportPerScreen(benchmark::State& state) {
     const bool animated = state.range(0) != 0;
     const auto screens = generatedScreens(ScreenCount, animated);
-    ScratchFolder folder;
+    test::ScratchFolder folder;
     for (std::size_t i = 0; i < screens.size(); ++i)
         writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
     CountMessages messages;

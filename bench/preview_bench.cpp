@@ -5,13 +5,14 @@
 #include "generated_screens.h"
 #include "model/conversion.h"
 #include "render/renderers.h"
+#include "scratch_folder.h"
 
 namespace blokaro::bench {
 namespace {
 
 void renderScreenPreviewAndExportPng(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    ScratchFolder folder;
+    test::ScratchFolder folder;
     const std::string path = folder / "preview.png";
     PreviewImage preview;
     std::size_t n = 0;

@@ -8,14 +8,14 @@
 #include "app/loading.h"
 #include "app/shell.h"
 #include "fake_platform.h"
-#include "temp_folder.h"
+#include "scratch_folder.h"
 
 namespace blokaro {
 namespace {
 
 using testing::FakePlatform;
-using testing::TempFolder;
-using testing::writeBytes;
+using test::ScratchFolder;
+using test::writeBytes;
 
 std::vector<unsigned char> pattern(std::size_t size, unsigned seed = 1) {
     std::vector<unsigned char> bytes(size);
@@ -39,7 +39,7 @@ TEST(ExtensionOf, Rules) {
 }
 
 TEST(ReadFilePrefix, ShortLongMissingAndFolder) {
-    TempFolder dir;
+    ScratchFolder dir;
     writeBytes(dir / "short", {1, 2, 3});
     std::array<std::uint8_t, 6> buffer{9, 9, 9, 9, 9, 9};
     EXPECT_TRUE(readFilePrefix(dir / "short", buffer.data(), buffer.size()));
@@ -58,7 +58,7 @@ TEST(ReadFilePrefix, ShortLongMissingAndFolder) {
 
 class Loading : public ::testing::Test {
 protected:
-    TempFolder dir;
+    ScratchFolder dir;
     FakePlatform platform;
     AppState state;
 

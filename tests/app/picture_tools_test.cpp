@@ -9,18 +9,18 @@
 #include "gif/indexed_frame.h"
 #include "model/conversion.h"
 #include "render/renderers.h"
-#include "temp_folder.h"
+#include "scratch_folder.h"
 
 namespace blokaro {
 namespace {
 
 using testing::FakePlatform;
-using testing::readBytes;
-using testing::TempFolder;
+using test::ScratchFolder;
+using test::readBytes;
 
 class PictureTools : public ::testing::Test {
 protected:
-    TempFolder dir;
+    ScratchFolder dir;
     FakePlatform platform;
     AppState state;
 

@@ -8,19 +8,19 @@
 #include "fake_platform.h"
 #include "model/chunk.h"
 #include "render/renderers.h"
-#include "temp_folder.h"
+#include "scratch_folder.h"
 
 namespace blokaro {
 namespace {
 
 using testing::FakePlatform;
-using testing::readBytes;
-using testing::TempFolder;
-using testing::writeBytes;
+using test::ScratchFolder;
+using test::readBytes;
+using test::writeBytes;
 
 class SaveCommands : public ::testing::Test {
 protected:
-    TempFolder dir;
+    ScratchFolder dir;
     FakePlatform platform;
     AppState state;
 

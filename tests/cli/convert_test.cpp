@@ -2,6 +2,8 @@
 // run in-process; the failures every command shares.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/loading.h"
 #include "cli_runner.h"
 #include "fixtures.h"
@@ -31,7 +33,7 @@ ScreenImage openedScreen(const std::string& file) {
 }
 
 TEST(CliToChunk, ConvertsAsAutoconvertWithEitherOverflowMode) {
-    TempFolder folder;
+    ScratchFolder folder;
     const ScreenImage screen = patternScreen();
     writeBytes(folder / "pic.scr", bytesOf(screen));
     ASSERT_NE(chunkOf(screen, OverflowMode::ClampTo15), chunkOf(screen, OverflowMode::Subtract15));
@@ -55,7 +57,7 @@ TEST(CliToChunk, ConvertsAsAutoconvertWithEitherOverflowMode) {
 }
 
 TEST(CliToChunk, ShortOrLongFileWarnsOnOneLineAndLoadsByThePrefixRule) {
-    TempFolder folder;
+    ScratchFolder folder;
     const Bytes full = bytesOf(patternScreen());
     const struct {
         std::size_t size;
@@ -75,15 +77,15 @@ TEST(CliToChunk, ShortOrLongFileWarnsOnOneLineAndLoadsByThePrefixRule) {
 }
 
 TEST(CliToChunk, DashIsAnOrdinaryFileName) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / "-", bytesOf(patternScreen()));
-    const CliRun run = runCli({"to-chunk", "-", "out.chk"}, {.workingFolder = folder.path(), .fileSizeLimit = {}});
+    const CliRun run = runCli({"to-chunk", "-", "out.chk"}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "out.chk"), chunkOf(patternScreen(), OverflowMode::ClampTo15));
 }
 
 TEST(CliToScreen, WritesTheChunksScreenSaveWithDefaultOrLoadedColours) {
-    TempFolder folder;
+    ScratchFolder folder;
     const ChunkImage chunk = patternChunk();
     const ScreenImage colours = patternScreen();
     writeBytes(folder / "pic.chk", bytesOf(chunk));
@@ -100,7 +102,7 @@ TEST(CliToScreen, WritesTheChunksScreenSaveWithDefaultOrLoadedColours) {
 }
 
 TEST(CliToScreen, ShortColourScreenKeepsStartUpAttributesBeyondItsEnd) {
-    TempFolder folder;
+    ScratchFolder folder;
     const ChunkImage chunk = patternChunk();
     Bytes colours = bytesOf(patternScreen());
     colours.resize(6144 + 100);
@@ -127,7 +129,7 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 class CliInputFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(CliInputFailure, ExitsWithOneAndOneLineNamingTheFileAndReason) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / "in.scr", bytesOf(patternScreen()));
     writeBytes(folder / "in.chk", bytesOf(patternChunk()));
     writeBytes(folder / "notes.txt", Bytes(5000, 'x'));
@@ -181,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Writes that fail halfway (the file-size limit holds for root too).
 TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / "in.scr", bytesOf(patternScreen()));
     writeBytes(folder / "in.chk", bytesOf(patternChunk()));
     const Bytes old(10, 'o');

@@ -26,7 +26,7 @@ void PrintTo(const EditCase& c, std::ostream* os) { *os << c.option; }
 class CliEdit : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(CliEdit, WritesThePictureTheMenuEntryMakes) {
-    TempFolder folder;
+    ScratchFolder folder;
     const std::string input = folder / (GetParam().chunk ? "in.chk" : "in.scr");
     writeBytes(input, GetParam().chunk ? bytesOf(patternChunk()) : bytesOf(patternScreen()));
     const CliRun run = runCli({"edit", GetParam().option, input, folder / "out"});
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                  edited(patternScreen(), [](ScreenImage& s) { optimizeScreen(s, buildLineOffsetTable()); })}));
 
 TEST(CliEditInput, ShortChunkFileEditsTheStartUpPictureWithItsPrefix) {
-    TempFolder folder;
+    ScratchFolder folder;
     Bytes content = bytesOf(patternChunk());
     content.resize(100);
     writeBytes(folder / "short.chk", content);
@@ -65,8 +65,8 @@ TEST(CliEditInput, ShortChunkFileEditsTheStartUpPictureWithItsPrefix) {
 }
 
 TEST(CliSplit, WritesDataAndAttributesAsTheSplitSaveDoes) {
-    TempFolder cli;
-    TempFolder window;
+    ScratchFolder cli;
+    ScratchFolder window;
     writeBytes(cli / "pic.scr", bytesOf(flashingScreen()));
     const CliRun run = runCli({"split", cli / "pic.scr", cli / "part"});
     EXPECT_EQ(run.exitCode, 0) << run.err;

@@ -1,39 +1,19 @@
 #pragma once
-// Small pictures the tests make, a scratch folder, and the bytes the
-// window's libraries write for them in-process.
-#include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
-
+// Small pictures the tests make, and the bytes the window's libraries write
+// for them in-process.
 #include "app/export/raster_export.h"
 #include "model/chunk.h"
 #include "model/screen.h"
 #include "render/preview_image.h"
+#include "scratch_folder.h"
 
 namespace blokaro::testing {
 
-using Bytes = std::vector<std::uint8_t>;
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    std::string path() const { return path_.string(); }
-    // Names of everything in the folder, sorted.
-    std::vector<std::string> entries() const;
-
-private:
-    std::filesystem::path path_;
-};
-
-void writeBytes(const std::string& path, const Bytes& bytes);
-Bytes readBytes(const std::string& path);
-bool exists(const std::string& path);
+// The shared scratch folder and file helpers, used unqualified in this suite.
+using test::Bytes;
+using test::readBytes;
+using test::ScratchFolder;
+using test::writeBytes;
 
 template <typename Picture>
 Bytes bytesOf(const Picture& picture) {

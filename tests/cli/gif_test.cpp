@@ -1,6 +1,8 @@
 // gif against exportFlashGif run in-process on a copy of the same files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "cli_runner.h"
 #include "fixtures.h"
 #include "gif/flash_gif_export.h"
@@ -15,7 +17,7 @@ public:
 
 // The GIF the window's export writes for the same file name and content.
 Bytes windowGif(const std::string& name, const Bytes& content, const std::string& written) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / name, content);
     Ignore messages;
     exportFlashGif(folder / name, messages);
@@ -23,7 +25,7 @@ Bytes windowGif(const std::string& name, const Bytes& content, const std::string
 }
 
 TEST(CliGif, ExportsEachInputBesideItStillOrAnimated) {
-    TempFolder folder;
+    ScratchFolder folder;
     const Bytes still = bytesOf(patternScreen());
     const Bytes flashing = bytesOf(flashingScreen());
     writeBytes(folder / "still.scr", still);
@@ -41,15 +43,15 @@ TEST(CliGif, ExportsEachInputBesideItStillOrAnimated) {
 }
 
 TEST(CliGif, LooksTheInputUpWithScrAppended) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / "pic.scr", bytesOf(patternScreen()));
-    const CliRun run = runCli({"gif", "pic"}, {.workingFolder = folder.path(), .fileSizeLimit = {}});
+    const CliRun run = runCli({"gif", "pic"}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "pic.gif"), windowGif("pic.scr", bytesOf(patternScreen()), "pic.gif"));
 }
 
 TEST(CliGif, ReportsEachFailedInputOnOneLineAndGoesOn) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / "short.scr", Bytes(6911, 0));
     writeBytes(folder / "good.scr", bytesOf(patternScreen()));
     const std::string missing = folder / "missing";
@@ -59,8 +61,8 @@ TEST(CliGif, ReportsEachFailedInputOnOneLineAndGoesOn) {
     EXPECT_EQ(run.err, "blokaro-cli: " + missing + ": Cannot find any file named " + missing + ".scr or " + missing +
                            ".SCR so there!\n" + "blokaro-cli: " + (folder / "short.scr") + ": Sorry, " +
                            (folder / "short.scr") + " doesn't look like a SCR file to me!\n");
-    EXPECT_TRUE(exists(folder / "good.gif"));
-    EXPECT_FALSE(exists(folder / "short.gif"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "good.gif"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "short.gif"));
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class CliPreview : public ::testing::TestWithParam<PreviewCase> {};
 
 TEST_P(CliPreview, WritesTheSameImageAsTheSaveCommands) {
     const PreviewCase& c = GetParam();
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / c.input, c.chunk ? bytesOf(patternChunk()) : bytesOf(patternScreen()));
     writeBytes(folder / "colours.scr", bytesOf(patternScreen()));
     std::vector<std::string> arguments{"preview"};
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RasterFormat::Bmp}));
 
 TEST(CliPreviewInput, ChunkExtensionWinsOverScreenSizeAndWarns) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / "big.chk", bytesOf(patternScreen()));
     const CliRun run = runCli({"preview", folder / "big.chk", folder / "out.png"});
     EXPECT_EQ(run.exitCode, 0);

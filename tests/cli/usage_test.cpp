@@ -57,7 +57,7 @@ void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.message; }
 class CliUsageError : public ::testing::TestWithParam<UsageCase> {};
 
 TEST_P(CliUsageError, ExitsWithTwoAShortUsageAndNoOutput) {
-    TempFolder folder;
+    ScratchFolder folder;
     writeBytes(folder / "in.scr", bytesOf(patternScreen()));
     std::vector<std::string> arguments;
     for (const std::string& word : GetParam().arguments) {

@@ -68,7 +68,7 @@ TEST_P(EachFormatTest, FullDiskPartWayKeepsTheOldFileAndLeavesNoOther) {
     for (const std::size_t cut : {std::size_t{0}, std::size_t{5}, fullSize / 2, fullSize - 1}) {
         test::ScratchFolder folder;
         const std::string target = folder / "pic";
-        test::writeBytes(target, "old picture");
+        test::writeText(target, "old picture");
         test::FaultPlan plan;
         plan.acceptBytes = cut;
         EXPECT_FALSE(writeFileSafely(
@@ -76,17 +76,17 @@ TEST_P(EachFormatTest, FullDiskPartWayKeepsTheOldFileAndLeavesNoOther) {
             test::faultyStreamOpener(plan)))
             << "cut at " << cut;
         EXPECT_EQ(plan.accepted, cut) << "the failure did not come part-way";
-        EXPECT_EQ(test::entriesIn(folder.path()), std::vector<std::string>{"pic"}) << "cut at " << cut;
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"pic"}) << "cut at " << cut;
         EXPECT_EQ(test::readText(target), "old picture");
     }
 }
 
 TEST_P(EachFormatTest, UnwritableTargetsFailSilently) {
     test::ScratchFolder folder;
-    test::writeBytes(folder / "file", "regular");
+    test::writeText(folder / "file", "regular");
     EXPECT_FALSE(exportPreview(PreviewImage{}, folder / "missing/pic", GetParam()));
     EXPECT_FALSE(exportPreview(PreviewImage{}, folder / "file/pic", GetParam()));
-    EXPECT_EQ(test::entriesIn(folder.path()), std::vector<std::string>{"file"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"file"});
 
     struct stat device {};
     if (::stat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode)) {

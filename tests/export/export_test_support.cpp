@@ -1,6 +1,5 @@
 #include "export_test_support.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,10 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <stdexcept>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -20,47 +16,12 @@
 
 namespace blokaro::test {
 
-ScratchFolder::ScratchFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/blokaro-export-XXXXXX";
-    // Without a folder of its own a test would write beside the root.
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a scratch folder");
-    }
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) {
-        std::filesystem::remove_all(path_, ignored);
-    }
-}
-
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
 std::string readText(const std::string& path) {
     const Bytes bytes = readBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::vector<std::string> entriesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+void writeText(const std::string& path, const std::string& text) { writeBytes(path, Bytes(text.begin(), text.end())); }
 
 namespace {
 
@@ -177,6 +138,14 @@ struct JpegTrap {
 [[noreturn]] void jumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegTrap*>(info->err)->jump, 1); }
 void stayQuiet(j_common_ptr) {}
 
+// Errors jump back to the trap's setjmp instead of exiting; messages are dropped.
+jpeg_error_mgr* quietTrap(JpegTrap& trap) {
+    jpeg_error_mgr* manager = jpeg_std_error(&trap.manager);
+    manager->error_exit = jumpBack;
+    manager->output_message = stayQuiet;
+    return manager;
+}
+
 void copyHuffman(const JHUFF_TBL* table, std::array<std::uint8_t, 17 + 256>& out) {
     if (table != nullptr) {
         std::copy(std::begin(table->bits), std::end(table->bits), out.begin());
@@ -201,9 +170,7 @@ void copyTables(const Info& info, JpegTables& tables) {
 bool decompressInto(const Bytes& file, DecodedJpeg& out) {
     jpeg_decompress_struct info{};
     JpegTrap trap{};
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = jumpBack;
-    trap.manager.output_message = stayQuiet;
+    info.err = quietTrap(trap);
     if (setjmp(trap.jump) != 0) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -235,9 +202,7 @@ bool decompressInto(const Bytes& file, DecodedJpeg& out) {
 bool computeStandardTables(int quality, JpegTables& out) {
     jpeg_compress_struct info{};
     JpegTrap trap{};
-    info.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = jumpBack;
-    trap.manager.output_message = stayQuiet;
+    info.err = quietTrap(trap);
     if (setjmp(trap.jump) != 0) {
         jpeg_destroy_compress(&info);
         return false;

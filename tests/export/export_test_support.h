@@ -1,40 +1,25 @@
 #pragma once
-// Scratch folders, file reading, a stream that fails like a full disk, and
-// decoders for reading the exported images back.
+// Text files, a stream that fails like a full disk, a fixture holding an
+// exported file, and decoders for reading the exported images back.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/export/raster_export.h"
 #include "app/export/safe_file.h"
 #include "render/preview_image.h"
+#include "scratch_folder.h"
 
 namespace blokaro::test {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// A fresh folder under the temporary directory, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-Bytes readBytes(const std::string& path);
-void writeBytes(const std::string& path, const std::string& text);
+// Whole files as text.
 std::string readText(const std::string& path);
-// Sorted names in a folder, hidden ones included.
-std::vector<std::string> entriesIn(const std::string& folder);
+void writeText(const std::string& path, const std::string& text);
 
 // How the injected stream behaves: it passes acceptBytes bytes to the file,
 // then fails every write with ENOSPC; failOnClose makes fclose report EIO.
@@ -47,6 +32,26 @@ StreamOpener faultyStreamOpener(FaultPlan& plan);
 
 // The image bytes writePreview produces, captured in memory.
 Bytes encodeInMemory(const PreviewImage& preview, RasterFormat format);
+
+// Exports preview under fileName in a scratch folder before each test and
+// keeps the file's bytes.
+class ExportedFileTest : public ::testing::Test {
+protected:
+    ExportedFileTest(const PreviewImage& image, RasterFormat fileFormat, std::string fileName)
+        : preview(image), format_(fileFormat), fileName_(std::move(fileName)) {}
+    void SetUp() override {
+        ASSERT_TRUE(exportPreview(preview, folder / fileName_, format_));
+        file = readBytes(folder / fileName_);
+    }
+
+    ScratchFolder folder;
+    PreviewImage preview;
+    Bytes file;
+
+private:
+    RasterFormat format_;
+    std::string fileName_;
+};
 
 // Every pixel distinct in its three channels, so flips and channel swaps show.
 PreviewImage gradientPreview();

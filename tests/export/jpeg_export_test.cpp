@@ -56,15 +56,9 @@ bool isStartOfFrame(std::uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
-class JpegExportTest : public ::testing::Test {
+class JpegExportTest : public test::ExportedFileTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(exportPreview(preview, folder / "pic.jpg", RasterFormat::Jpeg));
-        file = test::readBytes(folder / "pic.jpg");
-    }
-    test::ScratchFolder folder;
-    PreviewImage preview = test::tiledPreview();
-    test::Bytes file;
+    JpegExportTest() : ExportedFileTest(test::tiledPreview(), RasterFormat::Jpeg, "pic.jpg") {}
 };
 
 TEST_F(JpegExportTest, IsABaselineJfifFileWithOneScan) {

@@ -53,15 +53,9 @@ test::Bytes inflateAll(const test::Bytes& compressed, std::size_t expectedSize) 
     return out;
 }
 
-class PngExportTest : public ::testing::Test {
+class PngExportTest : public test::ExportedFileTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(exportPreview(preview, folder / "pic.png", RasterFormat::Png));
-        file = test::readBytes(folder / "pic.png");
-    }
-    test::ScratchFolder folder;
-    PreviewImage preview = test::gradientPreview();
-    test::Bytes file;
+    PngExportTest() : ExportedFileTest(test::gradientPreview(), RasterFormat::Png, "pic.png") {}
 };
 
 TEST_F(PngExportTest, HoldsOnlyHeaderImageDataAndEnd) {

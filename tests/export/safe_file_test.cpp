@@ -21,7 +21,7 @@ namespace {
 using test::entriesIn;
 using test::readText;
 using test::ScratchFolder;
-using test::writeBytes;
+using test::writeText;
 
 bool saveText(const std::string& path, const std::string& text) {
     return writeWholeFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -64,7 +64,7 @@ TEST(SafeFileTest, SavesReplaceWholeFilesAndLeaveNothingBeside) {
     EXPECT_EQ(readText(target), "short");  // no tail of the first save
     ASSERT_TRUE(writeWholeFile(target, nullptr, 0));
     EXPECT_EQ(readText(target), "");
-    EXPECT_EQ(entriesIn(folder.path()), std::vector<std::string>{"pic.scr"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pic.scr"});
 }
 
 TEST(SafeFileTest, BareNameSavesIntoTheCurrentFolder) {
@@ -75,7 +75,7 @@ TEST(SafeFileTest, BareNameSavesIntoTheCurrentFolder) {
     std::filesystem::current_path(previous);
     ASSERT_TRUE(saved);
     EXPECT_EQ(readText(folder / "bare.chk"), "bytes");
-    EXPECT_EQ(entriesIn(folder.path()), std::vector<std::string>{"bare.chk"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"bare.chk"});
 }
 
 TEST(SafeFileTest, NewFileGetsThePermissionsOfAPlainCreate) {
@@ -96,7 +96,7 @@ TEST(SafeFileTest, NewFileGetsThePermissionsOfAPlainCreate) {
 TEST(SafeFileTest, ReplacedFileKeepsItsPermissions) {
     ScratchFolder folder;
     const std::string target = folder / "kept.bmp";
-    writeBytes(target, "old");
+    writeText(target, "old");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     ASSERT_TRUE(saveText(target, "new"));
     EXPECT_EQ(readText(target), "new");
@@ -109,14 +109,14 @@ TEST(SafeFileTest, LongestFileNameStillSaves) {
     ASSERT_TRUE(saveText(target, "long"));
     ASSERT_TRUE(saveText(target, "longer"));
     EXPECT_EQ(readText(target), "longer");
-    EXPECT_EQ(entriesIn(folder.path()).size(), 1u);
+    EXPECT_EQ(folder.entries().size(), 1u);
 }
 
 TEST(SafeFileTest, UnusableTargetsFailWithoutWriting) {
     ScratchFolder folder;
-    writeBytes(folder / "file", "regular");
+    writeText(folder / "file", "regular");
     ASSERT_EQ(::mkdir((folder / "folder").c_str(), 0755), 0);
-    const std::vector<std::string> before = entriesIn(folder.path());
+    const std::vector<std::string> before = folder.entries();
     const std::string cases[] = {
         "",
         folder / "missing/pic.png",   // no such folder
@@ -127,7 +127,7 @@ TEST(SafeFileTest, UnusableTargetsFailWithoutWriting) {
     };
     for (const std::string& target : cases) {
         EXPECT_FALSE(saveText(target, "content")) << target;
-        EXPECT_EQ(entriesIn(folder.path()), before) << target;
+        EXPECT_EQ(folder.entries(), before) << target;
     }
     EXPECT_EQ(readText(folder / "file"), "regular");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "folder"));
@@ -141,8 +141,8 @@ TEST(SafeFileTest, ReadOnlyFolderAndFileAreLeftAlone) {
     ScratchFolder folder;
     const std::string locked = folder / "locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
-    writeBytes(locked + "/old.chk", "old");
-    writeBytes(folder / "readonly.chk", "kept");
+    writeText(locked + "/old.chk", "old");
+    writeText(folder / "readonly.chk", "kept");
     ASSERT_EQ(::chmod((folder / "readonly.chk").c_str(), 0444), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     EXPECT_FALSE(saveText(locked + "/old.chk", "new"));
@@ -173,9 +173,9 @@ TEST_P(SafeFileFaultTest, FailedSaveLeavesOldTargetAndNoTemporaryFile) {
         ScratchFolder folder;
         const std::string target = folder / "pic.scr";
         if (targetExists) {
-            writeBytes(target, "old content");
+            writeText(target, "old content");
         }
-        const std::vector<std::string> before = entriesIn(folder.path());
+        const std::vector<std::string> before = folder.entries();
         test::FaultPlan plan;
         plan.acceptBytes = fault.acceptBytes;
         plan.failOnClose = fault.failOnClose;
@@ -188,7 +188,7 @@ TEST_P(SafeFileFaultTest, FailedSaveLeavesOldTargetAndNoTemporaryFile) {
             test::faultyStreamOpener(plan));
         EXPECT_FALSE(saved);
         EXPECT_LE(plan.accepted, content.size());
-        EXPECT_EQ(entriesIn(folder.path()), before) << "target existed: " << targetExists;
+        EXPECT_EQ(folder.entries(), before) << "target existed: " << targetExists;
         if (targetExists) {
             EXPECT_EQ(readText(target), "old content");
         }
@@ -218,14 +218,14 @@ TEST(SafeFileTest, InjectedStreamThatWorksSavesEverything) {
 TEST(SafeFileTest, ThrowingWriterLeavesNoTemporaryFile) {
     ScratchFolder folder;
     const std::string target = folder / "pic.chk";
-    writeBytes(target, "old");
+    writeText(target, "old");
     EXPECT_THROW(writeFileSafely(target,
                                  [](std::FILE* stream) -> bool {
                                      std::fputs("partial", stream);
                                      throw std::runtime_error("writer gave up");
                                  }),
                  std::runtime_error);
-    EXPECT_EQ(entriesIn(folder.path()), std::vector<std::string>{"pic.chk"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pic.chk"});
     EXPECT_EQ(readText(target), "old");
 }
 
@@ -245,7 +245,7 @@ TEST(SafeFileTest, DeviceTargetIsWrittenInPlaceNeverReplaced) {
         EXPECT_EQ(after.st_rdev, device.st_rdev);
     }
     EXPECT_TRUE(isSymlink(link));
-    EXPECT_EQ(entriesIn(folder.path()), std::vector<std::string>{"full-link"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"full-link"});
     // Nothing was left beside the device either.
     for (const std::string& name : entriesIn("/dev")) {
         EXPECT_NE(name.rfind(".full.", 0), 0u) << name;
@@ -265,7 +265,7 @@ TEST(SafeFileTest, FifoWithoutReaderFailsAtOnce) {
         FAIL() << "save to a FIFO without a reader blocked";
     }
     EXPECT_FALSE(save.get());
-    EXPECT_EQ(entriesIn(folder.path()), std::vector<std::string>{"pipe"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pipe"});
 }
 
 TEST(SafeFileTest, FifoWithReaderReceivesTheBytesAndStaysAFifo) {
@@ -284,7 +284,7 @@ TEST(SafeFileTest, FifoWithReaderReceivesTheBytesAndStaysAFifo) {
     struct stat info {};
     ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(entriesIn(folder.path()), std::vector<std::string>{"pipe"});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"pipe"});
 }
 
 // Links are followed: the file pointed to is replaced, the link stays as it was.
@@ -304,21 +304,21 @@ TEST_P(SafeFileLinkTest, LinkStaysAndItsTargetIsReplaced) {
     ASSERT_EQ(::mkdir((folder / "real").c_str(), 0755), 0);
     const std::string real = folder / "real/pic.png";
     if (link.targetExists) {
-        writeBytes(real, "old picture");
+        writeText(real, "old picture");
     }
     std::string text = link.linkTo;
     if (text.front() == '@') {
-        text = folder.path() + text.substr(1);
+        text = folder.path().string() + text.substr(1);
     }
     ASSERT_EQ(::symlink("real/pic.png", (folder / "inner").c_str()), 0);  // for chains
     ASSERT_EQ(::symlink(text.c_str(), (folder / "link").c_str()), 0);
-    const std::vector<std::string> outer = entriesIn(folder.path());
+    const std::vector<std::string> outer = folder.entries();
 
     ASSERT_TRUE(saveText(folder / "link", "new picture"));
     EXPECT_TRUE(isSymlink(folder / "link"));
     EXPECT_EQ(linkText(folder / "link"), text);
     EXPECT_EQ(readText(real), "new picture");
-    EXPECT_EQ(entriesIn(folder.path()), outer);
+    EXPECT_EQ(folder.entries(), outer);
     EXPECT_EQ(entriesIn(folder / "real"), std::vector<std::string>{"pic.png"});
 }
 
@@ -335,7 +335,7 @@ TEST(SafeFileTest, LinkLoopFailsWithoutWriting) {
     ASSERT_EQ(::symlink("b", (folder / "a").c_str()), 0);
     ASSERT_EQ(::symlink("a", (folder / "b").c_str()), 0);
     EXPECT_FALSE(saveText(folder / "a", "x"));
-    EXPECT_EQ(entriesIn(folder.path()), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"a", "b"}));
     EXPECT_TRUE(isSymlink(folder / "a"));
 }
 

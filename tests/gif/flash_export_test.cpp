@@ -22,7 +22,7 @@ using test::Bytes;
 using test::CountingAllocator;
 using test::FailingSink;
 using test::RecordingMessages;
-using test::TempDir;
+using test::ScratchFolder;
 
 constexpr std::uint8_t FlashBit = 0x80;
 
@@ -96,20 +96,20 @@ TEST(FlashGifNaming, InputLookupAndOutputName) {
     };
     unsigned seed = 10;
     for (const Case& c : cases) {
-        TempDir dir;
+        ScratchFolder dir;
         std::map<std::string, Bytes> contents;
         for (const std::string& name : c.present) {
             contents[name] = stillScreen(seed++);
-            test::writeFile(dir.file(name), contents[name]);
+            test::writeBytes(dir / name, contents[name]);
         }
         RecordingMessages messages;
-        EXPECT_EQ(exportFlashGif(dir.file(c.path), messages), 0) << c.path;
+        EXPECT_EQ(exportFlashGif(dir / c.path, messages), 0) << c.path;
         EXPECT_TRUE(messages.texts.empty()) << c.path;
 
         std::set<std::string> expectedFiles(c.present.begin(), c.present.end());
         expectedFiles.insert(c.output);
         EXPECT_EQ(filesIn(dir.path()), expectedFiles) << c.path;
-        const test::DecodedGif gif = test::decodeGif(test::readFile(dir.file(c.output)));
+        const test::DecodedGif gif = test::decodeGif(test::readBytes(dir / c.output));
         ASSERT_TRUE(gif.ok) << gif.error << " " << c.path;
         ASSERT_EQ(gif.frames.size(), 1u);
         EXPECT_EQ(gif.frames[0].pixels, expectedFrame(contents[c.readFrom], 0)) << c.path;
@@ -117,9 +117,9 @@ TEST(FlashGifNaming, InputLookupAndOutputName) {
 }
 
 TEST(FlashGifNaming, NothingFoundNamesBothSpellings) {
-    TempDir dir;
+    ScratchFolder dir;
     RecordingMessages messages;
-    const std::string path = dir.file("nothing");
+    const std::string path = dir / "nothing";
     EXPECT_EQ(exportFlashGif(path, messages), 1);
     ASSERT_EQ(messages.texts.size(), 1u);
     EXPECT_EQ(messages.texts[0],
@@ -128,7 +128,7 @@ TEST(FlashGifNaming, NothingFoundNamesBothSpellings) {
 }
 
 TEST(FlashGifNaming, EmptyPathLooksForDotScrInTheWorkingDirectory) {
-    TempDir dir;
+    ScratchFolder dir;
     test::WorkingDirectory inside(dir.path());
     RecordingMessages messages;
     EXPECT_EQ(exportFlashGif("", messages), 1);
@@ -137,26 +137,26 @@ TEST(FlashGifNaming, EmptyPathLooksForDotScrInTheWorkingDirectory) {
     EXPECT_TRUE(filesIn(dir.path()).empty());
 
     // With a file named ".scr" there, the empty path finds it.
-    test::writeFile(dir.file(".scr"), stillScreen());
+    test::writeBytes(dir / ".scr", stillScreen());
     RecordingMessages found;
     EXPECT_EQ(exportFlashGif("", found), 0);
     EXPECT_TRUE(found.texts.empty());
-    EXPECT_TRUE(fs::exists(dir.file(".gif")));
+    EXPECT_TRUE(fs::exists(dir / ".gif"));
 }
 
 TEST(FlashGifNaming, PathsLongerThanAnyFixedBufferWork) {
-    TempDir dir;
+    ScratchFolder dir;
     fs::path folder = dir.path();
     for (int level = 0; level < 6; ++level) folder /= std::string(60, static_cast<char>('a' + level));
     fs::create_directories(folder);
     const std::string path = (folder / "picture").string();
     ASSERT_GT(path.size() + 4, 400u);
-    test::writeFile(path + ".scr", flashingScreen());
+    test::writeBytes(path + ".scr", flashingScreen());
 
     RecordingMessages messages;
     EXPECT_EQ(exportFlashGif(path, messages), 0);
     EXPECT_TRUE(messages.texts.empty());
-    EXPECT_TRUE(test::decodeGif(test::readFile(path + ".gif")).ok);
+    EXPECT_TRUE(test::decodeGif(test::readBytes(path + ".gif")).ok);
 
     const std::string missing = path + std::string(150, 'z');
     EXPECT_EQ(exportFlashGif(missing, messages), 1);
@@ -171,29 +171,29 @@ TEST(FlashGifInput, ShortFilesAreNotScreens) {
     };
     // A chunk picture's path reaches the export when a chunk was loaded last.
     for (const Case& c : std::vector<Case>{{"pic.scr", 6911}, {"pic.chk", 1536}, {"empty.scr", 0}}) {
-        TempDir dir;
-        test::writeFile(dir.file(c.name), Bytes(c.size, 0x80));
+        ScratchFolder dir;
+        test::writeBytes(dir / c.name, Bytes(c.size, 0x80));
         RecordingMessages messages;
-        EXPECT_EQ(exportFlashGif(dir.file(c.name), messages), 1);
+        EXPECT_EQ(exportFlashGif(dir / c.name, messages), 1);
         ASSERT_EQ(messages.texts.size(), 1u);
-        EXPECT_EQ(messages.texts[0], "\nSorry, " + dir.file(c.name) + " doesn't look like a SCR file to me!\n");
+        EXPECT_EQ(messages.texts[0], "\nSorry, " + (dir / c.name) + " doesn't look like a SCR file to me!\n");
         EXPECT_EQ(filesIn(dir.path()), std::set<std::string>{c.name}) << c.name;
     }
 }
 
 TEST(FlashGifInput, AFolderDoesNotOpenSoTheLookupGoesOn) {
-    TempDir dir;
-    fs::create_directory(dir.file("d"));
-    test::writeFile(dir.file("d.scr"), stillScreen());
+    ScratchFolder dir;
+    fs::create_directory(dir / "d");
+    test::writeBytes(dir / "d.scr", stillScreen());
     RecordingMessages messages;
-    EXPECT_EQ(exportFlashGif(dir.file("d"), messages), 0);
+    EXPECT_EQ(exportFlashGif(dir / "d", messages), 0);
     EXPECT_TRUE(messages.texts.empty());
-    EXPECT_TRUE(fs::is_regular_file(dir.file("d.gif")));
+    EXPECT_TRUE(fs::is_regular_file(dir / "d.gif"));
 }
 
 TEST(FlashGifInput, FifoWithoutWriterReadsAsEmptyInsteadOfHanging) {
-    TempDir dir;
-    const std::string fifo = dir.file("pipe.scr");
+    ScratchFolder dir;
+    const std::string fifo = dir / "pipe.scr";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     RecordingMessages messages;
     EXPECT_EQ(exportFlashGif(fifo, messages), 1);
@@ -203,14 +203,14 @@ TEST(FlashGifInput, FifoWithoutWriterReadsAsEmptyInsteadOfHanging) {
 }
 
 TEST(FlashGifInput, OnlyTheFirst6912BytesCount) {
-    TempDir dir;
+    ScratchFolder dir;
     Bytes file = stillScreen();
     file.resize(7000, 0xFF);  // flash bits beyond the screen do not animate it
-    test::writeFile(dir.file("long.scr"), file);
-    test::writeFile(dir.file("long.gif"), Bytes(100000, 0x55));  // replaced
+    test::writeBytes(dir / "long.scr", file);
+    test::writeBytes(dir / "long.gif", Bytes(100000, 0x55));  // replaced
     RecordingMessages messages;
-    ASSERT_EQ(exportFlashGif(dir.file("long.scr"), messages), 0);
-    const test::DecodedGif gif = test::decodeGif(test::readFile(dir.file("long.gif")));
+    ASSERT_EQ(exportFlashGif(dir / "long.scr", messages), 0);
+    const test::DecodedGif gif = test::decodeGif(test::readBytes(dir / "long.gif"));
     ASSERT_TRUE(gif.ok) << gif.error;
     EXPECT_EQ(gif.version, "GIF87a");
     ASSERT_EQ(gif.frames.size(), 1u);
@@ -219,12 +219,12 @@ TEST(FlashGifInput, OnlyTheFirst6912BytesCount) {
 }
 
 TEST(FlashGifContent, StillScreenIsOneFrameWithoutExtensions) {
-    TempDir dir;
+    ScratchFolder dir;
     const Bytes screen = stillScreen(3);
-    test::writeFile(dir.file("still.scr"), screen);
+    test::writeBytes(dir / "still.scr", screen);
     RecordingMessages messages;
-    ASSERT_EQ(exportFlashGif(dir.file("still.scr"), messages), 0);
-    const Bytes bytes = test::readFile(dir.file("still.gif"));
+    ASSERT_EQ(exportFlashGif(dir / "still.scr", messages), 0);
+    const Bytes bytes = test::readBytes(dir / "still.gif");
     const test::DecodedGif gif = test::decodeGif(bytes);
     ASSERT_TRUE(gif.ok) << gif.error;
     EXPECT_EQ(gif.version, "GIF87a");
@@ -255,11 +255,11 @@ TEST(FlashGifContent, FlashingCellsSwapInkAndPaperInTheSecondFrame) {
     // Cell (row 20, column 31): flashing, ink equal to paper.
     screen[ScreenBitmapSize + 20 * 32 + 31] = FlashBit | (6 << 3) | 6;
 
-    TempDir dir;
-    test::writeFile(dir.file("flash.scr"), screen);
+    ScratchFolder dir;
+    test::writeBytes(dir / "flash.scr", screen);
     RecordingMessages messages;
-    ASSERT_EQ(exportFlashGif(dir.file("flash.scr"), messages), 0);
-    const Bytes bytes = test::readFile(dir.file("flash.gif"));
+    ASSERT_EQ(exportFlashGif(dir / "flash.scr", messages), 0);
+    const Bytes bytes = test::readBytes(dir / "flash.gif");
     const test::DecodedGif gif = test::decodeGif(bytes);
     ASSERT_TRUE(gif.ok) << gif.error;
     EXPECT_EQ(gif.version, "GIF89a");
@@ -311,19 +311,19 @@ TEST(FlashGifContent, IndexedFrameFollowsTheScreenLayout) {
 }
 
 TEST(FlashGifContent, OneWriterServesExportAfterExport) {
-    TempDir dir;
-    test::writeFile(dir.file("a.scr"), flashingScreen());
-    test::writeFile(dir.file("b.scr"), stillScreen(9));
-    test::writeFile(dir.file("short.scr"), Bytes(10));
+    ScratchFolder dir;
+    test::writeBytes(dir / "a.scr", flashingScreen());
+    test::writeBytes(dir / "b.scr", stillScreen(9));
+    test::writeBytes(dir / "short.scr", Bytes(10));
     RecordingMessages messages;
     GifWriter writer;
-    EXPECT_EQ(exportFlashGif(dir.file("a.scr"), messages, writer), 0);
-    EXPECT_EQ(exportFlashGif(dir.file("short.scr"), messages, writer), 1);
-    EXPECT_EQ(exportFlashGif(dir.file("b.scr"), messages, writer), 0);
+    EXPECT_EQ(exportFlashGif(dir / "a.scr", messages, writer), 0);
+    EXPECT_EQ(exportFlashGif(dir / "short.scr", messages, writer), 1);
+    EXPECT_EQ(exportFlashGif(dir / "b.scr", messages, writer), 0);
     EXPECT_FALSE(writer.isOpen());
-    const Bytes reused = test::readFile(dir.file("b.gif"));
-    ASSERT_EQ(exportFlashGif(dir.file("b.scr"), messages), 0);
-    EXPECT_EQ(reused, test::readFile(dir.file("b.gif")));
+    const Bytes reused = test::readBytes(dir / "b.gif");
+    ASSERT_EQ(exportFlashGif(dir / "b.scr", messages), 0);
+    EXPECT_EQ(reused, test::readBytes(dir / "b.gif"));
 }
 
 // An export whose writer wraps the file in a sink that fails on cue and whose
@@ -354,22 +354,22 @@ struct RiggedExport {
 };
 
 TEST(FlashGifFailure, OutputCannotBeCreated) {
-    TempDir dir;
-    test::writeFile(dir.file("pic.scr"), stillScreen());
-    fs::create_directory(dir.file("pic.gif"));  // the output name is taken by a folder
+    ScratchFolder dir;
+    test::writeBytes(dir / "pic.scr", stillScreen());
+    fs::create_directory(dir / "pic.gif");  // the output name is taken by a folder
     RiggedExport rig;
-    EXPECT_EQ(rig.run(dir.file("pic.scr")), 1);
+    EXPECT_EQ(rig.run(dir / "pic.scr"), 1);
     EXPECT_EQ(rig.messages.texts, std::vector<std::string>{"\nCannot create GIF file (Error creating file)\n"});
     EXPECT_FALSE(rig.writerOpenAfter);
     EXPECT_EQ(rig.record.liveSinks, 0);
 }
 
 TEST(FlashGifFailure, OutputFifoWithoutReaderFailsInsteadOfHanging) {
-    TempDir dir;
-    test::writeFile(dir.file("pic.scr"), stillScreen());
-    ASSERT_EQ(::mkfifo(dir.file("pic.gif").c_str(), 0600), 0);
+    ScratchFolder dir;
+    test::writeBytes(dir / "pic.scr", stillScreen());
+    ASSERT_EQ(::mkfifo((dir / "pic.gif").c_str(), 0600), 0);
     RecordingMessages messages;
-    EXPECT_EQ(exportFlashGif(dir.file("pic.scr"), messages), 1);
+    EXPECT_EQ(exportFlashGif(dir / "pic.scr", messages), 1);
     EXPECT_EQ(messages.texts, std::vector<std::string>{"\nCannot create GIF file (Error creating file)\n"});
 }
 
@@ -388,11 +388,11 @@ ExpectedFailure failureAt(std::size_t offset, std::size_t tableEnd, std::size_t 
 
 TEST(FlashGifFailure, EveryWriteFailingInTurn) {
     for (const bool animated : {false, true}) {
-        TempDir dir;
-        test::writeFile(dir.file("pic.scr"), animated ? flashingScreen() : stillScreen());
+        ScratchFolder dir;
+        test::writeBytes(dir / "pic.scr", animated ? flashingScreen() : stillScreen());
         RiggedExport reference;
-        ASSERT_EQ(reference.run(dir.file("pic.scr")), 0);
-        const Bytes good = test::readFile(dir.file("pic.gif"));
+        ASSERT_EQ(reference.run(dir / "pic.scr"), 0);
+        const Bytes good = test::readBytes(dir / "pic.gif");
         const std::size_t writes = reference.record.writes;
         ASSERT_EQ(reference.record.offsets.size(), writes);
         const std::size_t tableEnd = 13 + 48 + (animated ? 19 : 0);
@@ -401,7 +401,7 @@ TEST(FlashGifFailure, EveryWriteFailingInTurn) {
         for (std::size_t failAt = 1; failAt <= writes; ++failAt) {
             RiggedExport rig;
             rig.failWrite = failAt;
-            ASSERT_EQ(rig.run(dir.file("pic.scr")), 1) << "write " << failAt;
+            ASSERT_EQ(rig.run(dir / "pic.scr"), 1) << "write " << failAt;
             const std::size_t offset = reference.record.offsets[failAt - 1];
             const ExpectedFailure expected = failureAt(offset, tableEnd, good.size());
             ASSERT_EQ(rig.messages.texts, std::vector<std::string>{expected.message}) << "write " << failAt;
@@ -409,7 +409,7 @@ TEST(FlashGifFailure, EveryWriteFailingInTurn) {
 
             Bytes kept(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(offset));
             if (expected.trailerAdded) kept.push_back(0x3B);
-            ASSERT_EQ(test::readFile(dir.file("pic.gif")), kept) << "write " << failAt;
+            ASSERT_EQ(test::readBytes(dir / "pic.gif"), kept) << "write " << failAt;
             ASSERT_FALSE(rig.writerOpenAfter);
             ASSERT_EQ(rig.record.liveSinks, 0) << "write " << failAt;
             ASSERT_EQ(rig.heldAfter, 0u) << "write " << failAt;
@@ -419,11 +419,11 @@ TEST(FlashGifFailure, EveryWriteFailingInTurn) {
 }
 
 TEST(FlashGifFailure, CloseOfTheFileFails) {
-    TempDir dir;
-    test::writeFile(dir.file("pic.scr"), stillScreen());
+    ScratchFolder dir;
+    test::writeBytes(dir / "pic.scr", stillScreen());
     RiggedExport rig;
     rig.failClose = true;
-    EXPECT_EQ(rig.run(dir.file("pic.scr")), 1);
+    EXPECT_EQ(rig.run(dir / "pic.scr"), 1);
     EXPECT_EQ(rig.messages.texts, std::vector<std::string>{"\nCannot close GIF file (Error writing to file)\n"});
     EXPECT_EQ(rig.record.liveSinks, 0);
 }
@@ -442,16 +442,16 @@ TEST(FlashGifFailure, MemoryRunsOut) {
         {5, "\nCannot compress GIF image (Out of memory!)\n", 1},
         {7, "\nCannot compress GIF image (Out of memory!)\n", 1},
     };
-    TempDir dir;
-    test::writeFile(dir.file("pic.scr"), flashingScreen());
+    ScratchFolder dir;
+    test::writeBytes(dir / "pic.scr", flashingScreen());
     for (const Case& c : cases) {
         RiggedExport rig;
         rig.failAllocation = c.failAllocation;
-        EXPECT_EQ(rig.run(dir.file("pic.scr")), 1);
+        EXPECT_EQ(rig.run(dir / "pic.scr"), 1);
         EXPECT_EQ(rig.messages.texts, std::vector<std::string>{c.message}) << c.failAllocation;
         EXPECT_EQ(rig.heldAfter, 0u) << c.failAllocation;
         EXPECT_EQ(rig.record.liveSinks, 0);
-        const Bytes kept = test::readFile(dir.file("pic.gif"));
+        const Bytes kept = test::readBytes(dir / "pic.gif");
         if (c.failAllocation == 1) {
             EXPECT_EQ(kept.size(), 13u);  // signature and screen descriptor only
             continue;

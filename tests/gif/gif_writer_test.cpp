@@ -219,9 +219,9 @@ TEST(GifWriterClose, ASecondStreamDoesNotCarryStateOfTheFirst) {
 }
 
 TEST(GifWriterFailure, FileCannotBeCreated) {
-    test::TempDir dir;
+    test::ScratchFolder dir;
     GifWriter writer;
-    const std::string path = dir.file("missing-folder/out.gif");
+    const std::string path = dir / "missing-folder/out.gif";
     EXPECT_EQ(writer.openGifStream(path, 256, 192, 16, 6, true), GifStatus::CreateFailed);
     EXPECT_FALSE(writer.isOpen());
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -229,15 +229,15 @@ TEST(GifWriterFailure, FileCannotBeCreated) {
 }
 
 TEST(GifWriterFailure, WritesToAFile) {
-    test::TempDir dir;
+    test::ScratchFolder dir;
     GifWriter writer;
-    const std::string path = dir.file("out.gif");
-    test::writeFile(path, Bytes(5000, 0xAA));  // replaced, not appended to
+    const std::string path = dir / "out.gif";
+    test::writeBytes(path, Bytes(5000, 0xAA));  // replaced, not appended to
     ASSERT_EQ(writer.openGifStream(path, 2, 2, 2, 1, false), GifStatus::Ok);
     ASSERT_EQ(writer.writeColourTable(false), GifStatus::Ok);
     ASSERT_EQ(writer.writeFrame(0, 0, -1, -1, zeroPixels, false, 0), GifStatus::Ok);
     ASSERT_EQ(writer.closeGifStream(), GifStatus::Ok);
-    const test::DecodedGif gif = test::decodeGif(test::readFile(path));
+    const test::DecodedGif gif = test::decodeGif(test::readBytes(path));
     ASSERT_TRUE(gif.ok) << gif.error;
     ASSERT_EQ(gif.frames.size(), 1u);
     EXPECT_EQ(gif.frames[0].pixels, (Bytes{0, 0, 0, 0}));

@@ -196,13 +196,21 @@ TEST(SubBlockData, GiflibReadsLongFramesBackUnchanged) {
     }
 }
 
-TEST(SubBlockPacking, AFullBlockWaitsForTheNextCode) {
+// A packer started on an empty in-memory stream.
+class SubBlockPacking : public ::testing::Test {
+protected:
+    SubBlockPacking() {
+        output.attach(&sink);
+        packer.startPacking();
+    }
+
     Bytes bytes;
-    MemorySink sink(bytes);
+    MemorySink sink{bytes};
     GifByteOutput output;
-    output.attach(&sink);
-    SubBlockPacker packer(output);
-    packer.startPacking();
+    SubBlockPacker packer{output};
+};
+
+TEST_F(SubBlockPacking, AFullBlockWaitsForTheNextCode) {
     // 170 codes of 12 bits fill the 255 bytes exactly.
     for (int i = 0; i < 170; ++i) ASSERT_EQ(packer.packCode(static_cast<std::uint16_t>(0xA00 + i), 12), GifStatus::Ok);
     EXPECT_TRUE(bytes.empty());
@@ -218,13 +226,7 @@ TEST(SubBlockPacking, AFullBlockWaitsForTheNextCode) {
     EXPECT_EQ(bytes.size(), 258u);
 }
 
-TEST(SubBlockPacking, ACodeSplitAcrossTheBlockEnd) {
-    Bytes bytes;
-    MemorySink sink(bytes);
-    GifByteOutput output;
-    output.attach(&sink);
-    SubBlockPacker packer(output);
-    packer.startPacking();
+TEST_F(SubBlockPacking, ACodeSplitAcrossTheBlockEnd) {
     // 2036 bits, then a 12-bit code: 4 bits close byte 254, 8 open the next block.
     for (int i = 0; i < 8; ++i) ASSERT_EQ(packer.packCode(0, 1), GifStatus::Ok);
     for (int i = 0; i < 169; ++i) ASSERT_EQ(packer.packCode(0, 12), GifStatus::Ok);

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the GIF writer's file and memory, temporary folders, and a
-// reader that decodes streams with giflib.
+// Stand-ins for the GIF writer's file and memory, a working-folder switch,
+// and a reader that decodes streams with giflib.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,10 +13,9 @@
 #include "gif/byte_sink.h"
 #include "gif/message_sink.h"
 #include "gif/table_allocator.h"
+#include "scratch_folder.h"
 
 namespace blokaro::test {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Keeps the stream in memory; counts writes and records where each began.
 class MemorySink final : public ByteSink {
@@ -108,20 +107,6 @@ public:
     std::vector<std::string> texts;
 };
 
-// A fresh folder under the system's temporary folder, removed with its content.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Runs the test inside a folder and returns to the previous one afterwards.
 class WorkingDirectory {
 public:
@@ -131,9 +116,6 @@ public:
 private:
     std::filesystem::path previous_;
 };
-
-void writeFile(const std::string& path, const Bytes& bytes);
-Bytes readFile(const std::string& path);
 
 // What giflib makes of a stream.
 struct DecodedGif {
