@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -134,20 +135,37 @@ TEST(SafeFileTest, UnusableTargetsFailWithoutWriting) {
     EXPECT_TRUE(entriesIn(folder / "folder").empty());
 }
 
-TEST(SafeFileTest, ReadOnlyFolderAndFileAreLeftAlone) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes regardless of permission bits";
+// Runs the saves as the user "nobody" when the test runs as root, which
+// writes regardless of permission bits. The bits of failed saves come back
+// as the child's exit code.
+int savesThatSucceeded(const std::vector<std::string>& targets) {
+    const auto trySaves = [&targets] {
+        int succeeded = 0;
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            if (saveText(targets[i], "new")) succeeded |= 1 << i;
+        return succeeded;
+    };
+    if (::geteuid() != 0) return trySaves();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(dropped ? trySaves() : 0x80);
     }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 0x80;
+    return WEXITSTATUS(status);
+}
+
+TEST(SafeFileTest, ReadOnlyFolderAndFileAreLeftAlone) {
     ScratchFolder folder;
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);  // reachable for the unprivileged child
     const std::string locked = folder / "locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
     writeText(locked + "/old.chk", "old");
     writeText(folder / "readonly.chk", "kept");
     ASSERT_EQ(::chmod((folder / "readonly.chk").c_str(), 0444), 0);
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-    EXPECT_FALSE(saveText(locked + "/old.chk", "new"));
-    EXPECT_FALSE(saveText(locked + "/fresh.chk", "new"));
-    EXPECT_FALSE(saveText(folder / "readonly.chk", "new"));
+    EXPECT_EQ(savesThatSucceeded({locked + "/old.chk", locked + "/fresh.chk", folder / "readonly.chk"}), 0);
     ::chmod(locked.c_str(), 0755);
     EXPECT_EQ(entriesIn(locked), std::vector<std::string>{"old.chk"});
     EXPECT_EQ(readText(locked + "/old.chk"), "old");
