@@ -53,8 +53,7 @@ void handleMenu(Platform& platform, AppState& state, int command) {
         showEditedScreen(platform, state);
         break;
     case InvertDataAndAttributesCommand:
-        invertBitmap(state.screen);
-        swapInkPaper(state.screen);
+        invertDataAndAttributes(state.screen);
         showEditedScreen(platform, state);
         break;
     case OptimizeCommand:

@@ -21,6 +21,11 @@ void swapInkPaper(ScreenImage& screen) {
     }
 }
 
+void invertDataAndAttributes(ScreenImage& screen) {
+    invertBitmap(screen);
+    swapInkPaper(screen);
+}
+
 void optimizeScreen(ScreenImage& screen, const LineOffsetTable& lines) {
     for (int row = 0; row < 24; ++row)
         for (int column = 0; column < 32; ++column) {

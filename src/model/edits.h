@@ -10,6 +10,10 @@ void swapChunkHalves(ChunkImage& chunk);  // the two cells of each byte trade pl
 void invertBitmap(ScreenImage& screen);   // ink and paper pixels flip; attributes stay
 void swapInkPaper(ScreenImage& screen);   // ink and paper colours trade; bright and flash stay
 
+// "Invert data and attributes": the bitmap, then ink and paper, so every
+// pixel keeps its colour while the conversion sees the inverted bitmap.
+void invertDataAndAttributes(ScreenImage& screen);
+
 // Re-orients every cell so that its ink is the brighter colour (colour
 // numbers run from black 0 to white 7) without changing what it looks like:
 // a cell whose paper is brighter trades ink and paper and inverts its pixels,
