@@ -1,8 +1,10 @@
-// to-chunk: the conversion alone, and with the file read and the safe write around it.
+// to-chunk: the conversion alone, and the command itself from file to file.
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
 #include "app/export/safe_file.h"
-#include "app/loading.h"
+#include "cli/commands.h"
 #include "generated_screens.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
@@ -28,16 +30,16 @@ void toChunkFileToFile(benchmark::State& state) {
     test::ScratchFolder folder;
     for (std::size_t i = 0; i < screens.size(); ++i)
         writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
-    const LineOffsetTable lines = buildLineOffsetTable();
+    std::ostringstream messages;
+    cli::Diagnostics diagnostics(messages);
+    cli::Arguments arguments;
     std::size_t n = 0;
     for (auto _ : state) {
         const std::string name = folder / std::to_string(n++ % screens.size());
-        ScreenImage screen = newScreenImage();
-        readFilePrefix(name + ".scr", screen.data(), screen.size());
-        ChunkImage chunk{};
-        convertScreenToChunk(screen, chunk, true, OverflowMode::ClampTo15, lines);
-        benchmark::DoNotOptimize(writeWholeFile(name + ".chk", chunk.data(), chunk.size()));
+        arguments.operands = {name + ".scr", name + ".chk"};
+        cli::runToChunk(arguments, diagnostics);
     }
+    if (diagnostics.anyFailed() || !messages.str().empty()) state.SkipWithError(messages.str().c_str());
 }
 BENCHMARK(toChunkFileToFile);
 

@@ -1,7 +1,11 @@
-// gif: the flash GIF export from the screen file to the GIF beside it.
+// gif: the flash GIF export from the screen file to the GIF beside it, as the
+// window writes it and as the command does (in memory, then the safe write).
 #include <benchmark/benchmark.h>
 
+#include <sstream>
+
 #include "app/export/safe_file.h"
+#include "cli/commands.h"
 #include "generated_screens.h"
 #include "gif/flash_gif_export.h"
 #include "scratch_folder.h"
@@ -28,6 +32,24 @@ void flashGifExportPerScreen(benchmark::State& state) {
     if (messages.count != 0) state.SkipWithError("the export reported a failure");
 }
 BENCHMARK(flashGifExportPerScreen)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void gifCommandPerScreen(benchmark::State& state) {
+    const bool animated = state.range(0) != 0;
+    const auto screens = generatedScreens(ScreenCount, animated);
+    test::ScratchFolder folder;
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
+    std::ostringstream messages;
+    cli::Diagnostics diagnostics(messages);
+    cli::Arguments arguments;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        arguments.operands = {folder / (std::to_string(n++ % screens.size()) + ".scr")};
+        cli::runGif(arguments, diagnostics);
+    }
+    if (diagnostics.anyFailed() || !messages.str().empty()) state.SkipWithError(messages.str().c_str());
+}
+BENCHMARK(gifCommandPerScreen)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace blokaro::bench

@@ -24,12 +24,12 @@ std::string extensionOf(const std::string& path) {
     return rest.substr(0, rest.find('"'));
 }
 
-namespace {
-
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
+
+namespace {
 
 // The open dialog starts in the working directory with an empty name.
 std::string workingDirectoryPrefix() {

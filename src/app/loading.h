@@ -19,6 +19,9 @@ std::optional<std::uint64_t> regularFileSize(const std::string& path);
 // empty when the element has no dot or starts with one.
 std::string extensionOf(const std::string& path);
 
+// Every byte through std::tolower; for comparing extensions in any case.
+std::string lowerCase(std::string text);
+
 enum class PictureKind { Chunk, Screen, Neither };
 
 // A dropped file is a chunk picture by extension "chk" or size 1536, else a

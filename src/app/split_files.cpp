@@ -4,10 +4,11 @@
 
 namespace blokaro {
 
-bool saveSplitScreen(const ScreenImage& screen, const std::string& name) {
-    const bool data = writeWholeFile(name + ".dat", screen.data(), ScreenBitmapSize);
-    const bool attributes = writeWholeFile(name + ".atr", screen.data() + ScreenBitmapSize, ScreenAttributeCount);
-    return data && attributes;
+SplitFilesWritten saveSplitScreen(const ScreenImage& screen, const std::string& name) {
+    SplitFilesWritten written;
+    written.data = writeWholeFile(name + ".dat", screen.data(), ScreenBitmapSize);
+    written.attributes = writeWholeFile(name + ".atr", screen.data() + ScreenBitmapSize, ScreenAttributeCount);
+    return written;
 }
 
 }  // namespace blokaro

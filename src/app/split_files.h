@@ -6,9 +6,15 @@
 
 namespace blokaro {
 
+// Which of the two files reached the disk.
+struct SplitFilesWritten {
+    bool data = false;
+    bool attributes = false;
+};
+
 // Writes name + ".dat" (the 6144 bitmap bytes in the screen's own line order)
-// and name + ".atr" (the 768 attributes); each is complete or not written.
-// True when both were written.
-bool saveSplitScreen(const ScreenImage& screen, const std::string& name);
+// and name + ".atr" (the 768 attributes); each is complete or not written,
+// and one failing does not stop the other.
+SplitFilesWritten saveSplitScreen(const ScreenImage& screen, const std::string& name);
 
 }  // namespace blokaro

@@ -40,7 +40,8 @@ std::vector<CommandSpec> buildTable() {
          "chunk picture, else extension \"scr\" or 6912 bytes is a screen (extensions in any case).\n"
          "A screen gives the screen preview (\"Picture color\"), a chunk picture the chunk preview\n"
          "(white on black). OUTPUT's extension picks the format: .bmp, .jpg, .jpeg or .png, in any\n"
-         "case; the image is written as the save commands write it.",
+         "case; the image is written as the save commands write it. An option for the other kind\n"
+         "of picture is ignored with a warning.",
          {{"--black-white", nullptr, {}, "screens: the \"Picture black-white\" preview"},
           {"--colours-from", "SCREEN", {},
            "chunk pictures: draw in the attribute colours of the screen file SCREEN"}},

@@ -1,20 +1,10 @@
 // to-chunk and to-screen: the conversion and the chunk's "ZX Screen(*.scr)" save.
-#include "app/export/safe_file.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
 
 namespace blokaro::cli {
-
-namespace {
-
-template <typename Picture>
-void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
-    if (!writeWholeFile(path, picture.data(), picture.size())) diagnostics.fail(path, CannotWrite);
-}
-
-}  // namespace
 
 void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
     const std::string& input = arguments.operands.at(0);
@@ -39,8 +29,7 @@ void runToScreen(const Arguments& arguments, Diagnostics& diagnostics) {
     // Without a colour source the attributes are all DefaultAttribute, as
     // with "Take Colors from attributes" clear.
     const auto coloursFrom = arguments.value("--colours-from");
-    std::optional<ScreenImage> colours = newScreenImage();
-    if (coloursFrom) colours = loadScreenFile(*coloursFrom, diagnostics);
+    const auto colours = loadColourScreen(coloursFrom, diagnostics);
     if (!colours) return;
 
     ScreenImage screen{};

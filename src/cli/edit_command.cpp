@@ -1,5 +1,4 @@
 // edit: the window's whole-picture edits, each on the kind it belongs to.
-#include "app/export/safe_file.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "model/edits.h"
@@ -20,10 +19,7 @@ const EditRow EditRows[] = {
     {"--swap-halves", PictureKind::Chunk, swapChunkHalves, nullptr},
     {"--invert-data", PictureKind::Screen, nullptr, [](ScreenImage& s, const LineOffsetTable&) { invertBitmap(s); }},
     {"--invert-all", PictureKind::Screen, nullptr,
-     [](ScreenImage& s, const LineOffsetTable&) {
-         invertBitmap(s);  // "Invert data and attributes": the bitmap, then ink and paper
-         swapInkPaper(s);
-     }},
+     [](ScreenImage& s, const LineOffsetTable&) { invertDataAndAttributes(s); }},
     {"--optimize", PictureKind::Screen, nullptr, optimizeScreen},
 };
 
@@ -37,11 +33,6 @@ const EditRow& chosenEdit(const Arguments& arguments) {
     for (const EditRow& row : EditRows)
         if (arguments.has(row.option)) return row;
     return EditRows[0];  // validateEdit has made sure one is chosen
-}
-
-template <typename Picture>
-void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
-    if (!writeWholeFile(path, picture.data(), picture.size())) diagnostics.fail(path, CannotWrite);
 }
 
 }  // namespace

@@ -12,34 +12,38 @@ bool canOpen(const std::string& path) {
 }
 
 // A size other than the format's still loads by the prefix rule, so it only
-// earns a warning.
-void warnAboutSize(const std::string& path, std::size_t expected, const char* pictureName,
-                   Diagnostics& diagnostics) {
-    const auto size = regularFileSize(path);
-    const std::string wanted = std::to_string(expected);
-    if (!size) {
-        diagnostics.warn(path, std::string("not a regular file; read as the first bytes of a ") + pictureName);
-    } else if (*size < expected) {
-        diagnostics.warn(path, std::to_string(*size) + " bytes, not " + wanted + "; the rest of the " + pictureName +
-                                   " keeps its start-up content");
-    } else if (*size > expected) {
-        diagnostics.warn(path, std::to_string(*size) + " bytes, not " + wanted + "; only the first " + wanted +
-                                   " are used");
-    }
-}
-
+// earns a warning. A short read needs no second look at the file: what
+// arrived is what it holds.
 template <typename Picture>
 std::optional<Picture> loadPrefix(const std::string& path, Picture picture, const char* pictureName,
                                   Diagnostics& diagnostics) {
-    if (!readFilePrefix(path, picture.data(), picture.size())) {
+    const auto count = readFilePrefixCount(path, picture.data(), picture.size());
+    if (!count) {
         diagnostics.fail(path, CannotOpen);
         return std::nullopt;
     }
-    warnAboutSize(path, picture.size(), pictureName, diagnostics);
+    if (*count < picture.size()) {
+        diagnostics.warn(path, std::to_string(*count) + " bytes, not " + std::to_string(picture.size()) +
+                                   "; the rest of the " + pictureName + " keeps its start-up content");
+    } else {
+        warnAboutLongFile(path, picture.size(), pictureName, diagnostics);
+    }
     return picture;
 }
 
 }  // namespace
+
+void warnAboutLongFile(const std::string& path, std::size_t expected, const char* pictureName,
+                       Diagnostics& diagnostics) {
+    const auto size = regularFileSize(path);
+    if (!size) {
+        diagnostics.warn(path, std::string("not a regular file; read as the first bytes of a ") + pictureName);
+    } else if (*size > expected) {
+        const std::string wanted = std::to_string(expected);
+        diagnostics.warn(path, std::to_string(*size) + " bytes, not " + wanted + "; only the first " + wanted +
+                                   " are used");
+    }
+}
 
 std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics) {
     return loadPrefix(path, newScreenImage(), "screen", diagnostics);
@@ -47,6 +51,11 @@ std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& 
 
 std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics) {
     return loadPrefix(path, ChunkImage{}, "chunk picture", diagnostics);
+}
+
+std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path, Diagnostics& diagnostics) {
+    if (!path) return newScreenImage();
+    return loadScreenFile(*path, diagnostics);
 }
 
 std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics) {

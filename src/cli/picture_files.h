@@ -1,9 +1,10 @@
 #pragma once
-// Reading the input pictures the way the window reads them, with the
-// command line's messages on top.
+// Reading the input pictures the way the window reads them and writing the
+// results the way it saves them, with the command line's messages on top.
 #include <optional>
 #include <string>
 
+#include "app/export/safe_file.h"
 #include "app/loading.h"
 #include "cli/diagnostics.h"
 #include "model/chunk.h"
@@ -20,8 +21,24 @@ std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& 
 // with the same reports for 1536 bytes.
 std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics);
 
+// The screen whose attributes colour a chunk picture (--colours-from): the
+// one loaded from path, or the start-up screen without a path. Nothing when
+// the file cannot be read.
+std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path, Diagnostics& diagnostics);
+
 // What a file dropped on the window would load as. Reports "cannot open" or
 // "not a screen or chunk picture" and returns nothing for neither.
 std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics);
+
+// Warns about a file that is longer than the format, or not a regular file:
+// either is still read by its first bytes. A short file is for the caller.
+void warnAboutLongFile(const std::string& path, std::size_t expected, const char* pictureName,
+                       Diagnostics& diagnostics);
+
+// The whole picture as path, by the save rule; reports "cannot write".
+template <typename Picture>
+void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
+    if (!writeWholeFile(path, picture.data(), picture.size())) diagnostics.fail(path, CannotWrite);
+}
 
 }  // namespace blokaro::cli

@@ -1,6 +1,4 @@
 // preview: the BMP, JPEG or PNG image that the save commands write of either preview.
-#include <cctype>
-
 #include "app/export/raster_export.h"
 #include "app/loading.h"
 #include "cli/commands.h"
@@ -12,8 +10,7 @@ namespace blokaro::cli {
 namespace {
 
 std::optional<RasterFormat> formatFor(const std::string& output) {
-    std::string extension = extensionOf(output);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = lowerCase(extensionOf(output));
     if (extension == "bmp") return RasterFormat::Bmp;
     if (extension == "jpg" || extension == "jpeg") return RasterFormat::Jpeg;
     if (extension == "png") return RasterFormat::Png;
@@ -35,8 +32,7 @@ std::optional<PreviewImage> chunkPreviewOf(const std::string& input, const Argum
     const auto chunk = loadChunkFile(input, diagnostics);
     if (!chunk) return std::nullopt;
     const auto coloursFrom = arguments.value("--colours-from");
-    std::optional<ScreenImage> colours = newScreenImage();
-    if (coloursFrom) colours = loadScreenFile(*coloursFrom, diagnostics);
+    const auto colours = loadColourScreen(coloursFrom, diagnostics);
     if (!colours) return std::nullopt;
     PreviewImage preview;
     renderChunkPreview(*chunk, *colours, coloursFrom ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome,
@@ -58,9 +54,15 @@ void runPreview(const Arguments& arguments, Diagnostics& diagnostics) {
     if (!kind) return;
 
     // --black-white only concerns a screen and --colours-from only a chunk
-    // picture, as the window's two controls each concern one half.
-    const auto preview = *kind == PictureKind::Screen ? screenPreviewOf(input, arguments, diagnostics)
-                                                      : chunkPreviewOf(input, arguments, diagnostics);
+    // picture, as the window's two controls each concern one half; the other
+    // is ignored, with a warning so a script learns of its mistake.
+    const bool screen = *kind == PictureKind::Screen;
+    if (screen && arguments.value("--colours-from"))
+        diagnostics.warn(input, "--colours-from applies to chunk pictures, not to this screen; option ignored");
+    if (!screen && arguments.has("--black-white"))
+        diagnostics.warn(input, "--black-white applies to screens, not to this chunk picture; option ignored");
+    const auto preview =
+        screen ? screenPreviewOf(input, arguments, diagnostics) : chunkPreviewOf(input, arguments, diagnostics);
     if (!preview) return;
     if (!exportPreview(*preview, output, *formatFor(output))) diagnostics.fail(output, CannotWrite);
 }

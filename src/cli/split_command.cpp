@@ -16,7 +16,9 @@ void runSplit(const Arguments& arguments, Diagnostics& diagnostics) {
     }
     const auto screen = loadScreenFile(input, diagnostics);
     if (!screen) return;
-    if (!saveSplitScreen(*screen, name)) diagnostics.fail(name + ".dat, " + name + ".atr", CannotWrite);
+    const SplitFilesWritten written = saveSplitScreen(*screen, name);
+    if (!written.data) diagnostics.fail(name + ".dat", CannotWrite);
+    if (!written.attributes) diagnostics.fail(name + ".atr", CannotWrite);
 }
 
 }  // namespace blokaro::cli

@@ -12,17 +12,24 @@ namespace blokaro {
 
 namespace {
 
-// Reads the first screen's worth of the file that opens first: path, then
-// path + ".scr", then path + ".SCR". The name that opened, or none.
-std::optional<std::string> readScreenFile(const std::string& path, ScreenImage& screen, std::size_t& got) {
+// The input is looked up as path, then path + ".scr", then path + ".SCR":
+// the first name that read accepts, or none.
+template <typename Read>
+std::optional<std::string> lookUpScreenFile(const std::string& path, Read read) {
     for (const char* suffix : {"", ".scr", ".SCR"}) {
-        const std::string name = path + suffix;
-        if (const auto count = readFilePrefixCount(name, screen.data(), screen.size())) {
-            got = *count;
-            return name;
-        }
+        std::string name = path + suffix;
+        if (read(name)) return name;
     }
     return std::nullopt;
+}
+
+// Reads the first screen's worth of the file the lookup picks.
+std::optional<std::string> readScreenFile(const std::string& path, ScreenImage& screen, std::size_t& got) {
+    return lookUpScreenFile(path, [&](const std::string& name) {
+        const auto count = readFilePrefixCount(name, screen.data(), screen.size());
+        if (count) got = *count;
+        return count.has_value();
+    });
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -40,6 +47,13 @@ int failFrame(GifWriter& writer, MessageSink& messages, GifStatus status) {
 }
 
 }  // namespace
+
+std::optional<std::string> findScreenFile(const std::string& path) {
+    return lookUpScreenFile(path, [](const std::string& name) {
+        std::uint8_t unused = 0;
+        return readFilePrefix(name, &unused, 0);
+    });
+}
 
 std::string gifNameFor(const std::string& inputName) {
     std::string name = inputName;

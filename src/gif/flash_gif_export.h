@@ -1,6 +1,7 @@
 #pragma once
 // Exports a screen file on disk as a GIF beside it: a still GIF87a image, or
 // a looping two-frame GIF89a animation when any cell flashes.
+#include <optional>
 #include <string>
 
 #include "gif/gif_writer.h"
@@ -8,14 +9,18 @@
 
 namespace blokaro {
 
-// Reads path, else path + ".scr", else path + ".SCR", and writes the GIF
-// named by gifNameFor. 0 on success; 1 on failure, after one message has
-// gone to messages.
+// Reads the file findScreenFile picks and writes the GIF named by
+// gifNameFor. 0 on success; 1 on failure, after one message has gone to
+// messages.
 int exportFlashGif(const std::string& path, MessageSink& messages);
 
 // The same through a writer the caller made (its sink opener and allocator).
 // The writer holds no stream afterwards.
 int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& writer);
+
+// The file the export reads: the first of path, path + ".scr", path + ".SCR"
+// that opens (a folder does not); none when none does.
+std::optional<std::string> findScreenFile(const std::string& path);
 
 // "x.scr" -> "x.gif", "x.SCR" -> "x.GIF" (case-sensitive, names of at least
 // four characters), anything else gets ".gif" appended.

@@ -2,6 +2,7 @@
 // run in-process; the failures every command shares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/loading.h"
@@ -178,34 +179,48 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"preview", "{IN}", "{NOPE}/x.png"}, "{NOPE}/x.png", "cannot write"},
         FailureCase{{"preview", "{CHUNK}", "{NOPE}/x.jpg"}, "{NOPE}/x.jpg", "cannot write"},
         FailureCase{{"edit", "--invert-data", "{IN}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write"},
-        FailureCase{{"edit", "--invert", "{CHUNK}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write"},
-        FailureCase{{"split", "{IN}", "{NOPE}/x"}, "{NOPE}/x.dat, {NOPE}/x.atr", "cannot write"}));
+        FailureCase{{"edit", "--invert", "{CHUNK}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write"}));
 
 // Writes that fail halfway (the file-size limit holds for root too).
 TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
-    ScratchFolder folder;
-    writeBytes(folder / "in.scr", bytesOf(patternScreen()));
-    writeBytes(folder / "in.chk", bytesOf(patternChunk()));
     const Bytes old(10, 'o');
     const struct {
-        std::vector<std::string> arguments;
-        std::string output;
+        std::vector<std::string> arguments;  // IN, CHUNK and OLD... stand for paths in the folder
+        std::string output;                  // the file in the folder whose write fails
+        std::string besideIt;                // one the command writes in full, under the limit
     } cases[] = {
-        {{"to-chunk", folder / "in.scr"}, "old.chk"},
-        {{"to-screen", folder / "in.chk"}, "old.scr"},
-        {{"edit", "--invert", folder / "in.chk"}, "old.chk"},
-        {{"preview", folder / "in.scr"}, "old.bmp"},
+        {{"to-chunk", "IN", "OLD.chk"}, "old.chk", ""},
+        {{"to-screen", "CHUNK", "OLD.scr"}, "old.scr", ""},
+        {{"edit", "--invert", "CHUNK", "OLD.chk"}, "old.chk", ""},
+        {{"preview", "IN", "OLD.bmp"}, "old.bmp", ""},
+        {{"gif", "IN"}, "in.gif", ""},
+        // 6144 bytes of bitmap are over the limit, 768 attributes are not.
+        {{"split", "IN", "OLD"}, "old.dat", "old.atr"},
     };
     for (const auto& c : cases) {
-        writeBytes(folder / c.output, old);
-        const auto before = folder.entries();
-        std::vector<std::string> arguments = c.arguments;
-        arguments.push_back(folder / c.output);
+        ScratchFolder folder;
+        writeBytes(folder / "in.scr", bytesOf(flashingScreen()));
+        writeBytes(folder / "in.chk", bytesOf(patternChunk()));
+        auto path = [&folder](const std::string& word) {
+            if (word == "IN") return folder / "in.scr";
+            if (word == "CHUNK") return folder / "in.chk";
+            return word.rfind("OLD", 0) == 0 ? folder / ("old" + word.substr(3)) : word;
+        };
+        std::vector<std::string> arguments;
+        for (const std::string& word : c.arguments) arguments.push_back(path(word));
+        const std::string output = folder / c.output;
+        writeBytes(output, old);
+        auto expectedEntries = folder.entries();
+        if (!c.besideIt.empty()) {
+            expectedEntries.push_back(c.besideIt);
+            std::sort(expectedEntries.begin(), expectedEntries.end());
+        }
+
         const CliRun run = runCli(arguments, {.workingFolder = {}, .fileSizeLimit = 1024});
         EXPECT_EQ(run.exitCode, 1) << c.output;
-        EXPECT_EQ(run.err, "blokaro-cli: " + (folder / c.output) + ": cannot write\n");
-        EXPECT_EQ(readBytes(folder / c.output), old);
-        EXPECT_EQ(folder.entries(), before);
+        EXPECT_EQ(run.err, "blokaro-cli: " + output + ": cannot write\n");
+        EXPECT_EQ(readBytes(output), old) << c.output;
+        EXPECT_EQ(folder.entries(), expectedEntries) << c.output;  // no temporary file left
     }
 }
 

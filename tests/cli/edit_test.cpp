@@ -1,6 +1,8 @@
 // edit and split against the window's edits and split save run in-process.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/split_files.h"
 #include "cli_runner.h"
 #include "fixtures.h"
@@ -41,12 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"--invert", true, edited(patternChunk(), invertChunk)},
         EditCase{"--swap-halves", true, edited(patternChunk(), swapChunkHalves)},
         EditCase{"--invert-data", false, edited(patternScreen(), invertBitmap)},
-        EditCase{"--invert-all", false,
-                 edited(patternScreen(),
-                        [](ScreenImage& s) {
-                            invertBitmap(s);
-                            swapInkPaper(s);
-                        })},
+        EditCase{"--invert-all", false, edited(patternScreen(), invertDataAndAttributes)},
         EditCase{"--optimize", false,
                  edited(patternScreen(), [](ScreenImage& s) { optimizeScreen(s, buildLineOffsetTable()); })}));
 
@@ -67,13 +64,46 @@ TEST(CliEditInput, ShortChunkFileEditsTheStartUpPictureWithItsPrefix) {
 TEST(CliSplit, WritesDataAndAttributesAsTheSplitSaveDoes) {
     ScratchFolder cli;
     ScratchFolder window;
-    writeBytes(cli / "pic.scr", bytesOf(flashingScreen()));
+    const Bytes screen = bytesOf(flashingScreen());
+    writeBytes(cli / "pic.scr", screen);
     const CliRun run = runCli({"split", cli / "pic.scr", cli / "part"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    ASSERT_TRUE(saveSplitScreen(flashingScreen(), window / "part"));
-    EXPECT_EQ(readBytes(cli / "part.dat"), readBytes(window / "part.dat"));
-    EXPECT_EQ(readBytes(cli / "part.atr"), readBytes(window / "part.atr"));
-    EXPECT_EQ(readBytes(cli / "part.atr").size(), 768u);
+    EXPECT_EQ(run.err, "");
+    const SplitFilesWritten written = saveSplitScreen(flashingScreen(), window / "part");
+    ASSERT_TRUE(written.data && written.attributes);
+    const Bytes data = readBytes(cli / "part.dat");
+    const Bytes attributes = readBytes(cli / "part.atr");
+    EXPECT_EQ(data, readBytes(window / "part.dat"));
+    EXPECT_EQ(attributes, readBytes(window / "part.atr"));
+    Bytes joined = data;
+    joined.insert(joined.end(), attributes.begin(), attributes.end());
+    EXPECT_EQ(joined, screen);
+}
+
+// Each file is written on its own: a name taken by a folder fails only that file.
+TEST(CliSplit, NamesOnlyTheFilesThatCouldNotBeWritten) {
+    const struct {
+        std::vector<std::string> folders;  // names taken by folders
+        std::vector<std::string> failing;
+        std::vector<std::string> written;
+    } cases[] = {
+        {{"part.atr"}, {"part.atr"}, {"part.dat"}},
+        {{"part.dat"}, {"part.dat"}, {"part.atr"}},
+        {{"part.dat", "part.atr"}, {"part.dat", "part.atr"}, {}},
+    };
+    const Bytes screen = bytesOf(patternScreen());
+    for (const auto& c : cases) {
+        ScratchFolder folder;
+        writeBytes(folder / "pic.scr", screen);
+        for (const std::string& name : c.folders) std::filesystem::create_directory(folder / name);
+        const CliRun run = runCli({"split", folder / "pic.scr", folder / "part"});
+        EXPECT_EQ(run.exitCode, 1);
+        std::string expected;
+        for (const std::string& name : c.failing) expected += "blokaro-cli: " + (folder / name) + ": cannot write\n";
+        EXPECT_EQ(run.err, expected);
+        for (const std::string& name : c.written)
+            EXPECT_EQ(readBytes(folder / name).size(), name == "part.dat" ? 6144u : 768u) << name;
+    }
 }
 
 }  // namespace

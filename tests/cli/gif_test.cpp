@@ -50,6 +50,20 @@ TEST(CliGif, LooksTheInputUpWithScrAppended) {
     EXPECT_EQ(readBytes(folder / "pic.gif"), windowGif("pic.scr", bytesOf(patternScreen()), "pic.gif"));
 }
 
+// The export reads the first 6912 bytes; the warning names the file the lookup found.
+TEST(CliGif, LongFileWarnsOnOneLineAndExportsItsFirstBytes) {
+    ScratchFolder folder;
+    Bytes content = bytesOf(flashingScreen());
+    content.resize(7000, 0xAA);
+    writeBytes(folder / "long.scr", content);
+    for (const std::string input : {"long.scr", "long"}) {
+        const CliRun run = runCli({"gif", input}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
+        EXPECT_EQ(run.exitCode, 0) << input;
+        EXPECT_EQ(run.err, "blokaro-cli: warning: long.scr: 7000 bytes, not 6912; only the first 6912 are used\n");
+        EXPECT_EQ(readBytes(folder / "long.gif"), windowGif("long.scr", bytesOf(flashingScreen()), "long.gif"));
+    }
+}
+
 TEST(CliGif, ReportsEachFailedInputOnOneLineAndGoesOn) {
     ScratchFolder folder;
     writeBytes(folder / "short.scr", Bytes(6911, 0));

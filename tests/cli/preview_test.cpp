@@ -28,6 +28,7 @@ struct PreviewCase {
     std::string output;
     PreviewImage expected;
     RasterFormat format;
+    std::string warning = {};  // after "blokaro-cli: warning: INPUT: ", for an option that does not apply
 };
 
 void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.input << " -> " << c.output; }
@@ -46,7 +47,7 @@ TEST_P(CliPreview, WritesTheSameImageAsTheSaveCommands) {
 
     const CliRun run = runCli(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, c.warning.empty() ? "" : "blokaro-cli: warning: " + (folder / c.input) + ": " + c.warning + "\n");
     EXPECT_EQ(readBytes(folder / c.output), exportedBytes(c.expected, c.format));
 }
 
@@ -59,13 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"pic.scr", false, {}, "out.Jpg", screenPreview(PictureMode::Color), RasterFormat::Jpeg},
         // A screen recognised by its size alone; --colours-from concerns chunk pictures only.
         PreviewCase{"noname", false, {"--colours-from"}, "out.png", screenPreview(PictureMode::Color),
-                    RasterFormat::Png},
+                    RasterFormat::Png, "--colours-from applies to chunk pictures, not to this screen; option ignored"},
         PreviewCase{"pic.chk", true, {}, "out.jpeg", chunkPreview(ChunkColorMode::Monochrome), RasterFormat::Jpeg},
         PreviewCase{"pic.CHK", true, {"--colours-from"}, "out.png", chunkPreview(ChunkColorMode::FromAttributes),
                     RasterFormat::Png},
         // 1536 bytes make a chunk picture whatever the extension; --black-white concerns screens only.
         PreviewCase{"pic.scr", true, {"--black-white"}, "out.bmp", chunkPreview(ChunkColorMode::Monochrome),
-                    RasterFormat::Bmp}));
+                    RasterFormat::Bmp, "--black-white applies to screens, not to this chunk picture; option ignored"}));
 
 TEST(CliPreviewInput, ChunkExtensionWinsOverScreenSizeAndWarns) {
     ScratchFolder folder;

@@ -102,6 +102,7 @@ TEST(FlashGifNaming, InputLookupAndOutputName) {
             contents[name] = stillScreen(seed++);
             test::writeBytes(dir / name, contents[name]);
         }
+        EXPECT_EQ(findScreenFile(dir / c.path), dir / c.readFrom);
         RecordingMessages messages;
         EXPECT_EQ(exportFlashGif(dir / c.path, messages), 0) << c.path;
         EXPECT_TRUE(messages.texts.empty()) << c.path;
@@ -184,7 +185,9 @@ TEST(FlashGifInput, ShortFilesAreNotScreens) {
 TEST(FlashGifInput, AFolderDoesNotOpenSoTheLookupGoesOn) {
     ScratchFolder dir;
     fs::create_directory(dir / "d");
+    EXPECT_EQ(findScreenFile(dir / "d"), std::nullopt);
     test::writeBytes(dir / "d.scr", stillScreen());
+    EXPECT_EQ(findScreenFile(dir / "d"), dir / "d.scr");
     RecordingMessages messages;
     EXPECT_EQ(exportFlashGif(dir / "d", messages), 0);
     EXPECT_TRUE(messages.texts.empty());
