@@ -3,7 +3,6 @@
 
 #include <sstream>
 
-#include "app/export/safe_file.h"
 #include "cli/commands.h"
 #include "generated_screens.h"
 #include "model/chunk.h"
@@ -28,15 +27,14 @@ BENCHMARK(convertScreenToChunkPerScreen);
 void toChunkFileToFile(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
     test::ScratchFolder folder;
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
+    writeScreenFiles(screens, folder);
     std::ostringstream messages;
     cli::Diagnostics diagnostics(messages);
     cli::Arguments arguments;
     std::size_t n = 0;
     for (auto _ : state) {
-        const std::string name = folder / std::to_string(n++ % screens.size());
-        arguments.operands = {name + ".scr", name + ".chk"};
+        const std::string input = screenFileFor(folder, n++);
+        arguments.operands = {input, input + ".chk"};
         cli::runToChunk(arguments, diagnostics);
     }
     if (diagnostics.anyFailed() || !messages.str().empty()) state.SkipWithError(messages.str().c_str());

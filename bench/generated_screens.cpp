@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "app/export/safe_file.h"
+
 namespace blokaro::bench {
 
 std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
@@ -29,6 +31,11 @@ std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
             for (int k = 0; k < 24; ++k) screen[ScreenBitmapSize + random() % ScreenAttributeCount] |= 0x80;
     }
     return screens;
+}
+
+void writeScreenFiles(const std::vector<ScreenImage>& screens, const test::ScratchFolder& folder) {
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
 }
 
 }  // namespace blokaro::bench

@@ -1,9 +1,11 @@
 #pragma once
 // Screens made up for the benchmarks.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "model/screen.h"
+#include "scratch_folder.h"
 
 namespace blokaro::bench {
 
@@ -12,5 +14,13 @@ namespace blokaro::bench {
 std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing);
 
 inline constexpr std::size_t ScreenCount = 16;
+
+// Writes screen i as "i.scr" in the folder, for the steps that start from a file.
+void writeScreenFiles(const std::vector<ScreenImage>& screens, const test::ScratchFolder& folder);
+
+// The file writeScreenFiles made for the n-th use, round the screens.
+inline std::string screenFileFor(const test::ScratchFolder& folder, std::size_t n) {
+    return folder / (std::to_string(n % ScreenCount) + ".scr");
+}
 
 }  // namespace blokaro::bench

@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "app/export/safe_file.h"
 #include "cli/commands.h"
 #include "generated_screens.h"
 #include "gif/flash_gif_export.h"
@@ -23,12 +22,11 @@ void flashGifExportPerScreen(benchmark::State& state) {
     const bool animated = state.range(0) != 0;
     const auto screens = generatedScreens(ScreenCount, animated);
     test::ScratchFolder folder;
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
+    writeScreenFiles(screens, folder);
     CountMessages messages;
     std::size_t n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(exportFlashGif(folder / (std::to_string(n++ % screens.size()) + ".scr"), messages));
+        benchmark::DoNotOptimize(exportFlashGif(screenFileFor(folder, n++), messages));
     if (messages.count != 0) state.SkipWithError("the export reported a failure");
 }
 BENCHMARK(flashGifExportPerScreen)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -37,14 +35,13 @@ void gifCommandPerScreen(benchmark::State& state) {
     const bool animated = state.range(0) != 0;
     const auto screens = generatedScreens(ScreenCount, animated);
     test::ScratchFolder folder;
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
+    writeScreenFiles(screens, folder);
     std::ostringstream messages;
     cli::Diagnostics diagnostics(messages);
     cli::Arguments arguments;
     std::size_t n = 0;
     for (auto _ : state) {
-        arguments.operands = {folder / (std::to_string(n++ % screens.size()) + ".scr")};
+        arguments.operands = {screenFileFor(folder, n++)};
         cli::runGif(arguments, diagnostics);
     }
     if (diagnostics.anyFailed() || !messages.str().empty()) state.SkipWithError(messages.str().c_str());
