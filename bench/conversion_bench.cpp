@@ -1,9 +1,8 @@
 // to-chunk: the conversion alone, and the command itself from file to file.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 
-#include "cli/commands.h"
+#include "command_bench.h"
 #include "generated_screens.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
@@ -25,19 +24,9 @@ void convertScreenToChunkPerScreen(benchmark::State& state) {
 BENCHMARK(convertScreenToChunkPerScreen);
 
 void toChunkFileToFile(benchmark::State& state) {
-    const auto screens = generatedScreens(ScreenCount, false);
-    test::ScratchFolder folder;
-    writeScreenFiles(screens, folder);
-    std::ostringstream messages;
-    cli::Diagnostics diagnostics(messages);
-    cli::Arguments arguments;
-    std::size_t n = 0;
-    for (auto _ : state) {
-        const std::string input = screenFileFor(folder, n++);
-        arguments.operands = {input, input + ".chk"};
-        cli::runToChunk(arguments, diagnostics);
-    }
-    if (diagnostics.anyFailed() || !messages.str().empty()) state.SkipWithError(messages.str().c_str());
+    runCommandPerScreen(
+        state, false, [](const std::string& input) { return std::vector<std::string>{input, input + ".chk"}; },
+        cli::runToChunk);
 }
 BENCHMARK(toChunkFileToFile);
 

@@ -2,9 +2,8 @@
 // window writes it and as the command does (in memory, then the safe write).
 #include <benchmark/benchmark.h>
 
-#include <sstream>
 
-#include "cli/commands.h"
+#include "command_bench.h"
 #include "generated_screens.h"
 #include "gif/flash_gif_export.h"
 #include "scratch_folder.h"
@@ -32,19 +31,9 @@ void flashGifExportPerScreen(benchmark::State& state) {
 BENCHMARK(flashGifExportPerScreen)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void gifCommandPerScreen(benchmark::State& state) {
-    const bool animated = state.range(0) != 0;
-    const auto screens = generatedScreens(ScreenCount, animated);
-    test::ScratchFolder folder;
-    writeScreenFiles(screens, folder);
-    std::ostringstream messages;
-    cli::Diagnostics diagnostics(messages);
-    cli::Arguments arguments;
-    std::size_t n = 0;
-    for (auto _ : state) {
-        arguments.operands = {screenFileFor(folder, n++)};
-        cli::runGif(arguments, diagnostics);
-    }
-    if (diagnostics.anyFailed() || !messages.str().empty()) state.SkipWithError(messages.str().c_str());
+    runCommandPerScreen(
+        state, state.range(0) != 0, [](const std::string& input) { return std::vector<std::string>{input}; },
+        cli::runGif);
 }
 BENCHMARK(gifCommandPerScreen)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
