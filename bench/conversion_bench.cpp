@@ -1,7 +1,6 @@
 // to-chunk: the conversion alone, and the command itself from file to file.
 #include <benchmark/benchmark.h>
 
-
 #include "command_bench.h"
 #include "generated_screens.h"
 #include "model/chunk.h"
@@ -25,7 +24,10 @@ BENCHMARK(convertScreenToChunkPerScreen);
 
 void toChunkFileToFile(benchmark::State& state) {
     runCommandPerScreen(
-        state, false, [](const std::string& input) { return std::vector<std::string>{input, input + ".chk"}; },
+        state, false,
+        [](const std::string& input) {
+            return std::vector<std::string>{input, input + ".chk"};
+        },
         cli::runToChunk);
 }
 BENCHMARK(toChunkFileToFile);

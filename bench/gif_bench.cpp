@@ -2,7 +2,6 @@
 // window writes it and as the command does (in memory, then the safe write).
 #include <benchmark/benchmark.h>
 
-
 #include "command_bench.h"
 #include "generated_screens.h"
 #include "gif/flash_gif_export.h"
@@ -24,8 +23,7 @@ void flashGifExportPerScreen(benchmark::State& state) {
     writeScreenFiles(screens, folder);
     CountMessages messages;
     std::size_t n = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(exportFlashGif(screenFileFor(folder, n++), messages));
+    for (auto _ : state) benchmark::DoNotOptimize(exportFlashGif(screenFileFor(folder, n++), messages));
     if (messages.count != 0) state.SkipWithError("the export reported a failure");
 }
 BENCHMARK(flashGifExportPerScreen)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -11,10 +11,10 @@ namespace blokaro {
 struct AppState {
     ScreenImage screen = newScreenImage();
     ChunkImage chunk{};
-    PreviewImage chunkPreview;   // shown at canvas x 0
-    PreviewImage screenPreview;  // shown at canvas x 256
-    ScreenImage scratchScreen{}; // the screen "Save chunk as" builds
-    std::string currentPath;     // the last file loaded or dropped
+    PreviewImage chunkPreview;    // shown at canvas x 0
+    PreviewImage screenPreview;   // shown at canvas x 256
+    ScreenImage scratchScreen{};  // the screen "Save chunk as" builds
+    std::string currentPath;      // the last file loaded or dropped
     LineOffsetTable lines = buildLineOffsetTable();
 };
 

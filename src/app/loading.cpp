@@ -42,7 +42,8 @@ std::string workingDirectoryPrefix() {
 template <typename Picture>
 bool openIntoPicture(Platform& platform, AppState& state, Picture& picture, const char* filterLabel,
                      const char* filterPattern) {
-    const std::string chosen = platform.openFileDialog(OpenDialogTitle, workingDirectoryPrefix(), filterLabel, filterPattern);
+    const std::string chosen =
+        platform.openFileDialog(OpenDialogTitle, workingDirectoryPrefix(), filterLabel, filterPattern);
     if (chosen.empty()) return false;
     if (!readFilePrefix(chosen, picture.data(), picture.size())) return false;
     state.currentPath = chosen;
@@ -60,7 +61,8 @@ PictureKind recogniseDroppedFile(const std::string& path) {
 }
 
 void openChunkFile(Platform& platform, AppState& state) {
-    if (openIntoPicture(platform, state, state.chunk, "Chunk Files(*.chk)", "*.chk")) renderChunkPreview(platform, state);
+    if (openIntoPicture(platform, state, state.chunk, "Chunk Files(*.chk)", "*.chk"))
+        renderChunkPreview(platform, state);
 }
 
 void openScreenFile(Platform& platform, AppState& state) {

@@ -44,13 +44,26 @@ void writeTarget(Platform& platform, AppState& state, int command, const std::st
     case SavePictureAsScr:
         writeWholeFile(target, state.screen.data(), state.screen.size());
         break;
-    case SaveChunkAsBmp: exportPreview(state.chunkPreview, target, RasterFormat::Bmp); break;
-    case SaveChunkAsJpeg: exportPreview(state.chunkPreview, target, RasterFormat::Jpeg); break;
-    case SaveChunkAsPng: exportPreview(state.chunkPreview, target, RasterFormat::Png); break;
-    case SavePictureAsBmp: exportPreview(state.screenPreview, target, RasterFormat::Bmp); break;
-    case SavePictureAsJpeg: exportPreview(state.screenPreview, target, RasterFormat::Jpeg); break;
-    case SavePictureAsPng: exportPreview(state.screenPreview, target, RasterFormat::Png); break;
-    default: break;
+    case SaveChunkAsBmp:
+        exportPreview(state.chunkPreview, target, RasterFormat::Bmp);
+        break;
+    case SaveChunkAsJpeg:
+        exportPreview(state.chunkPreview, target, RasterFormat::Jpeg);
+        break;
+    case SaveChunkAsPng:
+        exportPreview(state.chunkPreview, target, RasterFormat::Png);
+        break;
+    case SavePictureAsBmp:
+        exportPreview(state.screenPreview, target, RasterFormat::Bmp);
+        break;
+    case SavePictureAsJpeg:
+        exportPreview(state.screenPreview, target, RasterFormat::Jpeg);
+        break;
+    case SavePictureAsPng:
+        exportPreview(state.screenPreview, target, RasterFormat::Png);
+        break;
+    default:
+        break;
     }
 }
 

@@ -87,8 +87,7 @@ bool handleEvent(Platform& platform, AppState& state, const Event& event) {
 }
 
 void runEventLoop(Platform& platform, AppState& state) {
-    while (handleEvent(platform, state, platform.waitForEvent())) {
-    }
+    while (handleEvent(platform, state, platform.waitForEvent())) {}
 }
 
 }  // namespace blokaro

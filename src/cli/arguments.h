@@ -11,8 +11,8 @@
 namespace blokaro::cli {
 
 struct OptionSpec {
-    const char* name;              // with the leading "--"
-    const char* valueName;         // nullptr for a flag
+    const char* name;                  // with the leading "--"
+    const char* valueName;             // nullptr for a flag
     std::vector<const char*> choices;  // allowed values; empty means any non-empty text
     const char* help;
 };

@@ -59,8 +59,7 @@ int commandUsageError(const CommandSpec& command, const std::string& text, std::
 
 // Empty when the number of operands fits the command.
 std::string operandCountError(const CommandSpec& command, const std::vector<std::string>& operands) {
-    if (operands.size() < command.operands.size())
-        return std::string("missing ") + command.operands[operands.size()];
+    if (operands.size() < command.operands.size()) return std::string("missing ") + command.operands[operands.size()];
     if (!command.lastOperandRepeats && operands.size() > command.operands.size())
         return "unexpected operand '" + operands[command.operands.size()] + "'";
     return {};

@@ -6,25 +6,31 @@ namespace blokaro::cli {
 
 namespace {
 
-const OptionSpec ColoursFrom{"--colours-from", "SCREEN", {},
+const OptionSpec ColoursFrom{"--colours-from",
+                             "SCREEN",
+                             {},
                              "take the attribute colours from the screen file SCREEN (read as Picture > \"Open..\" "
                              "reads it), as with \"Take Colors from attributes\" ticked"};
 
 std::vector<CommandSpec> buildTable() {
     return {
-        {"to-chunk", "to-chunk [--overflow=clamp|and] INPUT OUTPUT",
+        {"to-chunk",
+         "to-chunk [--overflow=clamp|and] INPUT OUTPUT",
          "convert a screen into a 1536-byte chunk picture",
          "Reads the screen file INPUT as Picture > \"Open..\" does (its first 6912 bytes over the start-up\n"
          "screen), converts it as \"Autoconvert from picture\" does, counting the ink pixels of every\n"
          "4 x 4 block, and writes the 1536-byte chunk file OUTPUT.",
-         {{"--overflow", "MODE", {"clamp", "and"},
+         {{"--overflow",
+           "MODE",
+           {"clamp", "and"},
            "how a full block is stored: clamp = \"If overflow replace color to 15\" (the default),\n"
            "      and = \"If overflow color AND 15\""}},
          {"INPUT", "OUTPUT"},
          false,
          nullptr,
          runToChunk},
-        {"to-screen", "to-screen [--colours-from=SCREEN] INPUT OUTPUT",
+        {"to-screen",
+         "to-screen [--colours-from=SCREEN] INPUT OUTPUT",
          "expand a chunk picture into a 6912-byte screen",
          "Reads the chunk file INPUT as Chunk > \"Open\" does (its first 1536 bytes over the start-up\n"
          "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
@@ -34,7 +40,8 @@ std::vector<CommandSpec> buildTable() {
          false,
          nullptr,
          runToScreen},
-        {"preview", "preview [--black-white] [--colours-from=SCREEN] INPUT OUTPUT",
+        {"preview",
+         "preview [--black-white] [--colours-from=SCREEN] INPUT OUTPUT",
          "write the preview of a screen or chunk picture as BMP, JPEG or PNG",
          "INPUT is recognised as a file dropped on the window is: extension \"chk\" or 1536 bytes is a\n"
          "chunk picture, else extension \"scr\" or 6912 bytes is a screen (extensions in any case).\n"
@@ -43,13 +50,14 @@ std::vector<CommandSpec> buildTable() {
          "case; the image is written as the save commands write it. An option for the other kind\n"
          "of picture is ignored with a warning.",
          {{"--black-white", nullptr, {}, "screens: the \"Picture black-white\" preview"},
-          {"--colours-from", "SCREEN", {},
-           "chunk pictures: draw in the attribute colours of the screen file SCREEN"}},
+          {"--colours-from", "SCREEN", {}, "chunk pictures: draw in the attribute colours of the screen file SCREEN"}},
          {"INPUT", "OUTPUT"},
          false,
          validatePreview,
          runPreview},
-        {"gif", "gif INPUT...", "export screens as GIF images beside them, animated when a cell flashes",
+        {"gif",
+         "gif INPUT...",
+         "export screens as GIF images beside them, animated when a cell flashes",
          "For each INPUT, the \"GIF+flash(*.gif)\" export: reads INPUT, else INPUT.scr, else INPUT.SCR,\n"
          "and writes the GIF beside it (pic.scr gives pic.gif, PIC.SCR gives PIC.GIF, other names get\n"
          ".gif appended): a still image, or a looping two-frame animation when any cell flashes.\n"
@@ -59,7 +67,8 @@ std::vector<CommandSpec> buildTable() {
          true,
          nullptr,
          runGif},
-        {"edit", "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
+        {"edit",
+         "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
          "apply one of the window's edits and write the result",
          "INPUT is recognised as a file dropped on the window is; the edit must suit its kind.\n"
          "OUTPUT is the edited picture, 1536 bytes for a chunk picture, 6912 for a screen.",
@@ -72,7 +81,9 @@ std::vector<CommandSpec> buildTable() {
          false,
          validateEdit,
          runEdit},
-        {"split", "split INPUT NAME", "write a screen's bitmap and attributes as NAME.dat and NAME.atr",
+        {"split",
+         "split INPUT NAME",
+         "write a screen's bitmap and attributes as NAME.dat and NAME.atr",
          "\"Split data and attributes\": INPUT, recognised as a dropped file is, must be a screen.\n"
          "NAME.dat gets its 6144 bitmap bytes in the screen's own line order, NAME.atr its 768\n"
          "attributes.",

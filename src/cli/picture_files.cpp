@@ -40,8 +40,8 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
         diagnostics.warn(path, std::string("not a regular file; read as the first bytes of a ") + pictureName);
     } else if (*size > expected) {
         const std::string wanted = std::to_string(expected);
-        diagnostics.warn(path, std::to_string(*size) + " bytes, not " + wanted + "; only the first " + wanted +
-                                   " are used");
+        diagnostics.warn(path,
+                         std::to_string(*size) + " bytes, not " + wanted + "; only the first " + wanted + " are used");
     }
 }
 

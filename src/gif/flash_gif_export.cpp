@@ -36,9 +36,7 @@ bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-std::string withStatus(const char* before, GifStatus status) {
-    return before + gifStatusText(status) + ")\n";
-}
+std::string withStatus(const char* before, GifStatus status) { return before + gifStatusText(status) + ")\n"; }
 
 int failFrame(GifWriter& writer, MessageSink& messages, GifStatus status) {
     messages.showError(withStatus("\nCannot compress GIF image (", status));

@@ -10,8 +10,7 @@ bool hasFlashingCell(const ScreenImage& screen) {
                        [](std::uint8_t attribute) { return flashOf(attribute); });
 }
 
-void fillIndexedFrame(const ScreenImage& screen, const LineOffsetTable& lines, FlashPhase phase,
-                      IndexedFrame& frame) {
+void fillIndexedFrame(const ScreenImage& screen, const LineOffsetTable& lines, FlashPhase phase, IndexedFrame& frame) {
     for (int y = 0; y < ScreenHeight; ++y) {
         std::uint8_t* row = frame.data() + static_cast<std::size_t>(y) * ScreenWidth;
         for (int column = 0; column < 32; ++column) {

@@ -21,8 +21,7 @@ inline constexpr std::uint16_t FlashDelay = 32;  // hundredths of a second per f
 // True when some attribute has its flash bit set.
 bool hasFlashingCell(const ScreenImage& screen);
 
-void fillIndexedFrame(const ScreenImage& screen, const LineOffsetTable& lines, FlashPhase phase,
-                      IndexedFrame& frame);
+void fillIndexedFrame(const ScreenImage& screen, const LineOffsetTable& lines, FlashPhase phase, IndexedFrame& frame);
 
 // The frame's pixel source; coordinates outside the screen read as index 0.
 std::uint16_t indexedPixelAt(const IndexedFrame& frame, std::int16_t x, std::int16_t y);

@@ -13,8 +13,8 @@ void chunkToScreenBitmap(const ChunkImage& chunk, std::uint8_t* bitmap, const Li
         }
 }
 
-void chunkToScreenImage(const ChunkImage& chunk, const ScreenImage& screen, bool takeColours,
-                        ScreenImage& out, const LineOffsetTable& lines) {
+void chunkToScreenImage(const ChunkImage& chunk, const ScreenImage& screen, bool takeColours, ScreenImage& out,
+                        const LineOffsetTable& lines) {
     chunkToScreenBitmap(chunk, out.data(), lines);
     const auto attributes = out.begin() + ScreenBitmapSize;
     if (takeColours)

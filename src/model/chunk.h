@@ -40,7 +40,7 @@ void chunkToScreenBitmap(const ChunkImage& chunk, std::uint8_t* bitmap, const Li
 
 // The screen that "Save chunk as" writes: the dithered bitmap with the
 // screen's attributes (takeColours) or DefaultAttribute everywhere.
-void chunkToScreenImage(const ChunkImage& chunk, const ScreenImage& screen, bool takeColours,
-                        ScreenImage& out, const LineOffsetTable& lines);
+void chunkToScreenImage(const ChunkImage& chunk, const ScreenImage& screen, bool takeColours, ScreenImage& out,
+                        const LineOffsetTable& lines);
 
 }  // namespace blokaro

@@ -34,7 +34,8 @@ void optimizeScreen(ScreenImage& screen, const LineOffsetTable& lines) {
             const int paper = paperOf(a);
             if (paper < ink) continue;
             for (int line = 0; line < 8; ++line) {
-                std::uint8_t& b = screen[lines[static_cast<std::size_t>(8 * row + line)] + static_cast<std::size_t>(column)];
+                std::uint8_t& b =
+                    screen[lines[static_cast<std::size_t>(8 * row + line)] + static_cast<std::size_t>(column)];
                 b = paper == ink ? std::uint8_t{0} : static_cast<std::uint8_t>(b ^ 0xFF);
             }
             if (paper > ink) a = static_cast<std::uint8_t>((a & 0xC0) | (ink << 3) | paper);

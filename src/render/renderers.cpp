@@ -35,7 +35,8 @@ void renderChunkPreview(const ChunkImage& chunk, const ScreenImage& screen, Chun
                 ink = inkColor(a);
                 paper = paperColor(a);
             }
-            for (int k = 0; k < 4; ++k) drawByte(out, 8 * j, 4 * i + k, PatternRowTable[static_cast<std::size_t>(k)][v], ink, paper);
+            for (int k = 0; k < 4; ++k)
+                drawByte(out, 8 * j, 4 * i + k, PatternRowTable[static_cast<std::size_t>(k)][v], ink, paper);
         }
 }
 

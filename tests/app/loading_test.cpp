@@ -13,9 +13,9 @@
 namespace blokaro {
 namespace {
 
-using testing::FakePlatform;
 using test::ScratchFolder;
 using test::writeBytes;
+using testing::FakePlatform;
 
 std::vector<unsigned char> pattern(std::size_t size, unsigned seed = 1) {
     std::vector<unsigned char> bytes(size);
@@ -30,10 +30,22 @@ bool startsWith(const Picture& picture, const std::vector<unsigned char>& bytes)
 
 TEST(ExtensionOf, Rules) {
     const std::pair<const char*, const char*> cases[] = {
-        {"pic.scr", "scr"},       {"/a/b/PIC.SCR", "SCR"},    {"pic", ""},          {"/dir.d/pic", ""},
-        {".scr", ""},             {"/x/.scr", ""},            {"C:\\x\\.chk", ""},  {"dir\\pic.chk", "chk"},
-        {"a.b.chk", "chk"},       {"pic.scr\"", "scr"},       {"pic.s\"cr", "s"},   {"my pic.scr", "scr"},
-        {"pic.scr x", ""},        {"file.", ""},              {"", ""},             {"/", ""},
+        {"pic.scr", "scr"},
+        {"/a/b/PIC.SCR", "SCR"},
+        {"pic", ""},
+        {"/dir.d/pic", ""},
+        {".scr", ""},
+        {"/x/.scr", ""},
+        {"C:\\x\\.chk", ""},
+        {"dir\\pic.chk", "chk"},
+        {"a.b.chk", "chk"},
+        {"pic.scr\"", "scr"},
+        {"pic.s\"cr", "s"},
+        {"my pic.scr", "scr"},
+        {"pic.scr x", ""},
+        {"file.", ""},
+        {"", ""},
+        {"/", ""},
     };
     for (auto [path, extension] : cases) EXPECT_EQ(extensionOf(path), extension) << path;
 }
@@ -74,12 +86,16 @@ protected:
 };
 
 TEST_F(Loading, DroppedFilesByExtensionAndSize) {
-    struct Case { const char* name; std::size_t size; PictureKind kind; };
+    struct Case {
+        const char* name;
+        std::size_t size;
+        PictureKind kind;
+    };
     const Case cases[] = {
-        {"PIC.SCR", 6912, PictureKind::Screen}, {"noextension", 6912, PictureKind::Screen},
-        {"pic.scr", 1536, PictureKind::Chunk},  {"pic.chk", 6912, PictureKind::Chunk},
-        {"pic.Chk", 10, PictureKind::Chunk},    {"pic.scr", 100, PictureKind::Screen},
-        {".scr", 6912, PictureKind::Screen},    {".scr", 100, PictureKind::Neither},
+        {"PIC.SCR", 6912, PictureKind::Screen},    {"noextension", 6912, PictureKind::Screen},
+        {"pic.scr", 1536, PictureKind::Chunk},     {"pic.chk", 6912, PictureKind::Chunk},
+        {"pic.Chk", 10, PictureKind::Chunk},       {"pic.scr", 100, PictureKind::Screen},
+        {".scr", 6912, PictureKind::Screen},       {".scr", 100, PictureKind::Neither},
         {"notes.txt", 5000, PictureKind::Neither}, {"raw.bin", 1536, PictureKind::Chunk},
     };
     for (const auto& c : cases) {

@@ -14,9 +14,9 @@
 namespace blokaro {
 namespace {
 
-using testing::FakePlatform;
-using test::ScratchFolder;
 using test::readBytes;
+using test::ScratchFolder;
+using testing::FakePlatform;
 
 class PictureTools : public ::testing::Test {
 protected:

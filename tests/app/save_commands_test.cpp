@@ -13,10 +13,10 @@
 namespace blokaro {
 namespace {
 
-using testing::FakePlatform;
-using test::ScratchFolder;
 using test::readBytes;
+using test::ScratchFolder;
 using test::writeBytes;
+using testing::FakePlatform;
 
 class SaveCommands : public ::testing::Test {
 protected:
@@ -26,7 +26,8 @@ protected:
 
     void SetUp() override {
         for (std::size_t i = 0; i < state.chunk.size(); ++i) state.chunk[i] = static_cast<std::uint8_t>(i * 5);
-        for (std::size_t i = 0; i < state.screen.size(); ++i) state.screen[i] = static_cast<std::uint8_t>(i * 3 + (i >> 7));
+        for (std::size_t i = 0; i < state.screen.size(); ++i)
+            state.screen[i] = static_cast<std::uint8_t>(i * 3 + (i >> 7));
         renderChunkPreview(state.chunk, state.screen, ChunkColorMode::Monochrome, state.chunkPreview);
         renderScreenPreview(state.screen, PictureMode::Color, state.screenPreview);
         state.currentPath = dir / "pic.scr";

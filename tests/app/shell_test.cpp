@@ -93,7 +93,8 @@ TEST_F(Shell, ConversionControlsConvertThenRenderTheChunk) {
 }
 
 TEST_F(Shell, CanvasAndFramesDoNothing) {
-    for (int control : {CanvasControl, PreviewColorFrame, ConversionFrame}) platform.events.push_back(ControlEvent{control});
+    for (int control : {CanvasControl, PreviewColorFrame, ConversionFrame})
+        platform.events.push_back(ControlEvent{control});
     const auto before = state.chunk;
     run();
     EXPECT_TRUE(platform.draws.empty());

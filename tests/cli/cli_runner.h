@@ -14,7 +14,7 @@ struct CliRun {
 };
 
 struct CliOptions {
-    std::string workingFolder;                 // empty: the test's own
+    std::string workingFolder;                   // empty: the test's own
     std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, to make writes fail even for root
 };
 

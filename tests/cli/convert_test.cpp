@@ -80,7 +80,8 @@ TEST(CliToChunk, ShortOrLongFileWarnsOnOneLineAndLoadsByThePrefixRule) {
 TEST(CliToChunk, DashIsAnOrdinaryFileName) {
     ScratchFolder folder;
     writeBytes(folder / "-", bytesOf(patternScreen()));
-    const CliRun run = runCli({"to-chunk", "-", "out.chk"}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
+    const CliRun run =
+        runCli({"to-chunk", "-", "out.chk"}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "out.chk"), chunkOf(patternScreen(), OverflowMode::ClampTo15));
 }
@@ -96,7 +97,8 @@ TEST(CliToScreen, WritesTheChunksScreenSaveWithDefaultOrLoadedColours) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "plain.scr"), screenOf(chunk, nullptr));
 
-    run = runCli({"to-screen", "--colours-from=" + (folder / "colours.scr"), folder / "pic.chk", folder / "coloured.scr"});
+    run = runCli(
+        {"to-screen", "--colours-from=" + (folder / "colours.scr"), folder / "pic.chk", folder / "coloured.scr"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(readBytes(folder / "coloured.scr"), screenOf(chunk, &colours));
@@ -110,16 +112,19 @@ TEST(CliToScreen, ShortColourScreenKeepsStartUpAttributesBeyondItsEnd) {
     writeBytes(folder / "pic.chk", bytesOf(chunk));
     writeBytes(folder / "short.scr", colours);
 
-    const CliRun run = runCli({"to-screen", "--colours-from", folder / "short.scr", folder / "pic.chk", folder / "out.scr"});
+    const CliRun run =
+        runCli({"to-screen", "--colours-from", folder / "short.scr", folder / "pic.chk", folder / "out.scr"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.err.find("warning: " + (folder / "short.scr") + ": 6244 bytes, not 6912"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("warning: " + (folder / "short.scr") + ": 6244 bytes, not 6912"), std::string::npos)
+        << run.err;
     const ScreenImage opened = openedScreen(folder / "short.scr");
     EXPECT_EQ(readBytes(folder / "out.scr"), screenOf(chunk, &opened));
 }
 
 struct FailureCase {
-    std::vector<std::string> arguments;  // {IN}, {CHUNK}, {MISSING}, {TEXT}, {FOLDER}, {NOPE} (a missing folder), {OUT} stand for paths
-    std::string file;                    // the name the message must carry
+    std::vector<std::string>
+        arguments;     // {IN}, {CHUNK}, {MISSING}, {TEXT}, {FOLDER}, {NOPE} (a missing folder), {OUT} stand for paths
+    std::string file;  // the name the message must carry
     std::string reason;
 };
 
@@ -136,10 +141,13 @@ TEST_P(CliInputFailure, ExitsWithOneAndOneLineNamingTheFileAndReason) {
     writeBytes(folder / "notes.txt", Bytes(5000, 'x'));
     std::filesystem::create_directory(folder / "sub");
     auto expand = [&](std::string text) {
-        for (const auto& [token, replacement] :
-             {std::pair<std::string, std::string>{"{IN}", folder / "in.scr"}, {"{CHUNK}", folder / "in.chk"},
-              {"{MISSING}", folder / "missing.scr"}, {"{TEXT}", folder / "notes.txt"}, {"{FOLDER}", folder / "sub"},
-              {"{NOPE}", folder / "nope"}, {"{OUT}", folder / "out"}})
+        for (const auto& [token, replacement] : {std::pair<std::string, std::string>{"{IN}", folder / "in.scr"},
+                                                 {"{CHUNK}", folder / "in.chk"},
+                                                 {"{MISSING}", folder / "missing.scr"},
+                                                 {"{TEXT}", folder / "notes.txt"},
+                                                 {"{FOLDER}", folder / "sub"},
+                                                 {"{NOPE}", folder / "nope"},
+                                                 {"{OUT}", folder / "out"}})
             for (auto at = text.find(token); at != std::string::npos; at = text.find(token, at + replacement.size()))
                 text.replace(at, token.size(), replacement);
         return text;
@@ -166,11 +174,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"preview", "{TEXT}", "{OUT}.png"}, "{TEXT}", "not a screen or chunk picture"},
         FailureCase{{"edit", "--invert", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open"},
         FailureCase{{"edit", "--invert", "{TEXT}", "{OUT}"}, "{TEXT}", "not a screen or chunk picture"},
-        FailureCase{{"edit", "--invert", "{IN}", "{OUT}"}, "{IN}", "not a chunk picture (--invert edits chunk pictures)"},
-        FailureCase{{"edit", "--swap-halves", "{IN}", "{OUT}"}, "{IN}",
+        FailureCase{
+            {"edit", "--invert", "{IN}", "{OUT}"}, "{IN}", "not a chunk picture (--invert edits chunk pictures)"},
+        FailureCase{{"edit", "--swap-halves", "{IN}", "{OUT}"},
+                    "{IN}",
                     "not a chunk picture (--swap-halves edits chunk pictures)"},
-        FailureCase{{"edit", "--invert-data", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--invert-data edits screens)"},
-        FailureCase{{"edit", "--invert-all", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--invert-all edits screens)"},
+        FailureCase{
+            {"edit", "--invert-data", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--invert-data edits screens)"},
+        FailureCase{
+            {"edit", "--invert-all", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--invert-all edits screens)"},
         FailureCase{{"edit", "--optimize", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--optimize edits screens)"},
         FailureCase{{"split", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (split takes a screen)"},
         FailureCase{{"split", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open"},

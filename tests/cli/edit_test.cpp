@@ -37,15 +37,15 @@ TEST_P(CliEdit, WritesThePictureTheMenuEntryMakes) {
     EXPECT_EQ(readBytes(folder / "out"), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CliEdit,
-    ::testing::Values(
-        EditCase{"--invert", true, edited(patternChunk(), invertChunk)},
-        EditCase{"--swap-halves", true, edited(patternChunk(), swapChunkHalves)},
-        EditCase{"--invert-data", false, edited(patternScreen(), invertBitmap)},
-        EditCase{"--invert-all", false, edited(patternScreen(), invertDataAndAttributes)},
-        EditCase{"--optimize", false,
-                 edited(patternScreen(), [](ScreenImage& s) { optimizeScreen(s, buildLineOffsetTable()); })}));
+INSTANTIATE_TEST_SUITE_P(Cases, CliEdit,
+                         ::testing::Values(EditCase{"--invert", true, edited(patternChunk(), invertChunk)},
+                                           EditCase{"--swap-halves", true, edited(patternChunk(), swapChunkHalves)},
+                                           EditCase{"--invert-data", false, edited(patternScreen(), invertBitmap)},
+                                           EditCase{"--invert-all", false,
+                                                    edited(patternScreen(), invertDataAndAttributes)},
+                                           EditCase{"--optimize", false, edited(patternScreen(), [](ScreenImage& s) {
+                                                        optimizeScreen(s, buildLineOffsetTable());
+                                                    })}));
 
 TEST(CliEditInput, ShortChunkFileEditsTheStartUpPictureWithItsPrefix) {
     ScratchFolder folder;

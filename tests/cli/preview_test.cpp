@@ -16,8 +16,8 @@ PreviewImage screenPreview(PictureMode mode) {
 
 PreviewImage chunkPreview(ChunkColorMode mode) {
     PreviewImage preview;
-    renderChunkPreview(patternChunk(), mode == ChunkColorMode::FromAttributes ? patternScreen() : newScreenImage(), mode,
-                       preview);
+    renderChunkPreview(patternChunk(), mode == ChunkColorMode::FromAttributes ? patternScreen() : newScreenImage(),
+                       mode, preview);
     return preview;
 }
 
@@ -47,7 +47,8 @@ TEST_P(CliPreview, WritesTheSameImageAsTheSaveCommands) {
 
     const CliRun run = runCli(arguments);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, c.warning.empty() ? "" : "blokaro-cli: warning: " + (folder / c.input) + ": " + c.warning + "\n");
+    EXPECT_EQ(run.err,
+              c.warning.empty() ? "" : "blokaro-cli: warning: " + (folder / c.input) + ": " + c.warning + "\n");
     EXPECT_EQ(readBytes(folder / c.output), exportedBytes(c.expected, c.format));
 }
 
@@ -55,25 +56,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliPreview,
     ::testing::Values(
         PreviewCase{"pic.scr", false, {}, "out.png", screenPreview(PictureMode::Color), RasterFormat::Png},
-        PreviewCase{"pic.scr", false, {"--black-white"}, "out.BMP", screenPreview(PictureMode::BlackWhite),
-                    RasterFormat::Bmp},
+        PreviewCase{
+            "pic.scr", false, {"--black-white"}, "out.BMP", screenPreview(PictureMode::BlackWhite), RasterFormat::Bmp},
         PreviewCase{"pic.scr", false, {}, "out.Jpg", screenPreview(PictureMode::Color), RasterFormat::Jpeg},
         // A screen recognised by its size alone; --colours-from concerns chunk pictures only.
-        PreviewCase{"noname", false, {"--colours-from"}, "out.png", screenPreview(PictureMode::Color),
-                    RasterFormat::Png, "--colours-from applies to chunk pictures, not to this screen; option ignored"},
+        PreviewCase{"noname",
+                    false,
+                    {"--colours-from"},
+                    "out.png",
+                    screenPreview(PictureMode::Color),
+                    RasterFormat::Png,
+                    "--colours-from applies to chunk pictures, not to this screen; option ignored"},
         PreviewCase{"pic.chk", true, {}, "out.jpeg", chunkPreview(ChunkColorMode::Monochrome), RasterFormat::Jpeg},
-        PreviewCase{"pic.CHK", true, {"--colours-from"}, "out.png", chunkPreview(ChunkColorMode::FromAttributes),
+        PreviewCase{"pic.CHK",
+                    true,
+                    {"--colours-from"},
+                    "out.png",
+                    chunkPreview(ChunkColorMode::FromAttributes),
                     RasterFormat::Png},
         // 1536 bytes make a chunk picture whatever the extension; --black-white concerns screens only.
-        PreviewCase{"pic.scr", true, {"--black-white"}, "out.bmp", chunkPreview(ChunkColorMode::Monochrome),
-                    RasterFormat::Bmp, "--black-white applies to screens, not to this chunk picture; option ignored"}));
+        PreviewCase{"pic.scr",
+                    true,
+                    {"--black-white"},
+                    "out.bmp",
+                    chunkPreview(ChunkColorMode::Monochrome),
+                    RasterFormat::Bmp,
+                    "--black-white applies to screens, not to this chunk picture; option ignored"}));
 
 TEST(CliPreviewInput, ChunkExtensionWinsOverScreenSizeAndWarns) {
     ScratchFolder folder;
     writeBytes(folder / "big.chk", bytesOf(patternScreen()));
     const CliRun run = runCli({"preview", folder / "big.chk", folder / "out.png"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "blokaro-cli: warning: " + (folder / "big.chk") + ": 6912 bytes, not 1536; only the first 1536 are used\n");
+    EXPECT_EQ(run.err, "blokaro-cli: warning: " + (folder / "big.chk") +
+                           ": 6912 bytes, not 1536; only the first 1536 are used\n");
     ChunkImage chunk{};
     std::copy_n(patternScreen().begin(), chunk.size(), chunk.begin());
     PreviewImage expected;

@@ -20,7 +20,8 @@ TEST(CliHelp, HelpListsEveryCommandOnStandardOutput) {
     const CliRun run = runCli({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* synopsis : Synopses) EXPECT_NE(run.out.find(std::string("blokaro-cli ") + synopsis), std::string::npos) << synopsis;
+    for (const char* synopsis : Synopses)
+        EXPECT_NE(run.out.find(std::string("blokaro-cli ") + synopsis), std::string::npos) << synopsis;
 }
 
 TEST(CliHelp, CommandHelpStartsWithItsUsageAndWinsOverBadArguments) {
@@ -61,9 +62,12 @@ TEST_P(CliUsageError, ExitsWithTwoAShortUsageAndNoOutput) {
     writeBytes(folder / "in.scr", bytesOf(patternScreen()));
     std::vector<std::string> arguments;
     for (const std::string& word : GetParam().arguments) {
-        if (word == "IN") arguments.push_back(folder / "in.scr");
-        else if (word.rfind("OUT", 0) == 0) arguments.push_back(folder / ("out" + word.substr(3)));
-        else arguments.push_back(word);
+        if (word == "IN")
+            arguments.push_back(folder / "in.scr");
+        else if (word.rfind("OUT", 0) == 0)
+            arguments.push_back(folder / ("out" + word.substr(3)));
+        else
+            arguments.push_back(word);
     }
     const CliRun run = runCli(arguments);
     EXPECT_EQ(run.exitCode, 2);
@@ -75,25 +79,24 @@ TEST_P(CliUsageError, ExitsWithTwoAShortUsageAndNoOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliUsageError,
-    ::testing::Values(
-        UsageCase{{}, "blokaro-cli: no command given"},
-        UsageCase{{"frob", "IN", "OUT"}, "blokaro-cli: unknown command 'frob'"},
-        UsageCase{{"--frob"}, "blokaro-cli: unknown option '--frob'"},
-        UsageCase{{"to-chunk", "--bogus", "IN", "OUT"}, "blokaro-cli to-chunk: unknown option '--bogus'"},
-        UsageCase{{"to-chunk", "-x", "IN", "OUT"}, "unknown option '-x'"},
-        UsageCase{{"to-chunk", "--overflow=max", "IN", "OUT"}, "invalid value 'max' for --overflow"},
-        UsageCase{{"to-chunk", "IN"}, "to-chunk: missing OUTPUT"},
-        UsageCase{{"to-chunk"}, "to-chunk: missing INPUT"},
-        UsageCase{{"to-chunk", "IN", "OUT", "OUT2"}, "unexpected operand"},
-        UsageCase{{"to-screen", "IN", "OUT", "--colours-from"}, "option '--colours-from' needs a value"},
-        UsageCase{{"to-screen", "--colours-from=", "IN", "OUT"}, "option '--colours-from' needs a value"},
-        UsageCase{{"preview", "--black-white=yes", "IN", "OUT.png"}, "option '--black-white' takes no value"},
-        UsageCase{{"preview", "IN", "OUT.gif"}, "OUTPUT must end in .bmp, .jpg, .jpeg or .png"},
-        UsageCase{{"preview", "IN", "OUT"}, "OUTPUT must end in"},
-        UsageCase{{"gif"}, "gif: missing INPUT"},
-        UsageCase{{"edit", "IN", "OUT"}, "choose one edit"},
-        UsageCase{{"edit", "--invert-data", "--optimize", "IN", "OUT"}, "choose only one edit"},
-        UsageCase{{"split", "IN"}, "split: missing NAME"}));
+    ::testing::Values(UsageCase{{}, "blokaro-cli: no command given"},
+                      UsageCase{{"frob", "IN", "OUT"}, "blokaro-cli: unknown command 'frob'"},
+                      UsageCase{{"--frob"}, "blokaro-cli: unknown option '--frob'"},
+                      UsageCase{{"to-chunk", "--bogus", "IN", "OUT"}, "blokaro-cli to-chunk: unknown option '--bogus'"},
+                      UsageCase{{"to-chunk", "-x", "IN", "OUT"}, "unknown option '-x'"},
+                      UsageCase{{"to-chunk", "--overflow=max", "IN", "OUT"}, "invalid value 'max' for --overflow"},
+                      UsageCase{{"to-chunk", "IN"}, "to-chunk: missing OUTPUT"},
+                      UsageCase{{"to-chunk"}, "to-chunk: missing INPUT"},
+                      UsageCase{{"to-chunk", "IN", "OUT", "OUT2"}, "unexpected operand"},
+                      UsageCase{{"to-screen", "IN", "OUT", "--colours-from"}, "option '--colours-from' needs a value"},
+                      UsageCase{{"to-screen", "--colours-from=", "IN", "OUT"}, "option '--colours-from' needs a value"},
+                      UsageCase{{"preview", "--black-white=yes", "IN", "OUT.png"},
+                                "option '--black-white' takes no value"},
+                      UsageCase{{"preview", "IN", "OUT.gif"}, "OUTPUT must end in .bmp, .jpg, .jpeg or .png"},
+                      UsageCase{{"preview", "IN", "OUT"}, "OUTPUT must end in"},
+                      UsageCase{{"gif"}, "gif: missing INPUT"}, UsageCase{{"edit", "IN", "OUT"}, "choose one edit"},
+                      UsageCase{{"edit", "--invert-data", "--optimize", "IN", "OUT"}, "choose only one edit"},
+                      UsageCase{{"split", "IN"}, "split: missing NAME"}));
 
 }  // namespace
 }  // namespace blokaro::testing

@@ -28,9 +28,8 @@ TEST(BmpExportTest, HeaderMatchesTheFieldTable) {
         std::uint32_t value;
     };
     const Field fields[] = {
-        {2, 4, 147510}, {6, 2, 0},  {8, 2, 0},       {10, 4, 54}, {14, 4, 40}, {18, 4, 256},
-        {22, 4, 192},   {26, 2, 1}, {28, 2, 24},     {30, 4, 0},  {34, 4, 147456}, {38, 4, 0},
-        {42, 4, 0},     {46, 4, 0}, {50, 4, 0},
+        {2, 4, 147510}, {6, 2, 0},  {8, 2, 0},       {10, 4, 54}, {14, 4, 40}, {18, 4, 256}, {22, 4, 192}, {26, 2, 1},
+        {28, 2, 24},    {30, 4, 0}, {34, 4, 147456}, {38, 4, 0},  {42, 4, 0},  {46, 4, 0},   {50, 4, 0},
     };
     for (const Field& field : fields) {
         EXPECT_EQ(littleEndian(file, field.offset, field.size), field.value) << "offset " << field.offset;

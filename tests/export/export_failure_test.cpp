@@ -17,12 +17,12 @@ class EachFormatTest : public ::testing::TestWithParam<RasterFormat> {};
 
 std::string formatName(const ::testing::TestParamInfo<RasterFormat>& info) {
     switch (info.param) {
-        case RasterFormat::Bmp:
-            return "Bmp";
-        case RasterFormat::Jpeg:
-            return "Jpeg";
-        case RasterFormat::Png:
-            return "Png";
+    case RasterFormat::Bmp:
+        return "Bmp";
+    case RasterFormat::Jpeg:
+        return "Jpeg";
+    case RasterFormat::Png:
+        return "Png";
     }
     return "Unknown";
 }
@@ -30,12 +30,12 @@ std::string formatName(const ::testing::TestParamInfo<RasterFormat>& info) {
 // The pixels of an exported file, rows top to bottom, red-green-blue.
 test::Bytes pixelsOf(const test::Bytes& file, RasterFormat format) {
     switch (format) {
-        case RasterFormat::Bmp:
-            return file.size() == 147510 ? test::Bytes(file.begin() + 54, file.end()) : test::Bytes{};
-        case RasterFormat::Jpeg:
-            return test::decodeJpeg(file).image.rgb;
-        case RasterFormat::Png:
-            return test::decodePng(file).rgb;
+    case RasterFormat::Bmp:
+        return file.size() == 147510 ? test::Bytes(file.begin() + 54, file.end()) : test::Bytes{};
+    case RasterFormat::Jpeg:
+        return test::decodeJpeg(file).image.rgb;
+    case RasterFormat::Png:
+        return test::decodePng(file).rgb;
     }
     return {};
 }

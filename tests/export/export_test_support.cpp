@@ -94,8 +94,9 @@ PreviewImage gradientPreview() {
     PreviewImage preview;
     for (int y = 0; y < PreviewImage::Height; ++y) {
         for (int x = 0; x < PreviewImage::Width; ++x) {
-            preview.set(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                               static_cast<std::uint8_t>((x * 3 + y * 5) & 0xFF)});
+            preview.set(x, y,
+                        {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                         static_cast<std::uint8_t>((x * 3 + y * 5) & 0xFF)});
         }
     }
     return preview;

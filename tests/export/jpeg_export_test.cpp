@@ -35,7 +35,8 @@ JpegLayout layoutOf(const test::Bytes& file) {
         }
         Segment segment;
         segment.marker = file[at + 1];
-        segment.data.assign(file.begin() + static_cast<long>(at + 4), file.begin() + static_cast<long>(at + 2 + length));
+        segment.data.assign(file.begin() + static_cast<long>(at + 4),
+                            file.begin() + static_cast<long>(at + 2 + length));
         layout.header.push_back(std::move(segment));
         at += 2 + length;
         if (layout.header.back().marker == StartOfScan) {
@@ -121,8 +122,8 @@ TEST_F(JpegExportTest, FlatAreasReadBackUprightWithinASmallTolerance) {
             }
             const Rgb expected = preview.at(x, y);
             const std::uint8_t* got = &decoded.image.rgb[(static_cast<std::size_t>(y) * 256 + x) * 3];
-            worst = std::max({worst, std::abs(got[0] - expected.r), std::abs(got[1] - expected.g),
-                              std::abs(got[2] - expected.b)});
+            worst = std::max(
+                {worst, std::abs(got[0] - expected.r), std::abs(got[1] - expected.g), std::abs(got[2] - expected.b)});
         }
     }
     EXPECT_LE(worst, Tolerance);

@@ -120,9 +120,9 @@ TEST(SafeFileTest, UnusableTargetsFailWithoutWriting) {
     const std::vector<std::string> before = folder.entries();
     const std::string cases[] = {
         "",
-        folder / "missing/pic.png",   // no such folder
-        folder / "file/pic.png",      // a regular file where a folder should be
-        folder / "folder",            // the target is a folder
+        folder / "missing/pic.png",  // no such folder
+        folder / "file/pic.png",     // a regular file where a folder should be
+        folder / "folder",           // the target is a folder
         folder / "folder/",
         folder / "missing/",
     };

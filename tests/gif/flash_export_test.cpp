@@ -46,7 +46,8 @@ Bytes flashingScreen() {
 std::uint8_t expectedIndex(const Bytes& screen, int x, int y, int phase) {
     const std::size_t line = static_cast<std::size_t>(((y & 0xC0) << 5) | ((y & 7) << 8) | ((y & 0x38) << 2));
     const bool set = screen[line + static_cast<std::size_t>(x / 8)] & (0x80 >> (x & 7));
-    const std::uint8_t a = screen[ScreenBitmapSize + static_cast<std::size_t>(y / 8) * 32 + static_cast<std::size_t>(x / 8)];
+    const std::uint8_t a =
+        screen[ScreenBitmapSize + static_cast<std::size_t>(y / 8) * 32 + static_cast<std::size_t>(x / 8)];
     const int bright = (a & 0x40) ? 8 : 0;
     int ink = (a & 7) + bright, paper = ((a >> 3) & 7) + bright;
     if (phase == 1 && (a & FlashBit)) std::swap(ink, paper);
@@ -57,7 +58,8 @@ Bytes expectedFrame(const Bytes& screen, int phase) {
     Bytes frame(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
     for (int y = 0; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x)
-            frame[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)] = expectedIndex(screen, x, y, phase);
+            frame[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)] =
+                expectedIndex(screen, x, y, phase);
     return frame;
 }
 
@@ -69,9 +71,15 @@ std::set<std::string> filesIn(const fs::path& dir) {
 
 TEST(FlashGifNaming, OutputNameFromInputName) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"pic.scr", "pic.gif"},         {"PIC.SCR", "PIC.GIF"}, {"pic.Scr", "pic.Scr.gif"},
-        {"pic.bin", "pic.bin.gif"},     {"pic", "pic.gif"},     {".scr", ".gif"},
-        {"scr", "scr.gif"},             {"", ".gif"},           {"dir.scr/pic", "dir.scr/pic.gif"},
+        {"pic.scr", "pic.gif"},
+        {"PIC.SCR", "PIC.GIF"},
+        {"pic.Scr", "pic.Scr.gif"},
+        {"pic.bin", "pic.bin.gif"},
+        {"pic", "pic.gif"},
+        {".scr", ".gif"},
+        {"scr", "scr.gif"},
+        {"", ".gif"},
+        {"dir.scr/pic", "dir.scr/pic.gif"},
         {"/a/b/x.scr.SCR", "/a/b/x.scr.GIF"},
     };
     for (const auto& [input, output] : cases) EXPECT_EQ(gifNameFor(input), output) << input;
@@ -85,14 +93,10 @@ TEST(FlashGifNaming, InputLookupAndOutputName) {
         std::string readFrom;  // the file whose content the GIF shows
     };
     const std::vector<Case> cases = {
-        {{"pic.scr"}, "pic.scr", "pic.gif", "pic.scr"},
-        {{"PIC.SCR"}, "PIC.SCR", "PIC.GIF", "PIC.SCR"},
-        {{"pic.Scr"}, "pic.Scr", "pic.Scr.gif", "pic.Scr"},
-        {{"pic.bin"}, "pic.bin", "pic.bin.gif", "pic.bin"},
-        {{"pic.scr"}, "pic", "pic.gif", "pic.scr"},
-        {{"pic.SCR"}, "pic", "pic.GIF", "pic.SCR"},
-        {{"pic", "pic.scr"}, "pic", "pic.gif", "pic"},
-        {{"pic.scr", "pic.SCR"}, "pic", "pic.gif", "pic.scr"},
+        {{"pic.scr"}, "pic.scr", "pic.gif", "pic.scr"},     {{"PIC.SCR"}, "PIC.SCR", "PIC.GIF", "PIC.SCR"},
+        {{"pic.Scr"}, "pic.Scr", "pic.Scr.gif", "pic.Scr"}, {{"pic.bin"}, "pic.bin", "pic.bin.gif", "pic.bin"},
+        {{"pic.scr"}, "pic", "pic.gif", "pic.scr"},         {{"pic.SCR"}, "pic", "pic.GIF", "pic.SCR"},
+        {{"pic", "pic.scr"}, "pic", "pic.gif", "pic"},      {{"pic.scr", "pic.SCR"}, "pic", "pic.gif", "pic.scr"},
     };
     unsigned seed = 10;
     for (const Case& c : cases) {
@@ -123,8 +127,7 @@ TEST(FlashGifNaming, NothingFoundNamesBothSpellings) {
     const std::string path = dir / "nothing";
     EXPECT_EQ(exportFlashGif(path, messages), 1);
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.texts[0],
-              "Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
+    EXPECT_EQ(messages.texts[0], "Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
     EXPECT_TRUE(filesIn(dir.path()).empty());
 }
 
@@ -162,7 +165,8 @@ TEST(FlashGifNaming, PathsLongerThanAnyFixedBufferWork) {
     const std::string missing = path + std::string(150, 'z');
     EXPECT_EQ(exportFlashGif(missing, messages), 1);
     ASSERT_EQ(messages.texts.size(), 1u);
-    EXPECT_EQ(messages.texts[0], "Cannot find any file named\n " + missing + ".scr or\n " + missing + ".SCR\n so there!");
+    EXPECT_EQ(messages.texts[0],
+              "Cannot find any file named\n " + missing + ".scr or\n " + missing + ".SCR\n so there!");
 }
 
 TEST(FlashGifInput, ShortFilesAreNotScreens) {
@@ -240,9 +244,9 @@ TEST(FlashGifContent, StillScreenIsOneFrameWithoutExtensions) {
     // The image descriptor follows the colour table directly.
     EXPECT_EQ(bytes[13 + 48], 0x2C);
 
-    const Bytes palette = {0,   0,   0,   0,   0,   190, 190, 0,   0,   190, 0,   190, 0,   190, 0,   0,
-                           190, 190, 190, 190, 0,   170, 170, 170, 0,   0,   0,   0,   0,   255, 255, 0,
-                           0,   255, 0,   255, 0,   255, 0,   0,   255, 255, 255, 255, 0,   255, 255, 255};
+    const Bytes palette = {0,   0,   0,   0,   0, 190, 190, 0,   0,   190, 0,   190, 0, 190, 0,   0,
+                           190, 190, 190, 190, 0, 170, 170, 170, 0,   0,   0,   0,   0, 255, 255, 0,
+                           0,   255, 0,   255, 0, 255, 0,   0,   255, 255, 255, 255, 0, 255, 255, 255};
     EXPECT_EQ(gif.palette, palette);
 }
 
@@ -266,7 +270,8 @@ TEST(FlashGifContent, FlashingCellsSwapInkAndPaperInTheSecondFrame) {
     const test::DecodedGif gif = test::decodeGif(bytes);
     ASSERT_TRUE(gif.ok) << gif.error;
     EXPECT_EQ(gif.version, "GIF89a");
-    EXPECT_EQ(Bytes(bytes.begin() + 13 + 48, bytes.begin() + 13 + 48 + 19), Bytes(LoopingBlock.begin(), LoopingBlock.end()));
+    EXPECT_EQ(Bytes(bytes.begin() + 13 + 48, bytes.begin() + 13 + 48 + 19),
+              Bytes(LoopingBlock.begin(), LoopingBlock.end()));
     ASSERT_EQ(gif.frames.size(), 2u);
     EXPECT_TRUE(gif.frames[0].hasLoopingBlock);
     for (const auto& frame : gif.frames) {

@@ -40,7 +40,8 @@ TEST(GifWriterHeader, SignatureAndScreenDescriptor) {
         MemoryStream stream;
         ASSERT_EQ(stream.open(256, 192, 16, 6, withExtensions), GifStatus::Ok);
         const Bytes expected = {0x47, 0x49, 0x46, 0x38, static_cast<std::uint8_t>(withExtensions ? 0x39 : 0x37),
-                                0x61, 0x00, 0x01, 0xC0, 0x00, 0xD3, 0x00, 0x00};
+                                0x61, 0x00, 0x01, 0xC0, 0x00,
+                                0xD3, 0x00, 0x00};
         EXPECT_EQ(stream.bytes, expected) << "withExtensions " << withExtensions;
     }
 }
@@ -56,9 +57,8 @@ TEST(GifWriterHeader, FramePrefixWithControlBlock) {
 }
 
 TEST(GifWriterHeader, BitWidthFor) {
-    const std::vector<std::pair<int, int>> cases = {{0, 0}, {1, 1},   {2, 1},   {3, 2},   {4, 2},  {5, 3},
-                                                    {8, 3}, {9, 4},   {16, 4},  {17, 5},  {128, 7}, {129, 8},
-                                                    {256, 8}};
+    const std::vector<std::pair<int, int>> cases = {{0, 0}, {1, 1},  {2, 1},  {3, 2},   {4, 2},   {5, 3},  {8, 3},
+                                                    {9, 4}, {16, 4}, {17, 5}, {128, 7}, {129, 8}, {256, 8}};
     for (const auto& [n, bits] : cases) EXPECT_EQ(bitWidthFor(static_cast<std::uint16_t>(n)), bits) << n;
 }
 
@@ -71,8 +71,8 @@ struct ColourCountCase {
 };
 
 TEST(GifWriterColourTable, CountIsRoundedUpToAPowerOfTwo) {
-    const std::vector<ColourCountCase> cases = {
-        {5, 8, 2, 3}, {1, 2, 0, 2}, {2, 2, 0, 2}, {16, 16, 3, 4}, {200, 256, 7, 8}, {256, 256, 7, 8}};
+    const std::vector<ColourCountCase> cases = {{5, 8, 2, 3},   {1, 2, 0, 2},     {2, 2, 0, 2},
+                                                {16, 16, 3, 4}, {200, 256, 7, 8}, {256, 256, 7, 8}};
     for (const ColourCountCase& c : cases) {
         MemoryStream stream;
         ASSERT_EQ(stream.open(4, 4, c.asked, 8, false), GifStatus::Ok);
@@ -105,7 +105,7 @@ TEST(GifWriterColourTable, LoopingBlockFollowsTheTable) {
     MemoryStream stream;
     ASSERT_EQ(stream.open(256, 192, 16, 6, true), GifStatus::Ok);
     ASSERT_EQ(stream.writer.writeColourTable(true), GifStatus::Ok);
-    const Bytes expected = {0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P',
+    const Bytes expected = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
                             'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
     EXPECT_EQ(slice(stream.bytes, HeaderSize + 48, 19), expected);
     EXPECT_EQ(stream.bytes.size(), HeaderSize + 48 + 19);
@@ -168,9 +168,9 @@ TEST(GifWriterFrame, NegativeSizesCoverTheWholeScreen) {
 
 TEST(GifWriterStatus, Texts) {
     const std::vector<std::pair<int, std::string>> cases = {
-        {0, "(Call succesfull)"},       {1, "Error creating file"}, {2, "Error writing to file"},
-        {3, "Out of memory"},           {4, "Out of memory!"},      {5, "Undefined error 05"},
-        {200, "Undefined error C8"},    {255, "Undefined error FF"}, {0x104, "Out of memory!"},
+        {0, "(Call succesfull)"},    {1, "Error creating file"},  {2, "Error writing to file"},
+        {3, "Out of memory"},        {4, "Out of memory!"},       {5, "Undefined error 05"},
+        {200, "Undefined error C8"}, {255, "Undefined error FF"}, {0x104, "Out of memory!"},
         {-1, "Undefined error FF"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(gifStatusText(static_cast<GifStatus>(value)), text) << value;
@@ -247,8 +247,7 @@ TEST(GifWriterFailure, ColourTableCannotBeAllocated) {
     CountingAllocator memory(1);
     Bytes bytes;
     GifWriter writer(openFileSink, memory);
-    EXPECT_EQ(writer.openGifStream(std::make_unique<MemorySink>(bytes), 256, 192, 16, 6, true),
-              GifStatus::OutOfMemory);
+    EXPECT_EQ(writer.openGifStream(std::make_unique<MemorySink>(bytes), 256, 192, 16, 6, true), GifStatus::OutOfMemory);
     EXPECT_EQ(bytes.size(), HeaderSize);  // the header is already out
     EXPECT_EQ(memory.sizes().front(), 48u);
     writer.releaseStream();

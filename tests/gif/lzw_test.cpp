@@ -123,7 +123,8 @@ TEST(SubBlockData, UniformFrameWidensItsCodesOnTime) {
     pixelsCovered += codes[i].code == 0 ? 1 : codes[i].code - 16;
     EXPECT_EQ(pixelsCovered, pixels.size());
     EXPECT_EQ(codes.back().code, 17u);
-    for (const auto& [firstCode, firstWidth] : std::vector<std::pair<unsigned, int>>{{32, 6}, {64, 7}, {128, 8}, {256, 9}}) {
+    for (const auto& [firstCode, firstWidth] :
+         std::vector<std::pair<unsigned, int>>{{32, 6}, {64, 7}, {128, 8}, {256, 9}}) {
         const std::size_t at = firstCode - 16;
         EXPECT_EQ(codes[at].width, firstWidth) << firstCode;
         EXPECT_EQ(codes[at - 1].width, firstWidth - 1) << firstCode;
@@ -187,7 +188,8 @@ TEST(SubBlockData, GiflibReadsLongFramesBackUnchanged) {
 
         // Image data: full 255-byte sub-blocks, one last shorter one, the terminator.
         const std::size_t dataStart = 13 + static_cast<std::size_t>(gif.colourCount) * 3 + 10 + 1;
-        const SubBlocks blocks = splitSubBlocks(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(dataStart), bytes.end() - 2));
+        const SubBlocks blocks =
+            splitSubBlocks(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(dataStart), bytes.end() - 2));
         ASSERT_GT(blocks.sizes.size(), 1u);
         for (std::size_t i = 0; i + 1 < blocks.sizes.size(); ++i) ASSERT_EQ(blocks.sizes[i], 255u) << i;
         EXPECT_GE(blocks.sizes.back(), 1u);

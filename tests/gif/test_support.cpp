@@ -70,14 +70,15 @@ DecodedGif decodeGif(const Bytes& stream) {
         frame.top = image.ImageDesc.Top;
         frame.width = image.ImageDesc.Width;
         frame.height = image.ImageDesc.Height;
-        frame.pixels.assign(image.RasterBits,
-                            image.RasterBits + static_cast<std::size_t>(frame.width) * frame.height);
-        frame.hasControlBlock = std::any_of(image.ExtensionBlocks, image.ExtensionBlocks + image.ExtensionBlockCount,
-                                            [](const ExtensionBlock& b) { return b.Function == GRAPHICS_EXT_FUNC_CODE; });
+        frame.pixels.assign(image.RasterBits, image.RasterBits + static_cast<std::size_t>(frame.width) * frame.height);
+        frame.hasControlBlock =
+            std::any_of(image.ExtensionBlocks, image.ExtensionBlocks + image.ExtensionBlockCount,
+                        [](const ExtensionBlock& b) { return b.Function == GRAPHICS_EXT_FUNC_CODE; });
         GraphicsControlBlock control;
-        if (frame.hasControlBlock && DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK) frame.delay = control.DelayTime;
-        frame.hasLoopingBlock = std::any_of(image.ExtensionBlocks, image.ExtensionBlocks + image.ExtensionBlockCount,
-                                            isLoopingBlock);
+        if (frame.hasControlBlock && DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK)
+            frame.delay = control.DelayTime;
+        frame.hasLoopingBlock =
+            std::any_of(image.ExtensionBlocks, image.ExtensionBlocks + image.ExtensionBlockCount, isLoopingBlock);
         result.frames.push_back(std::move(frame));
     }
     result.ok = true;

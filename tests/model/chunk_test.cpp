@@ -13,7 +13,9 @@ bool pixelSet(const ScreenImage& s, const LineOffsetTable& lines, int x, int y) 
 }
 
 TEST(PatternRowTable, SampleEntries) {
-    struct Case { int k, v, expected; };
+    struct Case {
+        int k, v, expected;
+    };
     const Case cases[] = {{0, 0x01, 0x10}, {0, 0x10, 0x01}, {2, 0x01, 0x40}, {0, 0x0F, 0xF0},
                           {0, 0xF0, 0x0F}, {1, 0x9C, 0xBA}, {3, 0x5D, 0xE8}};
     for (auto c : cases) EXPECT_EQ(PatternRowTable[c.k][c.v], c.expected) << c.k << "," << c.v;

@@ -15,7 +15,8 @@ protected:
     ChunkImage chunk{};
 
     void setPixel(int x, int y) {
-        screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(x >> 3)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(x >> 3)] |=
+            static_cast<std::uint8_t>(0x80 >> (x & 7));
     }
     ChunkImage converted(OverflowMode mode) {
         ChunkImage out;
@@ -46,7 +47,11 @@ TEST_F(Conversion, FullLeftBlockOnly) {
 }
 
 TEST_F(Conversion, SinglePixelsLandInTheirNibble) {
-    struct Case { int x, y; std::size_t index; std::uint8_t value; };
+    struct Case {
+        int x, y;
+        std::size_t index;
+        std::uint8_t value;
+    };
     const Case cases[] = {{0, 0, 0, 0x01}, {4, 0, 0, 0x10}, {7, 191, 1504, 0x10}, {255, 0, 31, 0x10}, {8, 4, 33, 0x01}};
     for (auto c : cases) {
         screen = newScreenImage();

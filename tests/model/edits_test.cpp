@@ -15,7 +15,8 @@ TEST(ChunkEdits, InvertAndSwap) {
     invertChunk(chunk);
     EXPECT_TRUE(std::all_of(chunk.begin(), chunk.end(), [](auto b) { return b == 0xFF; }));
 
-    const std::pair<std::uint8_t, std::uint8_t> swaps[] = {{0x1F, 0xF1}, {0x00, 0x00}, {0x77, 0x77}, {0xFF, 0xFF}, {0x3C, 0xC3}};
+    const std::pair<std::uint8_t, std::uint8_t> swaps[] = {
+        {0x1F, 0xF1}, {0x00, 0x00}, {0x77, 0x77}, {0xFF, 0xFF}, {0x3C, 0xC3}};
     for (std::size_t i = 0; i < std::size(swaps); ++i) chunk[i] = swaps[i].first;
     swapChunkHalves(chunk);
     for (std::size_t i = 0; i < std::size(swaps); ++i) EXPECT_EQ(chunk[i], swaps[i].second);
@@ -82,7 +83,8 @@ TEST(Optimize, CellRules) {
     ScreenImage screen = newScreenImage();
     auto fillCell = [&](int column, std::uint8_t attribute, std::uint8_t bits) {
         screen[attributeOffset(0, column)] = attribute;
-        for (int y = 0; y < 8; ++y) screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(column)] = bits;
+        for (int y = 0; y < 8; ++y)
+            screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(column)] = bits;
     };
     auto cellByte = [&](int column) { return screen[lines[3] + static_cast<std::size_t>(column)]; };
     fillCell(0, 0xF8 | 0, 0x81);  // flash, bright, white paper, black ink: swapped and inverted

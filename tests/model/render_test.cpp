@@ -77,7 +77,10 @@ TEST(ChunkPreview, MonochromeBlocks) {
     EXPECT_TRUE(allPixels(out, Black));
 
     const Rgb white{255, 255, 255};
-    struct Case { std::uint8_t v; bool leftWhite, rightWhite; };
+    struct Case {
+        std::uint8_t v;
+        bool leftWhite, rightWhite;
+    };
     for (auto c : {Case{0xFF, true, true}, Case{0x0F, true, false}, Case{0xF0, false, true}}) {
         chunk[0] = c.v;
         renderChunkPreview(chunk, screen, ChunkColorMode::Monochrome, out);

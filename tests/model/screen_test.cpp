@@ -9,7 +9,7 @@ namespace {
 
 TEST(LineOffsetTable, KnownLines) {
     const auto lines = buildLineOffsetTable();
-    const std::pair<int, int> expected[] = {{0, 0},     {1, 256},   {7, 1792},  {8, 32},    {9, 288},   {56, 224},
+    const std::pair<int, int> expected[] = {{0, 0},     {1, 256},   {7, 1792},  {8, 32},     {9, 288},    {56, 224},
                                             {63, 2016}, {64, 2048}, {65, 2304}, {127, 4064}, {128, 4096}, {191, 6112}};
     for (auto [y, offset] : expected) EXPECT_EQ(lines[static_cast<std::size_t>(y)], offset) << "line " << y;
 }

@@ -109,11 +109,21 @@ void DialogsTest::splitsInitialPath_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
-    QTest::newRow("folder and name") << "/home/u/pic.scr" << "/home/u" << "pic.scr";
-    QTest::newRow("folder only") << "/home/u/" << "/home/u" << "";
-    QTest::newRow("root") << "/pic.scr" << "/" << "pic.scr";
-    QTest::newRow("name only") << "pic.scr" << "" << "pic.scr";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("folder and name") << "/home/u/pic.scr"
+                                     << "/home/u"
+                                     << "pic.scr";
+    QTest::newRow("folder only") << "/home/u/"
+                                 << "/home/u"
+                                 << "";
+    QTest::newRow("root") << "/pic.scr"
+                          << "/"
+                          << "pic.scr";
+    QTest::newRow("name only") << "pic.scr"
+                               << ""
+                               << "pic.scr";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void DialogsTest::splitsInitialPath() {
@@ -140,8 +150,8 @@ void DialogsTest::openDialog() {
 
     SeenDialog seen;
     inspectFileDialog(seen, dir + "/a.chk", dir + "/missing/x.chk");
-    const std::string chosen = platform.openFileDialog("Please choose file to load", bytes(dir) + "/",
-                                                       "Chunk Files(*.chk)", "*.chk");
+    const std::string chosen =
+        platform.openFileDialog("Please choose file to load", bytes(dir) + "/", "Chunk Files(*.chk)", "*.chk");
     QCOMPARE(chosen, bytes(dir + "/a.chk"));
     QCOMPARE(seen.title, QStringLiteral("Please choose file to load"));
     QCOMPARE(seen.nameFilters, QStringList{"Chunk Files(*.chk)"});

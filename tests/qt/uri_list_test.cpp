@@ -31,16 +31,16 @@ void UriListTest::decodesLocalFiles_data() {
     QTest::newRow("escapes") << QByteArray("file:///a%20b/%22q%22%27.scr\r\n") << Names{"/a b/\"q\"'.scr"};
     QTest::newRow("non-UTF-8 byte") << QByteArray("file:///tmp/caf%E9.scr\r\n") << Names{"/tmp/caf\xE9.scr"};
     QTest::newRow("broken escapes stay literal") << QByteArray("file:///a%zz%4/b%\r\n") << Names{"/a%zz%4/b%"};
-    QTest::newRow("query and fragment cut") << QByteArray("file:///a.scr?x=1\r\nfile:///b.scr#top\r\n")
-                                            << Names{"/a.scr", "/b.scr"};
-    QTest::newRow("comments, blanks, NUL end") << (QByteArray("# from a file manager\r\n\r\nfile:///a\r\n") + QByteArray(1, '\0'))
-                                               << Names{"/a"};
-    QTest::newRow("other schemes skipped") << QByteArray("http://example.com/a.scr\r\nsmb://h/b\r\nfile:///c\r\n")
-                                           << Names{"/c"};
+    QTest::newRow("query and fragment cut")
+        << QByteArray("file:///a.scr?x=1\r\nfile:///b.scr#top\r\n") << Names{"/a.scr", "/b.scr"};
+    QTest::newRow("comments, blanks, NUL end")
+        << (QByteArray("# from a file manager\r\n\r\nfile:///a\r\n") + QByteArray(1, '\0')) << Names{"/a"};
+    QTest::newRow("other schemes skipped")
+        << QByteArray("http://example.com/a.scr\r\nsmb://h/b\r\nfile:///c\r\n") << Names{"/c"};
     QTest::newRow("remote host skipped") << QByteArray("file://server/share/a.scr\r\n") << Names{};
     QTest::newRow("relative skipped") << QByteArray("file:a.scr\r\nfile://\r\n") << Names{};
-    QTest::newRow("line feed or NUL in name skipped") << QByteArray("file:///a%0Ab\r\nfile:///c%00d\r\nfile:///e\r\n")
-                                                      << Names{"/e"};
+    QTest::newRow("line feed or NUL in name skipped")
+        << QByteArray("file:///a%0Ab\r\nfile:///c%00d\r\nfile:///e\r\n") << Names{"/e"};
 }
 
 void UriListTest::decodesLocalFiles() {

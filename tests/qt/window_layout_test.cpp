@@ -41,8 +41,8 @@ void WindowLayoutTest::titleSizeAndFrame() {
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Blokaro 4x4"));
     const Qt::WindowFlags flags = window.windowFlags();
-    for (Qt::WindowType wanted : {Qt::Window, Qt::WindowTitleHint, Qt::WindowSystemMenuHint,
-                                  Qt::WindowCloseButtonHint, Qt::CustomizeWindowHint})
+    for (Qt::WindowType wanted : {Qt::Window, Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowCloseButtonHint,
+                                  Qt::CustomizeWindowHint})
         QVERIFY(flags.testFlag(wanted));
     QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
@@ -67,8 +67,8 @@ void WindowLayoutTest::centredOnScreen() {
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect screen = window.screen()->geometry();
-    QCOMPARE(window.pos(), QPoint(screen.x() + centredStart(screen.width(), 512),
-                                  screen.y() + centredStart(screen.height(), 384)));
+    QCOMPARE(window.pos(),
+             QPoint(screen.x() + centredStart(screen.width(), 512), screen.y() + centredStart(screen.height(), 384)));
 }
 
 void WindowLayoutTest::centredStartPerAxis_data() {
@@ -153,8 +153,8 @@ void WindowLayoutTest::labelsFitTheirBoxes() {
     const QAbstractButton* button = window.button(control);
     const QStyle* style = button->style();
     const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
-    const int indicator = style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth,
-                                             nullptr, button);
+    const int indicator =
+        style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, button);
     const int spacing = style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
                                            nullptr, button);
     const QFontMetrics metrics(button->font());

@@ -7,18 +7,19 @@ namespace blokaro {
 
 bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream) {
     switch (format) {
-        case RasterFormat::Bmp:
-            return writeBmp(preview, stream);
-        case RasterFormat::Jpeg:
-            return writeJpeg(preview, stream);
-        case RasterFormat::Png:
-            return writePng(preview, stream);
+    case RasterFormat::Bmp:
+        return writeBmp(preview, stream);
+    case RasterFormat::Jpeg:
+        return writeJpeg(preview, stream);
+    case RasterFormat::Png:
+        return writePng(preview, stream);
     }
     return false;
 }
 
 bool exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format) {
-    return writeFileSafely(path, [&preview, format](std::FILE* stream) { return writePreview(preview, format, stream); });
+    return writeFileSafely(path,
+                           [&preview, format](std::FILE* stream) { return writePreview(preview, format, stream); });
 }
 
 }  // namespace blokaro

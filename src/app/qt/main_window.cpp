@@ -166,7 +166,7 @@ void MainWindow::showCentred() {
 
 QAbstractButton* MainWindow::button(int control) const {
     return control >= PictureColorRadio && control <= OverflowAndRadio ? buttons_[static_cast<std::size_t>(control)]
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 QGroupBox* MainWindow::frame(int control) const {
