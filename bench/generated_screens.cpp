@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "app/export/safe_file.h"
+#include "export/safe_file.h"
 
 namespace blokaro::bench {
 

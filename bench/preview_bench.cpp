@@ -1,7 +1,7 @@
 // preview: the two renderers, and the screen preview written as PNG.
 #include <benchmark/benchmark.h>
 
-#include "app/export/raster_export.h"
+#include "export/raster_export.h"
 #include "generated_screens.h"
 #include "model/conversion.h"
 #include "render/renderers.h"

@@ -1,9 +1,9 @@
 #include "app/save_commands.h"
 
 #include "app/controls.h"
-#include "app/export/raster_export.h"
-#include "app/export/safe_file.h"
-#include "app/split_files.h"
+#include "export/raster_export.h"
+#include "export/safe_file.h"
+#include "export/split_files.h"
 #include "gif/flash_gif_export.h"
 #include "model/chunk.h"
 

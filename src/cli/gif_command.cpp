@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/export/safe_file.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
+#include "export/safe_file.h"
 #include "gif/flash_gif_export.h"
 #include "gif/message_sink.h"
 

@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "app/export/safe_file.h"
-#include "app/loading.h"
 #include "cli/diagnostics.h"
+#include "export/safe_file.h"
+#include "files/file_prefix.h"
+#include "files/picture_file_rules.h"
 #include "model/chunk.h"
 #include "model/screen.h"
 

@@ -1,8 +1,8 @@
 // preview: the BMP, JPEG or PNG image that the save commands write of either preview.
-#include "app/export/raster_export.h"
-#include "app/loading.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
+#include "export/raster_export.h"
+#include "files/picture_file_rules.h"
 #include "render/renderers.h"
 
 namespace blokaro::cli {

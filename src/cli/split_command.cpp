@@ -1,7 +1,7 @@
 // split: "Split data and attributes", a screen's bitmap and attributes as two files.
-#include "app/split_files.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
+#include "export/split_files.h"
 
 namespace blokaro::cli {
 

@@ -5,7 +5,7 @@
 
 #include "gif/gif_palette.h"
 #include "gif/indexed_frame.h"
-#include "model/file_prefix.h"
+#include "files/file_prefix.h"
 #include "model/screen.h"
 
 namespace blokaro {

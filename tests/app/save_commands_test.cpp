@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/export/raster_export.h"
+#include "export/raster_export.h"
 #include "app/shell.h"
 #include "fake_platform.h"
 #include "model/chunk.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/loading.h"
 #include "cli_runner.h"
+#include "files/file_prefix.h"
 #include "fixtures.h"
 #include "model/chunk.h"
 #include "model/conversion.h"

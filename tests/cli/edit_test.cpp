@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "app/split_files.h"
+#include "export/split_files.h"
 #include "cli_runner.h"
 #include "fixtures.h"
 #include "model/edits.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Small pictures the tests make, and the bytes the window's libraries write
 // for them in-process.
-#include "app/export/raster_export.h"
+#include "export/raster_export.h"
 #include "model/chunk.h"
 #include "model/screen.h"
 #include "render/preview_image.h"

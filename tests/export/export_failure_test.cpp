@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/export/raster_export.h"
-#include "app/export/safe_file.h"
+#include "export/raster_export.h"
+#include "export/safe_file.h"
 #include "export_test_support.h"
 
 namespace blokaro {

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/export/raster_export.h"
-#include "app/export/safe_file.h"
+#include "export/raster_export.h"
+#include "export/safe_file.h"
 #include "render/preview_image.h"
 #include "scratch_folder.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "app/export/raster_export.h"
+#include "export/raster_export.h"
 #include "export_test_support.h"
 
 namespace blokaro {

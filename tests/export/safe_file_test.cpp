@@ -1,5 +1,5 @@
 // Whole-file saves: the target ends up either complete and new or untouched.
-#include "app/export/safe_file.h"
+#include "export/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

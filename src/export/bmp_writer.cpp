@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/export/raster_writers.h"
+#include "export/raster_writers.h"
 
 namespace blokaro {
 

@@ -1,4 +1,4 @@
-#include "model/file_prefix.h"
+#include "files/file_prefix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,7 +4,7 @@
 
 #include <jpeglib.h>
 
-#include "app/export/raster_writers.h"
+#include "export/raster_writers.h"
 
 namespace blokaro {
 

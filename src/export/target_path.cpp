@@ -1,4 +1,4 @@
-#include "app/export/target_path.h"
+#include "export/target_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "app/export/safe_file.h"
+#include "export/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <random>
 #include <utility>
 
-#include "app/export/target_path.h"
+#include "export/target_path.h"
 
 namespace blokaro {
 

@@ -1,7 +1,7 @@
-#include "app/export/raster_export.h"
+#include "export/raster_export.h"
 
-#include "app/export/raster_writers.h"
-#include "app/export/safe_file.h"
+#include "export/raster_writers.h"
+#include "export/safe_file.h"
 
 namespace blokaro {
 

@@ -1,6 +1,6 @@
-#include "app/split_files.h"
+#include "export/split_files.h"
 
-#include "app/export/safe_file.h"
+#include "export/safe_file.h"
 
 namespace blokaro {
 
