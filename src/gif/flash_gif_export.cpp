@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include "files/file_prefix.h"
 #include "gif/gif_palette.h"
 #include "gif/indexed_frame.h"
-#include "files/file_prefix.h"
 #include "model/screen.h"
 
 namespace blokaro {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "export/raster_export.h"
 #include "app/shell.h"
+#include "export/raster_export.h"
 #include "fake_platform.h"
 #include "model/chunk.h"
 #include "render/renderers.h"

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "export/split_files.h"
 #include "cli_runner.h"
+#include "export/split_files.h"
 #include "fixtures.h"
 #include "model/edits.h"
 
