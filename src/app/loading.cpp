@@ -32,7 +32,7 @@ bool openIntoPicture(Platform& platform, AppState& state, Picture& picture, cons
 
 void openChunkFile(Platform& platform, AppState& state) {
     if (openIntoPicture(platform, state, state.chunk, "Chunk Files(*.chk)", "*.chk"))
-        renderChunkPreview(platform, state);
+        redrawChunkCanvas(platform, state);
 }
 
 void openScreenFile(Platform& platform, AppState& state) {
@@ -47,7 +47,7 @@ void loadDroppedFile(Platform& platform, AppState& state, const std::string& nam
     switch (recogniseDroppedFile(state.currentPath)) {
     case PictureKind::Chunk:
         readFilePrefix(state.currentPath, state.chunk.data(), state.chunk.size());
-        renderChunkPreview(platform, state);
+        redrawChunkCanvas(platform, state);
         break;
     case PictureKind::Screen:
         readFilePrefix(state.currentPath, state.screen.data(), state.screen.size());

@@ -5,15 +5,16 @@
 #include <string>
 #include <variant>
 
+#include "app/window_description.h"
 #include "render/preview_image.h"
 
 namespace blokaro {
 
 struct ControlEvent {
-    int control = 0;
+    Control control = Control::Canvas;
 };
 struct MenuEvent {
-    int command = 0;
+    MenuCommand command = MenuCommand::OpenChunk;
 };
 struct DropEvent {
     std::string names;  // dropped paths joined by line feeds
@@ -43,7 +44,7 @@ public:
     virtual void drawOnCanvas(int x, const PreviewImage& image) = 0;
 
     // Whether a check box is checked or a radio button selected.
-    virtual bool isControlOn(int control) const = 0;
+    virtual bool isControlOn(Control control) const = 0;
 };
 
 }  // namespace blokaro

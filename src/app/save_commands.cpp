@@ -1,6 +1,5 @@
 #include "app/save_commands.h"
 
-#include "app/controls.h"
 #include "export/raster_export.h"
 #include "export/safe_file.h"
 #include "export/split_files.h"
@@ -11,62 +10,6 @@ namespace blokaro {
 
 namespace {
 
-struct SaveRow {
-    int command;
-    const char* filterLabel;
-    const char* appended;
-};
-
-constexpr SaveRow SaveRows[] = {
-    {SaveChunkAsChk, "Chunk64x48(*.chk)", ".chk"}, {SaveChunkAsScr, "ZX Screen(*.scr)", ".scr"},
-    {SaveChunkAsBmp, "BMP(*.bmp)", ".bmp"},        {SaveChunkAsJpeg, "JPEG(*.jpg)", ".jpg"},
-    {SaveChunkAsPng, "PNG(*.png)", ".png"},        {SavePictureAsScr, "ZX Screen(*.scr)", ".scr"},
-    {SavePictureAsBmp, "BMP(*.bmp)", ".bmp"},      {SavePictureAsJpeg, "JPEG(*.jpg)", ".jpg"},
-    {SavePictureAsPng, "PNG(*.png)", ".png"},
-};
-
-const SaveRow* findRow(int command) {
-    for (const SaveRow& row : SaveRows)
-        if (row.command == command) return &row;
-    return nullptr;
-}
-
-void writeTarget(Platform& platform, AppState& state, int command, const std::string& target) {
-    switch (command) {
-    case SaveChunkAsChk:
-        writeWholeFile(target, state.chunk.data(), state.chunk.size());
-        break;
-    case SaveChunkAsScr:
-        chunkToScreenImage(state.chunk, state.screen, platform.isControlOn(TakeColorsCheck), state.scratchScreen,
-                           state.lines);
-        writeWholeFile(target, state.scratchScreen.data(), state.scratchScreen.size());
-        break;
-    case SavePictureAsScr:
-        writeWholeFile(target, state.screen.data(), state.screen.size());
-        break;
-    case SaveChunkAsBmp:
-        exportPreview(state.chunkPreview, target, RasterFormat::Bmp);
-        break;
-    case SaveChunkAsJpeg:
-        exportPreview(state.chunkPreview, target, RasterFormat::Jpeg);
-        break;
-    case SaveChunkAsPng:
-        exportPreview(state.chunkPreview, target, RasterFormat::Png);
-        break;
-    case SavePictureAsBmp:
-        exportPreview(state.screenPreview, target, RasterFormat::Bmp);
-        break;
-    case SavePictureAsJpeg:
-        exportPreview(state.screenPreview, target, RasterFormat::Jpeg);
-        break;
-    case SavePictureAsPng:
-        exportPreview(state.screenPreview, target, RasterFormat::Png);
-        break;
-    default:
-        break;
-    }
-}
-
 class ErrorBox final : public MessageSink {
 public:
     explicit ErrorBox(Platform& platform) : platform_(platform) {}
@@ -76,27 +19,45 @@ private:
     Platform& platform_;
 };
 
+void writeContent(Platform& platform, AppState& state, const SaveRow& row, const std::string& chosen) {
+    // Appended unconditionally: pic.scr is saved as pic.scr.scr.
+    const std::string target = chosen + row.appended;
+    switch (row.content) {
+    case SavedContent::ChunkFile:
+        writeWholeFile(target, state.chunk.data(), state.chunk.size());
+        break;
+    case SavedContent::ChunkAsScreenFile:
+        chunkToScreenImage(state.chunk, state.screen, platform.isControlOn(Control::TakeColoursCheck),
+                           state.scratchScreen, state.lines);
+        writeWholeFile(target, state.scratchScreen.data(), state.scratchScreen.size());
+        break;
+    case SavedContent::ScreenFile:
+        writeWholeFile(target, state.screen.data(), state.screen.size());
+        break;
+    case SavedContent::ChunkPreviewImage:
+        exportPreview(state.chunkPreview, target, row.format);
+        break;
+    case SavedContent::ScreenPreviewImage:
+        exportPreview(state.screenPreview, target, row.format);
+        break;
+    case SavedContent::DataAndAttributeFiles:
+        saveSplitScreen(state.screen, target);
+        break;
+    case SavedContent::FlashGifBesideCurrent: {
+        ErrorBox messages(platform);
+        exportFlashGif(state.currentPath, messages);
+        break;
+    }
+    }
+}
+
 }  // namespace
 
-void runSaveCommand(Platform& platform, AppState& state, int command) {
-    const SaveRow* row = findRow(command);
+void runSaveCommand(Platform& platform, AppState& state, MenuCommand command) {
+    const SaveRow* row = saveRow(command);
     if (row == nullptr) return;
-    const std::string chosen = platform.saveFileDialog(SaveDialogTitle, state.currentPath, row->filterLabel);
-    if (chosen.empty()) return;
-    // Appended unconditionally: pic.scr is saved as pic.scr.scr.
-    writeTarget(platform, state, command, chosen + row->appended);
-}
-
-void runSplitCommand(Platform& platform, AppState& state) {
-    const std::string chosen =
-        platform.saveFileDialog(SaveDialogTitle, state.currentPath, "Data and attributes(*.dat,*.atr)");
-    if (!chosen.empty()) saveSplitScreen(state.screen, chosen);
-}
-
-void runGifCommand(Platform& platform, AppState& state) {
-    if (platform.saveFileDialog(SaveDialogTitle, state.currentPath, "GIF(*.gif)").empty()) return;
-    ErrorBox messages(platform);
-    exportFlashGif(state.currentPath, messages);
+    const std::string chosen = platform.saveFileDialog(row->dialogTitle, state.currentPath, row->filterLabel);
+    if (!chosen.empty()) writeContent(platform, state, *row, chosen);
 }
 
 }  // namespace blokaro

@@ -1,21 +1,17 @@
 #pragma once
-// The "Save chunk as" and "Save picture as" commands and the GIF command.
+// The commands of "Save chunk as" and "Save picture as", "Split data and
+// attributes" and the GIF export, as the SaveRows describe them.
 #include "app/app_state.h"
 #include "app/platform.h"
 
 namespace blokaro {
 
-inline constexpr const char* SaveDialogTitle = "Please choose file to Save";
-
-// MenuCommand 3-7 and 13-16: asks for a name, appends the row's extension
-// and writes the file. Silent; a failed write leaves any old file as it was.
-void runSaveCommand(Platform& platform, AppState& state, int command);
-
-// MenuCommand 12: the screen's bitmap and attributes into name.dat and name.atr.
-void runSplitCommand(Platform& platform, AppState& state);
-
-// MenuCommand 17: the dialog only confirms; the file named by the current
-// path is exported beside itself. Failures show an "Error" box.
-void runGifCommand(Platform& platform, AppState& state);
+// Asks for a name in the save dialog, then writes the row's content; does
+// nothing for a command without a save row or when the dialog is cancelled.
+// Files go under the chosen name plus the row's extension, or name.dat and
+// name.atr for the split; the GIF export only takes the dialog as a go-ahead
+// and writes beside the current file. Silent, except that a failed GIF export
+// shows an "Error" box; a failed write leaves any old file as it was.
+void runSaveCommand(Platform& platform, AppState& state, MenuCommand command);
 
 }  // namespace blokaro

@@ -2,7 +2,6 @@
 
 #include <type_traits>
 
-#include "app/controls.h"
 #include "app/loading.h"
 #include "app/redraw.h"
 #include "app/save_commands.h"
@@ -12,62 +11,71 @@ namespace blokaro {
 
 namespace {
 
-void handleControl(Platform& platform, AppState& state, int control) {
+// Every control is listed: -Wswitch names one that is missing. Numbers
+// outside the table match no case and do nothing.
+void handleControl(Platform& platform, AppState& state, Control control) {
     switch (control) {
-    case PictureColorRadio:
-    case PictureBlackWhiteRadio:
-        renderScreenPreview(platform, state);
+    case Control::PictureColourRadio:
+    case Control::PictureBlackWhiteRadio:
+        redrawScreenCanvas(platform, state);
         break;
-    case TakeColorsCheck:
-        renderChunkPreview(platform, state);
+    case Control::TakeColoursCheck:
+        redrawChunkCanvas(platform, state);
         break;
-    case AutoconvertCheck:
-    case OverflowClampRadio:
-    case OverflowAndRadio:
-        convertScreenToChunk(platform, state);
-        renderChunkPreview(platform, state);
+    case Control::AutoconvertCheck:
+    case Control::OverflowClampRadio:
+    case Control::OverflowAndRadio:
+        autoconvertChunk(platform, state);
+        redrawChunkCanvas(platform, state);
         break;
-    default:
-        break;  // the canvas and the frames
+    case Control::Canvas:
+    case Control::PreviewColourFrame:
+    case Control::ConversionFrame:
+        break;
     }
 }
 
-void handleMenu(Platform& platform, AppState& state, int command) {
+// The same for the menu: every MenuCommand has its case.
+void handleMenu(Platform& platform, AppState& state, MenuCommand command) {
     switch (command) {
-    case OpenChunk:
+    case MenuCommand::OpenChunk:
         openChunkFile(platform, state);
         break;
-    case InvertChunkCommand:
+    case MenuCommand::InvertChunk:
         invertChunk(state.chunk);
-        renderChunkPreview(platform, state);
+        redrawChunkCanvas(platform, state);
         break;
-    case SwapChunkHalvesCommand:
+    case MenuCommand::SwapChunkHalves:
         swapChunkHalves(state.chunk);
-        renderChunkPreview(platform, state);
+        redrawChunkCanvas(platform, state);
         break;
-    case OpenPicture:
+    case MenuCommand::OpenPicture:
         openScreenFile(platform, state);
         break;
-    case InvertDataCommand:
+    case MenuCommand::InvertData:
         invertBitmap(state.screen);
         showEditedScreen(platform, state);
         break;
-    case InvertDataAndAttributesCommand:
+    case MenuCommand::InvertDataAndAttributes:
         invertDataAndAttributes(state.screen);
         showEditedScreen(platform, state);
         break;
-    case OptimizeCommand:
+    case MenuCommand::Optimize:
         optimizeScreen(state.screen, state.lines);
         showEditedScreen(platform, state);
         break;
-    case SplitDataAndAttributesCommand:
-        runSplitCommand(platform, state);
-        break;
-    case SavePictureAsGif:
-        runGifCommand(platform, state);
-        break;
-    default:
-        runSaveCommand(platform, state, command);  // ignores numbers that are not save commands
+    case MenuCommand::SaveChunkAsChk:
+    case MenuCommand::SaveChunkAsScr:
+    case MenuCommand::SaveChunkAsBmp:
+    case MenuCommand::SaveChunkAsJpeg:
+    case MenuCommand::SaveChunkAsPng:
+    case MenuCommand::SplitDataAndAttributes:
+    case MenuCommand::SavePictureAsScr:
+    case MenuCommand::SavePictureAsBmp:
+    case MenuCommand::SavePictureAsJpeg:
+    case MenuCommand::SavePictureAsPng:
+    case MenuCommand::SavePictureAsGif:
+        runSaveCommand(platform, state, command);
         break;
     }
 }

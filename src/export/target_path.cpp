@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/path_parts.h"
+
 namespace blokaro {
 
 namespace {
@@ -48,20 +50,11 @@ bool followFinalLinks(const std::string& path, std::string& resolved) {
 }
 
 std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
+    std::string folder = splitAtLastSlash(path).folder;
+    return folder.empty() ? std::string(".") : folder;
 }
 
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string nameOf(const std::string& path) { return splitAtLastSlash(path).name; }
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     if (!folder.empty() && folder.back() == '/') {

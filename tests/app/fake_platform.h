@@ -1,15 +1,15 @@
 #pragma once
 // A scripted desktop: queued events and dialog answers in, recorded dialogs,
-// messages and canvas copies out.
+// messages and canvas copies out. The controls start as the window's do.
 #include <array>
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
 #include "app/platform.h"
+#include "app/window_description.h"
 
-namespace blokaro::testing {
+namespace blokaro::test {
 
 struct DialogCall {
     bool save = false;
@@ -21,6 +21,19 @@ struct CanvasDraw {
     PreviewImage image;
 };
 
+// Whether each control is on, by control.
+class ControlStates {
+public:
+    ControlStates() {
+        for (const ControlRow& row : ControlRows) on_[indexOf(row.control)] = row.initiallyOn;
+    }
+    bool& operator[](Control control) { return on_.at(indexOf(control)); }
+    bool operator[](Control control) const { return on_.at(indexOf(control)); }
+
+private:
+    std::array<bool, ControlCount> on_{};
+};
+
 class FakePlatform final : public Platform {
 public:
     std::deque<Event> events;
@@ -28,20 +41,19 @@ public:
     std::vector<DialogCall> dialogs;
     std::vector<std::pair<std::string, std::string>> messages;
     std::vector<CanvasDraw> draws;
-    std::array<bool, 9> controls{false, true, false, true, false, true, false, false, false};
+    ControlStates controls;
 
     // What the user does: a control changes its state, then raises its event.
-    void click(int control) {
-        if (control == PictureColorRadio || control == PictureBlackWhiteRadio) {
-            controls[PictureColorRadio] = control == PictureColorRadio;
-            controls[PictureBlackWhiteRadio] = control == PictureBlackWhiteRadio;
-        } else if (control == OverflowClampRadio || control == OverflowAndRadio) {
-            controls[OverflowClampRadio] = control == OverflowClampRadio;
-            controls[OverflowAndRadio] = control == OverflowAndRadio;
-        } else if (control == AutoconvertCheck || control == TakeColorsCheck) {
-            controls[static_cast<std::size_t>(control)] = !controls[static_cast<std::size_t>(control)];
+    void click(Control control) {
+        const ControlRow& clicked = controlRow(control);
+        if (clicked.kind == ControlKind::Radio) {
+            for (const ControlRow& row : ControlRows)
+                if (row.kind == ControlKind::Radio && row.group == clicked.group)
+                    controls[row.control] = row.control == control;
+        } else if (clicked.kind == ControlKind::Check) {
+            controls[control] = !controls[control];
         }
-        events.push_back(ControlEvent{control});
+        events.emplace_back(std::in_place_type<ControlEvent>, control);
     }
 
     Event waitForEvent() override {
@@ -62,7 +74,7 @@ public:
     }
     void showMessage(const std::string& title, const std::string& text) override { messages.emplace_back(title, text); }
     void drawOnCanvas(int x, const PreviewImage& image) override { draws.push_back({x, image}); }
-    bool isControlOn(int control) const override { return controls.at(static_cast<std::size_t>(control)); }
+    bool isControlOn(Control control) const override { return controls[control]; }
 
     std::vector<int> drawPositions() const {
         std::vector<int> xs;
@@ -79,4 +91,4 @@ private:
     }
 };
 
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

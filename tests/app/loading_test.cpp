@@ -6,16 +6,10 @@
 #include <filesystem>
 
 #include "app/loading.h"
-#include "app/shell.h"
-#include "fake_platform.h"
-#include "scratch_folder.h"
+#include "shell_fixture.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
-
-using test::ScratchFolder;
-using test::writeBytes;
-using testing::FakePlatform;
 
 std::vector<unsigned char> pattern(std::size_t size, unsigned seed = 1) {
     std::vector<unsigned char> bytes(size);
@@ -68,22 +62,7 @@ TEST(ReadFilePrefix, ShortLongMissingAndFolder) {
     EXPECT_EQ(buffer, before);
 }
 
-class Loading : public ::testing::Test {
-protected:
-    ScratchFolder dir;
-    FakePlatform platform;
-    AppState state;
-
-    void drop(const std::string& names) {
-        platform.events.push_back(DropEvent{names});
-        runEventLoop(platform, state);
-    }
-    void menu(int command, const std::string& answer) {
-        platform.dialogAnswers.push_back(answer);
-        platform.events.push_back(MenuEvent{command});
-        runEventLoop(platform, state);
-    }
-};
+class Loading : public ShellFixture {};
 
 TEST_F(Loading, DroppedFilesByExtensionAndSize) {
     struct Case {
@@ -147,7 +126,7 @@ TEST_F(Loading, DroppedNonPictureOnlyChangesCurrentPath) {
     EXPECT_EQ(state.screen, newScreenImage());
 
     // The next save dialog proposes the dropped name.
-    menu(SavePictureAsScr, "");
+    menu(MenuCommand::SavePictureAsScr, "");
     EXPECT_EQ(platform.dialogs.back().initialPath, dir.path().string());
 }
 
@@ -192,7 +171,7 @@ TEST_F(Loading, OpenChunkByDialogReplacesOnlyThePrefix) {
     state.chunk.fill(0xEE);
     const auto bytes = pattern(100);
     writeBytes(dir / "small.chk", bytes);
-    menu(OpenChunk, dir / "small.chk");
+    menu(MenuCommand::OpenChunk, dir / "small.chk");
 
     ASSERT_EQ(platform.dialogs.size(), 1u);
     const auto& d = platform.dialogs[0];
@@ -210,7 +189,7 @@ TEST_F(Loading, OpenChunkByDialogReplacesOnlyThePrefix) {
 TEST_F(Loading, OpenScreenByDialog) {
     const auto bytes = pattern(10000);
     writeBytes(dir / "big.scr", bytes);
-    menu(OpenPicture, dir / "big.scr");
+    menu(MenuCommand::OpenPicture, dir / "big.scr");
     EXPECT_EQ(platform.dialogs[0].filterLabel, "ZX Screen Files(*.scr)");
     EXPECT_EQ(platform.dialogs[0].filterPattern, "*.scr");
     EXPECT_TRUE(std::equal(state.screen.begin(), state.screen.end(), bytes.begin()));
@@ -219,17 +198,17 @@ TEST_F(Loading, OpenScreenByDialog) {
     // A 6144-byte file replaces the bitmap and keeps the attributes.
     const auto attributes = std::vector<unsigned char>(state.screen.begin() + 6144, state.screen.end());
     writeBytes(dir / "bitmap.scr", pattern(6144, 9));
-    menu(OpenPicture, dir / "bitmap.scr");
+    menu(MenuCommand::OpenPicture, dir / "bitmap.scr");
     EXPECT_TRUE(startsWith(state.screen, pattern(6144, 9)));
     EXPECT_TRUE(std::equal(attributes.begin(), attributes.end(), state.screen.begin() + 6144));
 }
 
 TEST_F(Loading, CancelledOrUnreadableOpenChangesNothing) {
     state.currentPath = "before";
-    menu(OpenChunk, "");
-    menu(OpenPicture, "");
-    menu(OpenPicture, dir / "missing.scr");
-    menu(OpenChunk, dir.path().string());
+    menu(MenuCommand::OpenChunk, "");
+    menu(MenuCommand::OpenPicture, "");
+    menu(MenuCommand::OpenPicture, dir / "missing.scr");
+    menu(MenuCommand::OpenChunk, dir.path().string());
     EXPECT_EQ(state.currentPath, "before");
     EXPECT_TRUE(platform.draws.empty());
     EXPECT_EQ(state.screen, newScreenImage());
@@ -237,4 +216,4 @@ TEST_F(Loading, CancelledOrUnreadableOpenChangesNothing) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

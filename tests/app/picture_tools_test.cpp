@@ -4,35 +4,20 @@
 #include <filesystem>
 #include <random>
 
-#include "app/shell.h"
-#include "fake_platform.h"
+#include "shell_fixture.h"
 #include "gif/indexed_frame.h"
 #include "model/conversion.h"
 #include "render/renderers.h"
-#include "scratch_folder.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
-using test::readBytes;
-using test::ScratchFolder;
-using testing::FakePlatform;
-
-class PictureTools : public ::testing::Test {
+class PictureTools : public ShellFixture {
 protected:
-    ScratchFolder dir;
-    FakePlatform platform;
-    AppState state;
-
     void SetUp() override {
         std::mt19937 random(11);
         for (auto& b : state.screen) b = static_cast<std::uint8_t>(random());
         state.currentPath = dir / "pic.scr";
-    }
-    void menu(int command, const std::string& answer = {}) {
-        platform.dialogAnswers.push_back(answer);  // empty: the dialog is cancelled
-        platform.events.emplace_back(std::in_place_type<MenuEvent>, command);
-        runEventLoop(platform, state);
     }
     IndexedFrame frame(FlashPhase phase) const {
         IndexedFrame out{};
@@ -48,7 +33,7 @@ TEST_F(PictureTools, OptimizeKeepsTheLookAndConvertsThenRendersChunkThenScreen) 
     const auto phase1 = frame(FlashPhase::Exchanged);
     const auto pathBefore = state.currentPath;
 
-    menu(OptimizeCommand);
+    menu(MenuCommand::Optimize);
     EXPECT_EQ(platform.drawPositions(), (std::vector<int>{0, 256}));
     EXPECT_EQ(platform.draws[1].image, colourBefore);
     EXPECT_EQ(frame(FlashPhase::AsStored), phase0);
@@ -64,21 +49,21 @@ TEST_F(PictureTools, OptimizedChunkFollowsBrightness) {
     state.screen = newScreenImage();
     state.screen[attributeOffset(0, 0)] = 0x38;  // white paper, black ink
     state.screen[state.lines[0]] = 0x80;         // one black pixel in the top-left block
-    menu(OptimizeCommand);
+    menu(MenuCommand::Optimize);
     EXPECT_EQ(state.chunk[0], 0xFF) << "left block: 15 white ink pixels; right block full, stored as 15";
     EXPECT_EQ(state.screen[attributeOffset(0, 0)], 0x07);
 }
 
 TEST_F(PictureTools, SplitWritesDataAndAttributesThatMakeTheScreen) {
     const AppState before = state;
-    menu(SplitDataAndAttributesCommand, dir / "part");
+    menu(MenuCommand::SplitDataAndAttributes, dir / "part");
     const auto& dialog = platform.dialogs.at(0);
     EXPECT_TRUE(dialog.save);
     EXPECT_EQ(dialog.title, "Please choose file to Save");
     EXPECT_EQ(dialog.initialPath, dir / "pic.scr");
     EXPECT_EQ(dialog.filterLabel, "Data and attributes(*.dat,*.atr)");
 
-    menu(SavePictureAsScr, dir / "whole");
+    menu(MenuCommand::SavePictureAsScr, dir / "whole");
     auto joined = readBytes(dir / "part.dat");
     const auto attributes = readBytes(dir / "part.atr");
     EXPECT_EQ(joined.size(), 6144u);
@@ -93,10 +78,10 @@ TEST_F(PictureTools, SplitWritesDataAndAttributesThatMakeTheScreen) {
 }
 
 TEST_F(PictureTools, SplitCancelledOrUnwritableLeavesNoFile) {
-    menu(SplitDataAndAttributesCommand);
-    menu(SplitDataAndAttributesCommand, dir / "missing-folder/part");
+    menu(MenuCommand::SplitDataAndAttributes);
+    menu(MenuCommand::SplitDataAndAttributes, dir / "missing-folder/part");
     std::filesystem::create_directory(dir / "taken.atr");
-    menu(SplitDataAndAttributesCommand, dir / "taken");
+    menu(MenuCommand::SplitDataAndAttributes, dir / "taken");
     EXPECT_TRUE(std::filesystem::exists(dir / "taken.dat")) << "each file stands on its own";
     EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.atr"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "taken.atr"));
@@ -104,4 +89,4 @@ TEST_F(PictureTools, SplitCancelledOrUnwritableLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

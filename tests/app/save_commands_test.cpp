@@ -3,27 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/shell.h"
 #include "export/raster_export.h"
-#include "fake_platform.h"
 #include "model/chunk.h"
 #include "render/renderers.h"
-#include "scratch_folder.h"
+#include "shell_fixture.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
-using test::readBytes;
-using test::ScratchFolder;
-using test::writeBytes;
-using testing::FakePlatform;
-
-class SaveCommands : public ::testing::Test {
+class SaveCommands : public ShellFixture {
 protected:
-    ScratchFolder dir;
-    FakePlatform platform;
-    AppState state;
-
     void SetUp() override {
         for (std::size_t i = 0; i < state.chunk.size(); ++i) state.chunk[i] = static_cast<std::uint8_t>(i * 5);
         for (std::size_t i = 0; i < state.screen.size(); ++i)
@@ -31,11 +20,6 @@ protected:
         renderChunkPreview(state.chunk, state.screen, ChunkColorMode::Monochrome, state.chunkPreview);
         renderScreenPreview(state.screen, PictureMode::Color, state.screenPreview);
         state.currentPath = dir / "pic.scr";
-    }
-    void save(int command, const std::string& answer) {
-        platform.dialogAnswers.push_back(answer);
-        platform.events.push_back(MenuEvent{command});
-        runEventLoop(platform, state);
     }
     std::vector<unsigned char> exported(const PreviewImage& preview, RasterFormat format) {
         const std::string reference = dir / "reference";
@@ -51,32 +35,32 @@ TEST_F(SaveCommands, EveryCommandWritesItsFileWithItsExtension) {
     ScreenImage chunkAsScreen;
     chunkToScreenImage(state.chunk, state.screen, false, chunkAsScreen, state.lines);
     struct Case {
-        int command;
+        MenuCommand command;
         const char* label;
         const char* extension;
         std::vector<unsigned char> content;
     };
     const Case cases[] = {
-        {SaveChunkAsChk, "Chunk64x48(*.chk)", ".chk", {state.chunk.begin(), state.chunk.end()}},
-        {SaveChunkAsScr, "ZX Screen(*.scr)", ".scr", bytesOf(chunkAsScreen)},
-        {SaveChunkAsBmp, "BMP(*.bmp)", ".bmp", exported(state.chunkPreview, RasterFormat::Bmp)},
-        {SaveChunkAsJpeg, "JPEG(*.jpg)", ".jpg", exported(state.chunkPreview, RasterFormat::Jpeg)},
-        {SaveChunkAsPng, "PNG(*.png)", ".png", exported(state.chunkPreview, RasterFormat::Png)},
-        {SavePictureAsScr, "ZX Screen(*.scr)", ".scr", bytesOf(state.screen)},
-        {SavePictureAsBmp, "BMP(*.bmp)", ".bmp", exported(state.screenPreview, RasterFormat::Bmp)},
-        {SavePictureAsJpeg, "JPEG(*.jpg)", ".jpg", exported(state.screenPreview, RasterFormat::Jpeg)},
-        {SavePictureAsPng, "PNG(*.png)", ".png", exported(state.screenPreview, RasterFormat::Png)},
+        {MenuCommand::SaveChunkAsChk, "Chunk64x48(*.chk)", ".chk", {state.chunk.begin(), state.chunk.end()}},
+        {MenuCommand::SaveChunkAsScr, "ZX Screen(*.scr)", ".scr", bytesOf(chunkAsScreen)},
+        {MenuCommand::SaveChunkAsBmp, "BMP(*.bmp)", ".bmp", exported(state.chunkPreview, RasterFormat::Bmp)},
+        {MenuCommand::SaveChunkAsJpeg, "JPEG(*.jpg)", ".jpg", exported(state.chunkPreview, RasterFormat::Jpeg)},
+        {MenuCommand::SaveChunkAsPng, "PNG(*.png)", ".png", exported(state.chunkPreview, RasterFormat::Png)},
+        {MenuCommand::SavePictureAsScr, "ZX Screen(*.scr)", ".scr", bytesOf(state.screen)},
+        {MenuCommand::SavePictureAsBmp, "BMP(*.bmp)", ".bmp", exported(state.screenPreview, RasterFormat::Bmp)},
+        {MenuCommand::SavePictureAsJpeg, "JPEG(*.jpg)", ".jpg", exported(state.screenPreview, RasterFormat::Jpeg)},
+        {MenuCommand::SavePictureAsPng, "PNG(*.png)", ".png", exported(state.screenPreview, RasterFormat::Png)},
     };
     const AppState before = state;
     for (const auto& c : cases) {
-        const std::string chosen = dir / ("out" + std::to_string(c.command));
-        save(c.command, chosen);
+        const std::string chosen = dir / ("out" + std::to_string(numberOf(c.command)));
+        menu(c.command, chosen);
         const auto& dialog = platform.dialogs.back();
         EXPECT_TRUE(dialog.save);
         EXPECT_EQ(dialog.title, "Please choose file to Save");
         EXPECT_EQ(dialog.initialPath, dir / "pic.scr");
         EXPECT_EQ(dialog.filterLabel, c.label);
-        EXPECT_EQ(readBytes(chosen + c.extension), c.content) << "command " << c.command;
+        EXPECT_EQ(readBytes(chosen + c.extension), c.content) << "command " << numberOf(c.command);
         EXPECT_FALSE(std::filesystem::exists(chosen)) << "nothing under the bare name";
     }
     EXPECT_TRUE(platform.draws.empty());
@@ -87,15 +71,15 @@ TEST_F(SaveCommands, EveryCommandWritesItsFileWithItsExtension) {
 }
 
 TEST_F(SaveCommands, ChunkAsScreenTakesAttributesWhenTicked) {
-    platform.controls[TakeColorsCheck] = true;
-    save(SaveChunkAsScr, dir / "coloured");
+    platform.controls[Control::TakeColoursCheck] = true;
+    menu(MenuCommand::SaveChunkAsScr, dir / "coloured");
     const auto written = readBytes(dir / "coloured.scr");
     ASSERT_EQ(written.size(), 6912u);
     EXPECT_TRUE(std::equal(written.begin() + 6144, written.end(), state.screen.begin() + 6144));
 
     state.chunk.fill(0);
-    platform.controls[TakeColorsCheck] = false;
-    save(SaveChunkAsScr, dir / "plain");
+    platform.controls[Control::TakeColoursCheck] = false;
+    menu(MenuCommand::SaveChunkAsScr, dir / "plain");
     const auto plain = readBytes(dir / "plain.scr");
     ASSERT_EQ(plain.size(), 6912u);
     EXPECT_TRUE(std::all_of(plain.begin(), plain.begin() + 6144, [](auto b) { return b == 0; }));
@@ -103,25 +87,25 @@ TEST_F(SaveCommands, ChunkAsScreenTakesAttributesWhenTicked) {
 }
 
 TEST_F(SaveCommands, ExtensionIsAppendedUnconditionallyAndSecondSaveReplaces) {
-    save(SavePictureAsScr, dir / "pic.scr");
+    menu(MenuCommand::SavePictureAsScr, dir / "pic.scr");
     EXPECT_EQ(readBytes(dir / "pic.scr.scr"), bytesOf(state.screen));
     state.screen.fill(0x99);
-    save(SavePictureAsScr, dir / "pic.scr");
+    menu(MenuCommand::SavePictureAsScr, dir / "pic.scr");
     EXPECT_EQ(readBytes(dir / "pic.scr.scr"), bytesOf(state.screen));
-    save(SavePictureAsScr, dir / "pic");
+    menu(MenuCommand::SavePictureAsScr, dir / "pic");
     EXPECT_TRUE(std::filesystem::exists(dir / "pic.scr"));
 }
 
 TEST_F(SaveCommands, CancelledDialogWritesNothing) {
-    for (int command : {3, 4, 5, 6, 7, 13, 14, 15, 16}) save(command, "");
+    for (int command : {3, 4, 5, 6, 7, 13, 14, 15, 16}) menu(MenuCommand{command}, "");
     EXPECT_EQ(platform.dialogs.size(), 9u);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST_F(SaveCommands, UnwritableTargetsWriteNothing) {
     std::filesystem::create_directory(dir / "folder.chk");
-    save(SaveChunkAsChk, dir / "missing-folder/x");
-    save(SaveChunkAsChk, dir / "folder");
+    menu(MenuCommand::SaveChunkAsChk, dir / "missing-folder/x");
+    menu(MenuCommand::SaveChunkAsChk, dir / "folder");
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.chk"));
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.chk"));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
@@ -132,16 +116,16 @@ TEST_F(SaveCommands, ExportsBeforeAnyRenderAreBlackAndFollowTheLastRender) {
     AppState fresh;
     state.chunkPreview = fresh.chunkPreview;
     state.screenPreview = fresh.screenPreview;
-    save(SaveChunkAsBmp, dir / "chunk");
-    save(SavePictureAsBmp, dir / "screen");
+    menu(MenuCommand::SaveChunkAsBmp, dir / "chunk");
+    menu(MenuCommand::SavePictureAsBmp, dir / "screen");
     for (const char* name : {"chunk.bmp", "screen.bmp"}) {
         const auto bmp = readBytes(dir / name);
         ASSERT_EQ(bmp.size(), 147510u);
         EXPECT_TRUE(std::all_of(bmp.begin() + 54, bmp.end(), [](auto b) { return b == 0; })) << name;
     }
 
-    platform.click(PictureBlackWhiteRadio);
-    save(SavePictureAsPng, dir / "bw");
+    platform.click(Control::PictureBlackWhiteRadio);
+    menu(MenuCommand::SavePictureAsPng, dir / "bw");
     PreviewImage blackWhite;
     renderScreenPreview(state.screen, PictureMode::BlackWhite, blackWhite);
     EXPECT_EQ(readBytes(dir / "bw.png"), exported(blackWhite, RasterFormat::Png));
@@ -153,13 +137,13 @@ TEST_F(SaveCommands, GifCommandExportsTheCurrentFileBesideItself) {
     writeBytes(dir / "pic.scr", bytesOf(flashing));
     state.screen.fill(0);  // the picture in memory plays no part
 
-    save(SavePictureAsGif, "");
+    menu(MenuCommand::SavePictureAsGif, "");
     EXPECT_FALSE(std::filesystem::exists(dir / "pic.gif"));
     EXPECT_EQ(platform.dialogs.back().filterLabel, "GIF(*.gif)");
     EXPECT_EQ(platform.dialogs.back().title, "Please choose file to Save");
     EXPECT_EQ(platform.dialogs.back().initialPath, dir / "pic.scr");
 
-    save(SavePictureAsGif, dir / "typed-name.gif");
+    menu(MenuCommand::SavePictureAsGif, dir / "typed-name.gif");
     EXPECT_FALSE(std::filesystem::exists(dir / "typed-name.gif"));
     const auto gif = readBytes(dir / "pic.gif");
     ASSERT_GE(gif.size(), 6u);
@@ -168,11 +152,11 @@ TEST_F(SaveCommands, GifCommandExportsTheCurrentFileBesideItself) {
     EXPECT_TRUE(platform.draws.empty());
 
     state.currentPath = dir / "nothing-here";
-    save(SavePictureAsGif, dir / "x");
+    menu(MenuCommand::SavePictureAsGif, dir / "x");
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].first, "Error");
     EXPECT_NE(platform.messages[0].second.find("Cannot find any file named"), std::string::npos);
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

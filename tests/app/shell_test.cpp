@@ -2,23 +2,17 @@
 
 #include <algorithm>
 
-#include "app/shell.h"
-#include "fake_platform.h"
+#include "shell_fixture.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
 #include "model/edits.h"
 #include "render/renderers.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
-using testing::FakePlatform;
-
-class Shell : public ::testing::Test {
+class Shell : public ShellFixture {
 protected:
-    FakePlatform platform;
-    AppState state;
-
     void SetUp() override {
         // A screen with some ink and colour, so every step shows in the result.
         for (std::size_t i = 0; i < 6144; ++i) state.screen[i] = static_cast<std::uint8_t>(i * 37 >> 3);
@@ -27,15 +21,6 @@ protected:
         state.screen[256] = 0xFF;
         state.screen[512] = 0xFF;
         state.screen[768] = 0xFF;  // a full block: the overflow options matter
-    }
-    void run() { runEventLoop(platform, state); }
-    void click(int control) {
-        platform.click(control);
-        run();
-    }
-    void menu(int command) {
-        platform.events.push_back(MenuEvent{command});
-        run();
     }
     ChunkImage convertedChunk(OverflowMode mode) const {
         ChunkImage out{};
@@ -55,37 +40,37 @@ protected:
 };
 
 TEST_F(Shell, PreviewRadiosRenderOnlyTheScreen) {
-    click(PictureBlackWhiteRadio);
+    click(Control::PictureBlackWhiteRadio);
     ASSERT_EQ(platform.drawPositions(), (std::vector<int>{256}));
     EXPECT_EQ(platform.draws[0].image, screenRender(PictureMode::BlackWhite));
     EXPECT_EQ(state.screenPreview, platform.draws[0].image);
-    click(PictureColorRadio);
+    click(Control::PictureColourRadio);
     EXPECT_EQ(platform.draws.back().image, screenRender(PictureMode::Color));
     EXPECT_EQ(state.chunk, ChunkImage{}) << "no conversion";
 }
 
-TEST_F(Shell, TakeColorsRendersOnlyTheChunk) {
+TEST_F(Shell, TakeColoursRendersOnlyTheChunk) {
     state.chunk.fill(0x5A);
-    click(TakeColorsCheck);
+    click(Control::TakeColoursCheck);
     ASSERT_EQ(platform.drawPositions(), (std::vector<int>{0}));
     EXPECT_EQ(platform.draws[0].image, chunkRender(ChunkColorMode::FromAttributes));
-    click(TakeColorsCheck);
+    click(Control::TakeColoursCheck);
     EXPECT_EQ(platform.draws[1].image, chunkRender(ChunkColorMode::Monochrome));
     EXPECT_TRUE(std::all_of(state.chunk.begin(), state.chunk.end(), [](auto b) { return b == 0x5A; }));
 }
 
 TEST_F(Shell, ConversionControlsConvertThenRenderTheChunk) {
-    click(OverflowAndRadio);
+    click(Control::OverflowAndRadio);
     EXPECT_EQ(state.chunk, convertedChunk(OverflowMode::Subtract15));
-    click(OverflowClampRadio);
+    click(Control::OverflowClampRadio);
     EXPECT_EQ(state.chunk, convertedChunk(OverflowMode::ClampTo15));
     EXPECT_NE(convertedChunk(OverflowMode::ClampTo15), convertedChunk(OverflowMode::Subtract15));
 
     // Unticking converts nothing; ticking again converts at once.
     state.chunk.fill(0x33);
-    click(AutoconvertCheck);
+    click(Control::AutoconvertCheck);
     EXPECT_TRUE(std::all_of(state.chunk.begin(), state.chunk.end(), [](auto b) { return b == 0x33; }));
-    click(AutoconvertCheck);
+    click(Control::AutoconvertCheck);
     EXPECT_EQ(state.chunk, convertedChunk(OverflowMode::ClampTo15));
 
     EXPECT_EQ(platform.drawPositions(), (std::vector<int>{0, 0, 0, 0}));
@@ -93,7 +78,7 @@ TEST_F(Shell, ConversionControlsConvertThenRenderTheChunk) {
 }
 
 TEST_F(Shell, CanvasAndFramesDoNothing) {
-    for (int control : {CanvasControl, PreviewColorFrame, ConversionFrame})
+    for (Control control : {Control::Canvas, Control::PreviewColourFrame, Control::ConversionFrame})
         platform.events.push_back(ControlEvent{control});
     const auto before = state.chunk;
     run();
@@ -106,10 +91,10 @@ TEST_F(Shell, ChunkEditsRenderOnlyTheChunk) {
     const auto screenBefore = state.screen;
     ChunkImage expected = state.chunk;
 
-    menu(InvertChunkCommand);
+    menu(MenuCommand::InvertChunk);
     invertChunk(expected);
     EXPECT_EQ(state.chunk, expected);
-    menu(SwapChunkHalvesCommand);
+    menu(MenuCommand::SwapChunkHalves);
     swapChunkHalves(expected);
     EXPECT_EQ(state.chunk, expected);
 
@@ -119,11 +104,11 @@ TEST_F(Shell, ChunkEditsRenderOnlyTheChunk) {
 }
 
 TEST_F(Shell, ScreenEditsConvertThenRenderChunkThenScreen) {
-    platform.controls[PictureBlackWhiteRadio] = true;
-    platform.controls[PictureColorRadio] = false;
+    platform.controls[Control::PictureBlackWhiteRadio] = true;
+    platform.controls[Control::PictureColourRadio] = false;
     ScreenImage expected = state.screen;
 
-    menu(InvertDataCommand);
+    menu(MenuCommand::InvertData);
     invertBitmap(expected);
     EXPECT_EQ(state.screen, expected);
     EXPECT_EQ(state.chunk, convertedChunk(OverflowMode::ClampTo15));
@@ -132,7 +117,7 @@ TEST_F(Shell, ScreenEditsConvertThenRenderChunkThenScreen) {
     EXPECT_EQ(platform.draws[1].image, screenRender(PictureMode::BlackWhite));
 
     const auto colourBefore = screenRender(PictureMode::Color);
-    menu(InvertDataAndAttributesCommand);
+    menu(MenuCommand::InvertDataAndAttributes);
     invertBitmap(expected);
     swapInkPaper(expected);
     EXPECT_EQ(state.screen, expected);
@@ -143,23 +128,23 @@ TEST_F(Shell, ScreenEditsConvertThenRenderChunkThenScreen) {
 
 TEST_F(Shell, InvertDataOnStartupScreenFillsChunkByOverflowMode) {
     state.screen = newScreenImage();
-    menu(InvertDataCommand);
+    menu(MenuCommand::InvertData);
     EXPECT_TRUE(std::all_of(state.chunk.begin(), state.chunk.end(), [](auto b) { return b == 0xFF; }));
     state.screen = newScreenImage();
-    platform.click(OverflowAndRadio);
-    menu(InvertDataCommand);
+    platform.click(Control::OverflowAndRadio);
+    menu(MenuCommand::InvertData);
     EXPECT_TRUE(std::all_of(state.chunk.begin(), state.chunk.end(), [](auto b) { return b == 0x11; }));
 }
 
 TEST_F(Shell, CloseEndsTheLoopAndLeavesLaterEventsUnread) {
-    platform.events = {MenuEvent{InvertChunkCommand}, CloseEvent{}, MenuEvent{InvertChunkCommand}};
+    platform.events = {MenuEvent{MenuCommand::InvertChunk}, CloseEvent{}, MenuEvent{MenuCommand::InvertChunk}};
     run();
     EXPECT_EQ(platform.events.size(), 1u);
     EXPECT_TRUE(std::all_of(state.chunk.begin(), state.chunk.end(), [](auto b) { return b == 0xFF; }));
 }
 
 TEST_F(Shell, UnknownNumbersAreIgnored) {
-    platform.events = {MenuEvent{18}, MenuEvent{-1}, ControlEvent{9}};
+    platform.events = {MenuEvent{MenuCommand{18}}, MenuEvent{MenuCommand{-1}}, ControlEvent{Control{9}}};
     const auto screenBefore = state.screen;
     run();
     EXPECT_TRUE(platform.draws.empty());
@@ -168,4 +153,4 @@ TEST_F(Shell, UnknownNumbersAreIgnored) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace blokaro::testing {
+namespace blokaro::test {
 
 namespace {
 
@@ -71,4 +71,4 @@ CliRun runCli(const std::vector<std::string>& arguments, const CliOptions& optio
     return run;
 }
 
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

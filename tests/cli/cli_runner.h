@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace blokaro::testing {
+namespace blokaro::test {
 
 struct CliRun {
     int exitCode = -1;  // -1 when the child did not exit normally
@@ -20,4 +20,4 @@ struct CliOptions {
 
 CliRun runCli(const std::vector<std::string>& arguments, const CliOptions& options = {});
 
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

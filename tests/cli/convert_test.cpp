@@ -11,7 +11,7 @@
 #include "model/chunk.h"
 #include "model/conversion.h"
 
-namespace blokaro::testing {
+namespace blokaro::test {
 namespace {
 
 Bytes chunkOf(const ScreenImage& screen, OverflowMode mode) {
@@ -237,4 +237,4 @@ TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
 }
 
 }  // namespace
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

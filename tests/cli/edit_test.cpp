@@ -8,7 +8,7 @@
 #include "fixtures.h"
 #include "model/edits.h"
 
-namespace blokaro::testing {
+namespace blokaro::test {
 namespace {
 
 struct EditCase {
@@ -107,4 +107,4 @@ TEST(CliSplit, NamesOnlyTheFilesThatCouldNotBeWritten) {
 }
 
 }  // namespace
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

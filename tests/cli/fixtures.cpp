@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-namespace blokaro::testing {
+namespace blokaro::test {
 
 ScreenImage patternScreen() {
     ScreenImage screen{};
@@ -32,4 +32,4 @@ Bytes exportedBytes(const PreviewImage& preview, RasterFormat format) {
     return readBytes(path);
 }
 
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

@@ -7,7 +7,7 @@
 #include "render/preview_image.h"
 #include "scratch_folder.h"
 
-namespace blokaro::testing {
+namespace blokaro::test {
 
 // The shared scratch folder and file helpers, used unqualified in this suite.
 using test::Bytes;
@@ -31,4 +31,4 @@ ChunkImage patternChunk();
 // What exportPreview writes for the image, read back from a scratch file.
 Bytes exportedBytes(const PreviewImage& preview, RasterFormat format);
 
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

@@ -7,7 +7,7 @@
 #include "fixtures.h"
 #include "gif/flash_gif_export.h"
 
-namespace blokaro::testing {
+namespace blokaro::test {
 namespace {
 
 class Ignore final : public MessageSink {
@@ -80,4 +80,4 @@ TEST(CliGif, ReportsEachFailedInputOnOneLineAndGoesOn) {
 }
 
 }  // namespace
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

@@ -5,7 +5,7 @@
 #include "fixtures.h"
 #include "render/renderers.h"
 
-namespace blokaro::testing {
+namespace blokaro::test {
 namespace {
 
 PreviewImage screenPreview(PictureMode mode) {
@@ -98,4 +98,4 @@ TEST(CliPreviewInput, ChunkExtensionWinsOverScreenSizeAndWarns) {
 }
 
 }  // namespace
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

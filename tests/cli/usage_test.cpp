@@ -4,7 +4,7 @@
 #include "cli_runner.h"
 #include "fixtures.h"
 
-namespace blokaro::testing {
+namespace blokaro::test {
 namespace {
 
 const char* const Synopses[] = {
@@ -99,4 +99,4 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"split", "IN"}, "split: missing NAME"}));
 
 }  // namespace
-}  // namespace blokaro::testing
+}  // namespace blokaro::test

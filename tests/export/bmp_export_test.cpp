@@ -3,7 +3,7 @@
 #include "export/raster_export.h"
 #include "export_test_support.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 std::uint32_t littleEndian(const test::Bytes& bytes, std::size_t offset, int size) {
@@ -60,4 +60,4 @@ TEST(BmpExportTest, PixelsAreBottomUpInBlueGreenRedOrder) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -10,7 +10,7 @@
 #include "export/safe_file.h"
 #include "export_test_support.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 class EachFormatTest : public ::testing::TestWithParam<RasterFormat> {};
@@ -101,4 +101,4 @@ INSTANTIATE_TEST_SUITE_P(Formats, EachFormatTest,
                          ::testing::Values(RasterFormat::Bmp, RasterFormat::Jpeg, RasterFormat::Png), formatName);
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -5,7 +5,7 @@
 #include "export/raster_export.h"
 #include "export_test_support.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 constexpr std::uint8_t StartOfScan = 0xDA;
@@ -130,4 +130,4 @@ TEST_F(JpegExportTest, FlatAreasReadBackUprightWithinASmallTolerance) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -6,7 +6,7 @@
 #include "export/raster_export.h"
 #include "export_test_support.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 struct Chunk {
@@ -103,4 +103,4 @@ TEST_F(PngExportTest, ReadsBackAsThePreview) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

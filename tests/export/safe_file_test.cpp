@@ -16,7 +16,7 @@
 
 #include "export_test_support.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 using test::entriesIn;
@@ -358,4 +358,4 @@ TEST(SafeFileTest, LinkLoopFailsWithoutWriting) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -14,7 +14,7 @@
 #include "model/screen.h"
 #include "test_support.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -476,4 +476,4 @@ TEST(FlashGifFailure, MemoryRunsOut) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -7,7 +7,7 @@
 
 #include "test_support.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 using test::Bytes;
@@ -353,4 +353,4 @@ TEST(GifWriterFailure, AFailedCloseOfTheOutputIsAWriteFailure) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -9,7 +9,7 @@
 #include "gif/sub_block_packer.h"
 #include "test_support.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 using test::Bytes;
@@ -305,4 +305,4 @@ TEST(LzwFailure, AFailedSubBlockWriteReleasesTheTables) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

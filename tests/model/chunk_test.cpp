@@ -5,7 +5,7 @@
 
 #include "model/chunk.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 bool pixelSet(const ScreenImage& s, const LineOffsetTable& lines, int x, int y) {
@@ -86,4 +86,4 @@ TEST(ChunkToScreenImage, AttributesFromFlag) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

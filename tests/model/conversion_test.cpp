@@ -5,7 +5,7 @@
 #include "model/chunk.h"
 #include "model/conversion.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 class Conversion : public ::testing::Test {
@@ -93,4 +93,4 @@ TEST_F(Conversion, DitheredChunkCountsOneMorePixelPerLevel) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

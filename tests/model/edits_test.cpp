@@ -7,7 +7,7 @@
 
 #include <random>
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 TEST(ChunkEdits, InvertAndSwap) {
@@ -101,4 +101,4 @@ TEST(Optimize, CellRules) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

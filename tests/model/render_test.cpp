@@ -5,7 +5,7 @@
 #include "model/chunk.h"
 #include "render/renderers.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 constexpr Rgb Black{0, 0, 0};
@@ -127,4 +127,4 @@ TEST(ChunkPreview, EqualsScreenPreviewOfExpandedChunk) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -4,7 +4,7 @@
 
 #include "model/screen.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 TEST(LineOffsetTable, KnownLines) {
@@ -42,4 +42,4 @@ TEST(AttributeByte, Fields) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -14,8 +14,9 @@
 
 #include "app/qt/file_dialogs.h"
 #include "app/qt/qt_platform.h"
+#include "files/path_parts.h"
 
-using namespace blokaro;
+namespace blokaro::test {
 
 namespace {
 
@@ -130,7 +131,7 @@ void DialogsTest::splitsInitialPath() {
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QFETCH(QString, name);
-    const auto [gotFolder, gotName] = splitInitialPath(path.toStdString());
+    const auto [gotFolder, gotName] = splitAtLastSlash(path.toStdString());
     QCOMPARE(QString::fromStdString(gotFolder), folder);
     QCOMPARE(QString::fromStdString(gotName), name);
 }
@@ -275,5 +276,7 @@ int runDialogsTests(int argc, char** argv) {
     DialogsTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+}  // namespace blokaro::test
 
 #include "dialogs_test.moc"

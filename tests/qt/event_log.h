@@ -1,17 +1,18 @@
 #pragma once
 // Collects what a MainWindow raises, written out so comparisons read well.
 #include <QString>
+#include <QTest>
 #include <string>
 #include <vector>
 
 #include "app/platform.h"
 #include "app/qt/main_window.h"
 
-namespace blokaro {
+namespace blokaro::test {
 
 inline QString describe(const Event& event) {
-    if (const auto* c = std::get_if<ControlEvent>(&event)) return QStringLiteral("control %1").arg(c->control);
-    if (const auto* m = std::get_if<MenuEvent>(&event)) return QStringLiteral("menu %1").arg(m->command);
+    if (const auto* c = std::get_if<ControlEvent>(&event)) return QStringLiteral("control %1").arg(numberOf(c->control));
+    if (const auto* m = std::get_if<MenuEvent>(&event)) return QStringLiteral("menu %1").arg(numberOf(m->command));
     if (const auto* d = std::get_if<DropEvent>(&event))
         return QStringLiteral("drop ") + QString::fromLatin1(d->names.data(), static_cast<qsizetype>(d->names.size()));
     return QStringLiteral("close");
@@ -30,4 +31,15 @@ struct EventLog {
     }
 };
 
-}  // namespace blokaro
+// A window that logs what it raises; not shown until a test shows it.
+struct LoggedWindow {
+    EventLog log;
+    MainWindow window{log.sink()};
+};
+
+inline bool shownAndExposed(MainWindow& window) {
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
+}  // namespace blokaro::test

@@ -5,10 +5,9 @@
 
 #include "app/qt/uri_list.h"
 
-using blokaro::droppedFileNames;
-using blokaro::localFilesFromUriList;
-
 Q_DECLARE_METATYPE(std::vector<std::string>)
+
+namespace blokaro::test {
 
 class UriListTest : public QObject {
     Q_OBJECT
@@ -73,5 +72,7 @@ int runUriListTests(int argc, char** argv) {
     UriListTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+}  // namespace blokaro::test
 
 #include "uri_list_test.moc"

@@ -11,17 +11,18 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/controls.h"
 #include "app/qt/canvas.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_platform.h"
 #include "event_log.h"
 
-using namespace blokaro;
+namespace blokaro::test {
 
 class WindowEventsTest : public QObject {
     Q_OBJECT
 private slots:
+    void init() { tested_ = std::make_unique<LoggedWindow>(); }
+    void cleanup() { tested_.reset(); }
     void mouseClickRaisesControlEvent_data();
     void mouseClickRaisesControlEvent();
     void keyboardRaisesControlEvents();
@@ -35,6 +36,9 @@ private slots:
     void platformWaitsForTheNextEvent();
     void platformHandsOutEventsInOrder();
     void platformReadsControlStates();
+
+private:
+    std::unique_ptr<LoggedWindow> tested_;  // a fresh one for every test function
 };
 
 void WindowEventsTest::mouseClickRaisesControlEvent_data() {
@@ -51,73 +55,70 @@ void WindowEventsTest::mouseClickRaisesControlEvent_data() {
 void WindowEventsTest::mouseClickRaisesControlEvent() {
     QFETCH(int, control);
     QFETCH(bool, onAfter);
-    EventLog log;
-    MainWindow window(log.sink());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::mouseClick(window.button(control), Qt::LeftButton);
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
+    QVERIFY(shownAndExposed(window));
+    QTest::mouseClick(window.button(Control{control}), Qt::LeftButton);
     QCOMPARE(log.described(), QStringList{QStringLiteral("control %1").arg(control)});
-    QCOMPARE(window.isControlOn(control), onAfter);
+    QCOMPARE(window.isControlOn(Control{control}), onAfter);
 }
 
 void WindowEventsTest::keyboardRaisesControlEvents() {
-    EventLog log;
-    MainWindow window(log.sink());
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
     window.show();
     window.activateWindow();  // keyboard focus needs the active window
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(window.button(TakeColorsCheck), Qt::Key_Space);
-    QVERIFY(window.isControlOn(TakeColorsCheck));
+    QTest::keyClick(window.button(Control::TakeColoursCheck), Qt::Key_Space);
+    QVERIFY(window.isControlOn(Control::TakeColoursCheck));
     // An arrow key moves the selection within the pair.
-    window.button(OverflowClampRadio)->setFocus();
-    QTest::keyClick(window.button(OverflowClampRadio), Qt::Key_Down);
-    QVERIFY(window.isControlOn(OverflowAndRadio));
-    QVERIFY(!window.isControlOn(OverflowClampRadio));
+    window.button(Control::OverflowClampRadio)->setFocus();
+    QTest::keyClick(window.button(Control::OverflowClampRadio), Qt::Key_Down);
+    QVERIFY(window.isControlOn(Control::OverflowAndRadio));
+    QVERIFY(!window.isControlOn(Control::OverflowClampRadio));
     QCOMPARE(log.described(), (QStringList{"control 4", "control 6"}));
 }
 
 void WindowEventsTest::settingStatesInCodeRaisesNothing() {
-    EventLog log;
-    MainWindow window(log.sink());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (int control = PictureColorRadio; control <= OverflowAndRadio; ++control) {
-        window.button(control)->setChecked(true);
-        window.button(control)->toggle();
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
+    QVERIFY(shownAndExposed(window));
+    for (const ControlRow& row : ControlRows) {
+        if (!isButton(row.kind)) continue;
+        window.button(row.control)->setChecked(true);
+        window.button(row.control)->toggle();
     }
     QCoreApplication::processEvents();
     QVERIFY(log.events.empty());
 }
 
 void WindowEventsTest::radioPairsAreSeparateGroups() {
-    EventLog log;
-    MainWindow window(log.sink());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::mouseClick(window.button(PictureBlackWhiteRadio), Qt::LeftButton);
-    QVERIFY(!window.isControlOn(PictureColorRadio));
-    QVERIFY(window.isControlOn(PictureBlackWhiteRadio));
-    QVERIFY(window.isControlOn(OverflowClampRadio));
-    QVERIFY(!window.isControlOn(OverflowAndRadio));
+    MainWindow& window = tested_->window;
+    QVERIFY(shownAndExposed(window));
+    QTest::mouseClick(window.button(Control::PictureBlackWhiteRadio), Qt::LeftButton);
+    QVERIFY(!window.isControlOn(Control::PictureColourRadio));
+    QVERIFY(window.isControlOn(Control::PictureBlackWhiteRadio));
+    QVERIFY(window.isControlOn(Control::OverflowClampRadio));
+    QVERIFY(!window.isControlOn(Control::OverflowAndRadio));
 
-    QTest::mouseClick(window.button(OverflowAndRadio), Qt::LeftButton);
-    QVERIFY(!window.isControlOn(OverflowClampRadio));
-    QVERIFY(window.isControlOn(OverflowAndRadio));
-    QVERIFY(window.isControlOn(PictureBlackWhiteRadio));
+    QTest::mouseClick(window.button(Control::OverflowAndRadio), Qt::LeftButton);
+    QVERIFY(!window.isControlOn(Control::OverflowClampRadio));
+    QVERIFY(window.isControlOn(Control::OverflowAndRadio));
+    QVERIFY(window.isControlOn(Control::PictureBlackWhiteRadio));
     // The check boxes are in neither group.
-    QVERIFY(window.isControlOn(AutoconvertCheck));
+    QVERIFY(window.isControlOn(Control::AutoconvertCheck));
 
     // Clicking the selected radio again keeps it selected.
-    QTest::mouseClick(window.button(OverflowAndRadio), Qt::LeftButton);
-    QVERIFY(window.isControlOn(OverflowAndRadio));
+    QTest::mouseClick(window.button(Control::OverflowAndRadio), Qt::LeftButton);
+    QVERIFY(window.isControlOn(Control::OverflowAndRadio));
 }
 
 void WindowEventsTest::everyMenuItemRaisesItsCommand() {
-    EventLog log;
-    MainWindow window(log.sink());
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
     QStringList expected;
-    for (int command = 0; command < MainWindow::CommandCount; ++command) {
-        window.action(command)->trigger();
+    for (int command = 0; command < MenuCommandCount; ++command) {
+        window.action(MenuCommand{command})->trigger();
         expected << QStringLiteral("menu %1").arg(command);
     }
     QCOMPARE(log.described(), expected);
@@ -143,10 +144,9 @@ bool dragAndDrop(Canvas& canvas, const QMimeData& data, Qt::DropActions actions)
 }  // namespace
 
 void WindowEventsTest::dropRaisesOneEventWithAllNames() {
-    EventLog log;
-    MainWindow window(log.sink());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
+    QVERIFY(shownAndExposed(window));
 
     // As a file manager sends it: names with a space, quotes and a byte that is not UTF-8.
     QMimeData raw;
@@ -168,10 +168,9 @@ void WindowEventsTest::dropRaisesOneEventWithAllNames() {
 }
 
 void WindowEventsTest::dragWithoutFilesIsRefused() {
-    EventLog log;
-    MainWindow window(log.sink());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
+    QVERIFY(shownAndExposed(window));
     QMimeData text;
     text.setText(QStringLiteral("file:///tmp/a.scr"));
     QVERIFY(!dragAndDrop(window.canvas(), text, Qt::CopyAction));
@@ -187,10 +186,9 @@ void WindowEventsTest::dragWithoutFilesIsRefused() {
 }
 
 void WindowEventsTest::closingRaisesCloseEvent() {
-    EventLog log;
-    MainWindow window(log.sink());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
+    QVERIFY(shownAndExposed(window));
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
     QCOMPARE(log.described(), QStringList{QStringLiteral("close")});
@@ -251,7 +249,7 @@ void WindowEventsTest::platformWaitsForTheNextEvent() {
     QVERIFY(QTest::qWaitForWindowExposed(&platform.window()));
     // Nothing is pending: the wait has to run the toolkit until the click arrives.
     QTimer::singleShot(20, &platform.window(),
-                       [&] { QTest::mouseClick(platform.window().button(TakeColorsCheck), Qt::LeftButton); });
+                       [&] { QTest::mouseClick(platform.window().button(Control::TakeColoursCheck), Qt::LeftButton); });
     QCOMPARE(describe(platform.waitForEvent()), QStringLiteral("control 4"));
 }
 
@@ -263,8 +261,8 @@ void WindowEventsTest::platformHandsOutEventsInOrder() {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.scr")), QUrl::fromLocalFile(QStringLiteral("/tmp/b"))});
     QTimer::singleShot(0, &window, [&] {
-        QTest::mouseClick(window.button(OverflowAndRadio), Qt::LeftButton);
-        window.action(OpenPicture)->trigger();
+        QTest::mouseClick(window.button(Control::OverflowAndRadio), Qt::LeftButton);
+        window.action(MenuCommand::OpenPicture)->trigger();
         dragAndDrop(window.canvas(), data, Qt::CopyAction);
         window.close();
     });
@@ -280,22 +278,24 @@ void WindowEventsTest::platformHandsOutEventsInOrder() {
 
 void WindowEventsTest::platformReadsControlStates() {
     QtPlatform platform;
-    QVERIFY(platform.isControlOn(PictureColorRadio));
-    QVERIFY(!platform.isControlOn(PictureBlackWhiteRadio));
-    QVERIFY(platform.isControlOn(AutoconvertCheck));
-    QVERIFY(!platform.isControlOn(TakeColorsCheck));
-    QVERIFY(platform.isControlOn(OverflowClampRadio));
-    QVERIFY(!platform.isControlOn(OverflowAndRadio));
-    platform.window().button(PictureBlackWhiteRadio)->setChecked(true);
-    platform.window().button(AutoconvertCheck)->setChecked(false);
-    QVERIFY(!platform.isControlOn(PictureColorRadio));
-    QVERIFY(platform.isControlOn(PictureBlackWhiteRadio));
-    QVERIFY(!platform.isControlOn(AutoconvertCheck));
+    QVERIFY(platform.isControlOn(Control::PictureColourRadio));
+    QVERIFY(!platform.isControlOn(Control::PictureBlackWhiteRadio));
+    QVERIFY(platform.isControlOn(Control::AutoconvertCheck));
+    QVERIFY(!platform.isControlOn(Control::TakeColoursCheck));
+    QVERIFY(platform.isControlOn(Control::OverflowClampRadio));
+    QVERIFY(!platform.isControlOn(Control::OverflowAndRadio));
+    platform.window().button(Control::PictureBlackWhiteRadio)->setChecked(true);
+    platform.window().button(Control::AutoconvertCheck)->setChecked(false);
+    QVERIFY(!platform.isControlOn(Control::PictureColourRadio));
+    QVERIFY(platform.isControlOn(Control::PictureBlackWhiteRadio));
+    QVERIFY(!platform.isControlOn(Control::AutoconvertCheck));
 }
 
 int runWindowEventsTests(int argc, char** argv) {
     WindowEventsTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+}  // namespace blokaro::test
 
 #include "window_events_test.moc"

@@ -11,16 +11,17 @@
 #include <QStyle>
 #include <QTest>
 
-#include "app/controls.h"
 #include "app/qt/canvas.h"
 #include "app/qt/main_window.h"
 #include "event_log.h"
 
-using namespace blokaro;
+namespace blokaro::test {
 
 class WindowLayoutTest : public QObject {
     Q_OBJECT
 private slots:
+    void init() { tested_ = std::make_unique<LoggedWindow>(); }
+    void cleanup() { tested_.reset(); }
     void titleSizeAndFrame();
     void centredOnScreen();
     void centredStartPerAxis_data();
@@ -31,13 +32,15 @@ private slots:
     void labelsFitTheirBoxes_data();
     void labelsFitTheirBoxes();
     void menuTree();
+
+private:
+    std::unique_ptr<LoggedWindow> tested_;  // a fresh one for every test function
 };
 
 void WindowLayoutTest::titleSizeAndFrame() {
-    EventLog log;
-    MainWindow window(log.sink());
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
+    QVERIFY(shownAndExposed(window));
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Blokaro 4x4"));
     const Qt::WindowFlags flags = window.windowFlags();
@@ -62,8 +65,7 @@ void WindowLayoutTest::titleSizeAndFrame() {
 }
 
 void WindowLayoutTest::centredOnScreen() {
-    EventLog log;
-    MainWindow window(log.sink());
+    MainWindow& window = tested_->window;
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const QRect screen = window.screen()->geometry();
@@ -108,11 +110,10 @@ void WindowLayoutTest::controls() {
     QFETCH(QString, label);
     QFETCH(QRect, box);
     QFETCH(bool, on);
-    EventLog log;
-    MainWindow window(log.sink());
+    MainWindow& window = tested_->window;
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QAbstractButton* button = window.button(control);
+    QAbstractButton* button = window.button(Control{control});
     QVERIFY(button != nullptr);
     QCOMPARE(qobject_cast<QRadioButton*>(button) != nullptr, isRadio);
     QCOMPARE(qobject_cast<QCheckBox*>(button) != nullptr, !isRadio);
@@ -120,37 +121,35 @@ void WindowLayoutTest::controls() {
     QCOMPARE(button->parentWidget(), window.centralWidget());
     QCOMPARE(button->geometry(), box);
     QCOMPARE(button->isChecked(), on);
-    QCOMPARE(window.isControlOn(control), on);
+    QCOMPARE(window.isControlOn(Control{control}), on);
     QVERIFY(button->isEnabled());
 }
 
 void WindowLayoutTest::framesAndCanvas() {
-    EventLog log;
-    MainWindow window(log.sink());
-    QCOMPARE(window.frame(PreviewColorFrame)->title(), QStringLiteral("Preview color"));
-    QCOMPARE(window.frame(PreviewColorFrame)->geometry(), QRect(256, 192, 200, 60));
-    QCOMPARE(window.frame(ConversionFrame)->title(), QStringLiteral("Conversion"));
-    QCOMPARE(window.frame(ConversionFrame)->geometry(), QRect(256, 260, 200, 60));
+    MainWindow& window = tested_->window;
+    QCOMPARE(window.frame(Control::PreviewColourFrame)->title(), QStringLiteral("Preview color"));
+    QCOMPARE(window.frame(Control::PreviewColourFrame)->geometry(), QRect(256, 192, 200, 60));
+    QCOMPARE(window.frame(Control::ConversionFrame)->title(), QStringLiteral("Conversion"));
+    QCOMPARE(window.frame(Control::ConversionFrame)->geometry(), QRect(256, 260, 200, 60));
     QCOMPARE(window.canvas().parentWidget(), window.centralWidget());
     QCOMPARE(window.canvas().geometry(), QRect(0, 0, 512, 192));
     QVERIFY(window.canvas().acceptDrops());
     for (int control : {0, 7, 8, 9, -1}) {  // the canvas, the frames, no control
-        QVERIFY(window.button(control) == nullptr);
-        QVERIFY(!window.isControlOn(control));
+        QVERIFY(window.button(Control{control}) == nullptr);
+        QVERIFY(!window.isControlOn(Control{control}));
     }
 }
 
 void WindowLayoutTest::labelsFitTheirBoxes_data() {
     QTest::addColumn<int>("control");
-    for (int control = PictureColorRadio; control <= OverflowAndRadio; ++control)
-        QTest::newRow(qPrintable(QString::number(control))) << control;
+    for (const ControlRow& row : ControlRows)
+        if (isButton(row.kind)) QTest::newRow(qPrintable(QString::number(numberOf(row.control)))) << numberOf(row.control);
 }
 
 void WindowLayoutTest::labelsFitTheirBoxes() {
     QFETCH(int, control);
-    EventLog log;
-    MainWindow window(log.sink());
-    const QAbstractButton* button = window.button(control);
+    MainWindow& window = tested_->window;
+    const QAbstractButton* button = window.button(Control{control});
     const QStyle* style = button->style();
     const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
     const int indicator =
@@ -165,7 +164,7 @@ void WindowLayoutTest::labelsFitTheirBoxes() {
     // Readable, not shrunk to nothing.
     QVERIFY(button->font().pixelSize() >= 9);
 
-    for (int frame : {PreviewColorFrame, ConversionFrame}) {
+    for (Control frame : {Control::PreviewColourFrame, Control::ConversionFrame}) {
         const QGroupBox* box = window.frame(frame);
         QCOMPARE(box->font(), button->font());
         QVERIFY(QFontMetrics(box->font()).horizontalAdvance(box->title()) + 20 <= box->width());
@@ -190,8 +189,8 @@ void describeMenu(const QMenu& menu, const QString& prefix, QStringList& lines, 
             describeMenu(*sub, prefix + action->text() + QStringLiteral("/"), lines, window);
         } else {
             int command = -1;
-            for (int c = 0; c < MainWindow::CommandCount; ++c)
-                if (window.action(c) == action) command = c;
+            for (int c = 0; c < MenuCommandCount; ++c)
+                if (window.action(MenuCommand{c}) == action) command = c;
             lines << prefix + action->text() + QStringLiteral(" #") + QString::number(command);
         }
     }
@@ -200,8 +199,7 @@ void describeMenu(const QMenu& menu, const QString& prefix, QStringList& lines, 
 }  // namespace
 
 void WindowLayoutTest::menuTree() {
-    EventLog log;
-    MainWindow window(log.sink());
+    MainWindow& window = tested_->window;
     QStringList lines;
     for (QAction* title : window.menuBar()->actions()) {
         QVERIFY(title->menu() != nullptr);
@@ -242,5 +240,7 @@ int runWindowLayoutTests(int argc, char** argv) {
     WindowLayoutTest test;
     return QTest::qExec(&test, argc, argv);
 }
+
+}  // namespace blokaro::test
 
 #include "window_layout_test.moc"

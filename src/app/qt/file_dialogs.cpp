@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include "files/path_parts.h"
+
 namespace blokaro {
 
 namespace {
@@ -42,7 +44,7 @@ std::string runFileDialog(ExistingFolderFileDialog& dialog, const std::string& t
     dialog.setWindowTitle(QString::fromStdString(title));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(fromBytes(filterEntry));
-    const auto [folder, name] = splitInitialPath(initialPath);
+    const auto [folder, name] = splitAtLastSlash(initialPath);
     if (!folder.empty()) dialog.setDirectory(fromBytes(folder));
     if (!name.empty()) dialog.selectFile(fromBytes(name));
     if (dialog.exec() != QDialog::Accepted) return {};
@@ -57,17 +59,9 @@ void keepNoDialogHistory() {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
-std::pair<std::string, std::string> splitInitialPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {std::string{}, path};
-    return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 std::string openFilterEntry(const std::string& label, const std::string& pattern) {
     const std::string suffix = "(" + pattern + ")";
-    if (label.size() >= suffix.size() && label.compare(label.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return label;
-    return label + " " + suffix;
+    return label.ends_with(suffix) ? label : label + " " + suffix;
 }
 
 std::string runOpenFileDialog(QWidget* parent, const std::string& title, const std::string& initialPath,

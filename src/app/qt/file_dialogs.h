@@ -2,7 +2,6 @@
 // The modal dialogs: Qt's own file dialogs (the same on every desktop) and a
 // plain-text message box. Paths go in and out as file-system bytes.
 #include <string>
-#include <utility>
 
 class QWidget;
 
@@ -11,10 +10,6 @@ namespace blokaro {
 // Qt's file dialog keeps its history and last folder in a per-user settings
 // file; this program persists nothing, so that file is sent nowhere.
 void keepNoDialogHistory();
-
-// The folder and file name of an initial path, split at its last '/'.
-// No '/' gives no folder; a leading '/' alone gives the root folder.
-std::pair<std::string, std::string> splitInitialPath(const std::string& path);
 
 // The filter entry as the dialog gets it: the label itself when it already ends
 // in "(pattern)", so the label is shown exactly as given; else "label (pattern)".

@@ -9,8 +9,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <map>
 
-#include "app/controls.h"
 #include "app/qt/canvas.h"
 #include "app/qt/control_font.h"
 
@@ -21,25 +21,13 @@ namespace {
 // Labels are shown literally: a '&' must not turn into a mnemonic.
 QString literal(const char* label) { return QString::fromUtf8(label).replace(u'&', QStringLiteral("&&")); }
 
-template <typename Button>
-Button* placeButton(QWidget* parent, const char* label, int x, int y, int width, int height) {
-    auto* button = new Button(literal(label), parent);
-    button->setGeometry(x, y, width, height);
-    return button;
-}
+QRect rectOf(const Box& box) { return {box.x, box.y, box.width, box.height}; }
 
 // The frame line runs through the middle of the title, as on a classic
 // desktop, so the radio buttons placed close below the title lie inside it.
 constexpr const char* FrameStyle =
     "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 0.5em; }"
     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0 2px; }";
-
-QGroupBox* placeFrame(QWidget* parent, const char* title, int x, int y, int width, int height) {
-    auto* frame = new QGroupBox(literal(title), parent);
-    frame->setStyleSheet(QString::fromLatin1(FrameStyle));
-    frame->setGeometry(x, y, width, height);
-    return frame;
-}
 
 }  // namespace
 
@@ -51,7 +39,7 @@ MainWindow::MainWindow(EventSink sink)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                                Qt::CustomizeWindowHint),
       sink_(std::move(sink)) {
-    setWindowTitle(QStringLiteral("Blokaro 4x4"));
+    setWindowTitle(QString::fromUtf8(WindowTitle));
     setFixedSize(ClientWidth, ClientHeight);
     createMenus();
     createControls();
@@ -62,69 +50,64 @@ MainWindow::MainWindow(EventSink sink)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::createControls() {
-    // Everything sits directly on the central widget at its own position; the
-    // frames are drawn behind the radio buttons created after them.
+    // Everything sits directly on the central widget at its own position, in
+    // the order of the table, so the frames are drawn behind their radios.
     auto* area = new QWidget(this);
     setCentralWidget(area);
 
-    canvas_ = new Canvas(area);
-    canvas_->move(0, 0);
-
-    // The four radios share one parent, so each pair needs its own exclusive
+    // All radios share one parent, so each pair needs its own exclusive
     // group, in place before any of them is selected.
-    previewColorGroup_ = new QButtonGroup(this);
-    conversionGroup_ = new QButtonGroup(this);
-    const auto placeRadio = [&](QButtonGroup* group, int control, const char* label, int x, int y, int width) {
-        buttons_[static_cast<std::size_t>(control)] = placeButton<QRadioButton>(area, label, x, y, width, 20);
-        group->addButton(buttons_[static_cast<std::size_t>(control)], control);
-    };
-
-    previewColorFrame_ = placeFrame(area, "Preview color", 256, 192, 200, 60);
-    placeRadio(previewColorGroup_, PictureColorRadio, "Picture color", 258, 208, 150);
-    placeRadio(previewColorGroup_, PictureBlackWhiteRadio, "Picture black-white", 258, 228, 150);
-    buttons_[PictureColorRadio]->setChecked(true);
-
-    buttons_[AutoconvertCheck] = placeButton<QCheckBox>(area, "Autoconvert from picture", 0, 192, 150, 20);
-    buttons_[TakeColorsCheck] = placeButton<QCheckBox>(area, "Take Colors from attributes", 0, 212, 150, 20);
-    buttons_[AutoconvertCheck]->setChecked(true);
-
-    conversionFrame_ = placeFrame(area, "Conversion", 256, 260, 200, 60);
-    placeRadio(conversionGroup_, OverflowClampRadio, "If overflow replace color to 15", 256, 272, 160);
-    placeRadio(conversionGroup_, OverflowAndRadio, "If overflow color AND 15", 256, 292, 160);
-    buttons_[OverflowClampRadio]->setChecked(true);
-}
-
-void MainWindow::addItem(QMenu& menu, int command, const char* label) {
-    actions_[static_cast<std::size_t>(command)] = menu.addAction(literal(label));
+    std::map<Control, QButtonGroup*> groups;
+    for (const ControlRow& row : ControlRows) {
+        QWidget* widget = nullptr;
+        switch (row.kind) {
+        case ControlKind::Canvas:
+            widget = canvas_ = new Canvas(area);
+            break;
+        case ControlKind::Frame: {
+            auto* frame = new QGroupBox(literal(row.label), area);
+            frame->setStyleSheet(QString::fromLatin1(FrameStyle));
+            widget = frames_[indexOf(row.control)] = frame;
+            break;
+        }
+        case ControlKind::Radio: {
+            auto* radio = new QRadioButton(literal(row.label), area);
+            QButtonGroup*& group = groups[row.group];
+            if (group == nullptr) group = new QButtonGroup(this);
+            group->addButton(radio, numberOf(row.control));
+            widget = buttons_[indexOf(row.control)] = radio;
+            break;
+        }
+        case ControlKind::Check:
+            widget = buttons_[indexOf(row.control)] = new QCheckBox(literal(row.label), area);
+            break;
+        }
+        widget->setGeometry(rectOf(row.box));
+        if (row.initiallyOn) buttons_[indexOf(row.control)]->setChecked(true);
+    }
 }
 
 void MainWindow::createMenus() {
     menuBar()->setNativeMenuBar(false);  // a desktop-wide menu would move it out of the fixed client area
-    QMenu* chunk = menuBar()->addMenu(literal("Chunk"));
-    addItem(*chunk, OpenChunk, "Open");
-    chunk->addSeparator();
-    addItem(*chunk, InvertChunkCommand, "Invert");
-    addItem(*chunk, SwapChunkHalvesCommand, "Swap L<>R");
-    chunk->addSeparator();
-    QMenu* saveChunk = chunk->addMenu(literal("Save chunk as"));
-    addItem(*saveChunk, SaveChunkAsChk, "chunk 64x48(*.chk)");
-    addItem(*saveChunk, SaveChunkAsScr, "ZX Screen(*.scr)");
-    addItem(*saveChunk, SaveChunkAsBmp, "Bitmap(*.bmp)");
-    addItem(*saveChunk, SaveChunkAsJpeg, "JPEG(*.jpg)");
-    addItem(*saveChunk, SaveChunkAsPng, "PNG(*.png)");
-
-    QMenu* picture = menuBar()->addMenu(literal("Picture"));
-    addItem(*picture, OpenPicture, "Open..");
-    addItem(*picture, InvertDataCommand, "Invert data");
-    addItem(*picture, InvertDataAndAttributesCommand, "Invert data and attributes");
-    addItem(*picture, OptimizeCommand, "Optimize");
-    addItem(*picture, SplitDataAndAttributesCommand, "Split data and attributes");
-    QMenu* savePicture = picture->addMenu(literal("Save picture as"));
-    addItem(*savePicture, SavePictureAsScr, "ZX Screen(*.scr)");
-    addItem(*savePicture, SavePictureAsBmp, "Bitmap(*.bmp)");
-    addItem(*savePicture, SavePictureAsJpeg, "JPEG(*.jpg)");
-    addItem(*savePicture, SavePictureAsPng, "PNG(*.png)");
-    addItem(*savePicture, SavePictureAsGif, "GIF+flash(*.gif)");
+    // The menu each depth's rows go into: the last title or submenu one level up.
+    std::array<QMenu*, DeepestMenu + 1> open{};
+    for (const MenuRow& row : MenuRows) {
+        QMenu* parent = row.depth > 0 ? open[static_cast<std::size_t>(row.depth - 1)] : nullptr;
+        switch (row.kind) {
+        case MenuRowKind::Title:
+            open[0] = menuBar()->addMenu(literal(row.label));
+            break;
+        case MenuRowKind::Submenu:
+            open[static_cast<std::size_t>(row.depth)] = parent->addMenu(literal(row.label));
+            break;
+        case MenuRowKind::Entry:
+            actions_[indexOf(row.command)] = parent->addAction(literal(row.label));
+            break;
+        case MenuRowKind::Separator:
+            parent->addSeparator();
+            break;
+        }
+    }
 }
 
 void MainWindow::fitControlFont() {
@@ -134,8 +117,8 @@ void MainWindow::fitControlFont() {
         const QFont font = controlFont(pixels);
         centralWidget()->setFont(font);
         // Style-sheeted widgets do not take their parent's font.
-        previewColorFrame_->setFont(font);
-        conversionFrame_->setFont(font);
+        for (QGroupBox* f : frames_)
+            if (f != nullptr) f->setFont(font);
         bool allFit = true;
         for (QAbstractButton* b : buttons_) allFit = allFit && (b == nullptr || labelFits(*b));
         if (allFit) return;
@@ -144,13 +127,16 @@ void MainWindow::fitControlFont() {
 
 void MainWindow::wireEvents() {
     // clicked, not toggled: only the user's mouse or keyboard raises an event.
-    for (int control = PictureColorRadio; control <= OverflowAndRadio; ++control) {
-        connect(buttons_[static_cast<std::size_t>(control)], &QAbstractButton::clicked, this,
+    for (const ControlRow& row : ControlRows) {
+        if (!isButton(row.kind)) continue;
+        const Control control = row.control;
+        connect(buttons_[indexOf(control)], &QAbstractButton::clicked, this,
                 [this, control] { sink_(ControlEvent{control}); });
     }
-    for (int command = 0; command < CommandCount; ++command) {
-        connect(actions_[static_cast<std::size_t>(command)], &QAction::triggered, this,
-                [this, command] { sink_(MenuEvent{command}); });
+    for (const MenuRow& row : MenuRows) {
+        if (row.kind != MenuRowKind::Entry) continue;
+        const MenuCommand command = row.command;
+        connect(actions_[indexOf(command)], &QAction::triggered, this, [this, command] { sink_(MenuEvent{command}); });
     }
     connect(canvas_, &Canvas::filesDropped, this, [this](const std::string& names) { sink_(DropEvent{names}); });
 }
@@ -164,22 +150,17 @@ void MainWindow::showCentred() {
     show();
 }
 
-QAbstractButton* MainWindow::button(int control) const {
-    return control >= PictureColorRadio && control <= OverflowAndRadio ? buttons_[static_cast<std::size_t>(control)]
-                                                                       : nullptr;
+QAbstractButton* MainWindow::button(Control control) const {
+    return isKnown(control) ? buttons_[indexOf(control)] : nullptr;
 }
 
-QGroupBox* MainWindow::frame(int control) const {
-    if (control == PreviewColorFrame) return previewColorFrame_;
-    if (control == ConversionFrame) return conversionFrame_;
-    return nullptr;
+QGroupBox* MainWindow::frame(Control control) const { return isKnown(control) ? frames_[indexOf(control)] : nullptr; }
+
+QAction* MainWindow::action(MenuCommand command) const {
+    return isKnown(command) ? actions_[indexOf(command)] : nullptr;
 }
 
-QAction* MainWindow::action(int command) const {
-    return command >= 0 && command < CommandCount ? actions_[static_cast<std::size_t>(command)] : nullptr;
-}
-
-bool MainWindow::isControlOn(int control) const {
+bool MainWindow::isControlOn(Control control) const {
     const QAbstractButton* b = button(control);
     return b != nullptr && b->isChecked();
 }

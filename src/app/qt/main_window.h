@@ -1,18 +1,18 @@
 #pragma once
-// The program's one window: the canvas, the two frames with their radio
-// buttons, the two check boxes and the menu bar. Everything the user does
-// with them is handed to an event sink as a Platform Event.
+// The program's one window, built from the tables of window_description.h:
+// the canvas, the two frames with their radio buttons, the two check boxes
+// and the menu bar. Everything the user does with them is handed to an event
+// sink as a Platform Event.
 #include <QMainWindow>
 #include <array>
 #include <functional>
 
 #include "app/platform.h"
+#include "app/window_description.h"
 
 class QAbstractButton;
 class QAction;
-class QButtonGroup;
 class QGroupBox;
-class QMenu;
 
 namespace blokaro {
 
@@ -23,10 +23,6 @@ class MainWindow final : public QMainWindow {
 public:
     using EventSink = std::function<void(Event)>;
 
-    static constexpr int ClientWidth = 512;  // including the menu bar
-    static constexpr int ClientHeight = 384;
-    static constexpr int CommandCount = 18;
-
     explicit MainWindow(EventSink sink);
     ~MainWindow() override;
 
@@ -34,13 +30,13 @@ public:
     void showCentred();
 
     Canvas& canvas() const { return *canvas_; }
-    // The radio button or check box with that control number, else nullptr.
-    QAbstractButton* button(int control) const;
-    // Frame 7 or 8, else nullptr.
-    QGroupBox* frame(int control) const;
+    // The radio button or check box of that control, else nullptr.
+    QAbstractButton* button(Control control) const;
+    // The frame of that control, else nullptr.
+    QGroupBox* frame(Control control) const;
     // The menu item of that command, else nullptr.
-    QAction* action(int command) const;
-    bool isControlOn(int control) const;
+    QAction* action(MenuCommand command) const;
+    bool isControlOn(Control control) const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -48,18 +44,14 @@ protected:
 private:
     void createControls();
     void createMenus();
-    void addItem(QMenu& menu, int command, const char* label);
     void fitControlFont();
     void wireEvents();
 
     EventSink sink_;
     Canvas* canvas_ = nullptr;
-    std::array<QAbstractButton*, 7> buttons_{};  // indexed by control number 1-6
-    QGroupBox* previewColorFrame_ = nullptr;
-    QGroupBox* conversionFrame_ = nullptr;
-    QButtonGroup* previewColorGroup_ = nullptr;
-    QButtonGroup* conversionGroup_ = nullptr;
-    std::array<QAction*, CommandCount> actions_{};
+    std::array<QAbstractButton*, ControlCount> buttons_{};
+    std::array<QGroupBox*, ControlCount> frames_{};
+    std::array<QAction*, MenuCommandCount> actions_{};
 };
 
 // Where a window of the given length starts on a screen axis: centred, or 0 when it is larger.

@@ -39,6 +39,6 @@ void QtPlatform::showMessage(const std::string& title, const std::string& text) 
 
 void QtPlatform::drawOnCanvas(int x, const PreviewImage& image) { window_->canvas().drawPreview(x, image); }
 
-bool QtPlatform::isControlOn(int control) const { return window_->isControlOn(control); }
+bool QtPlatform::isControlOn(Control control) const { return window_->isControlOn(control); }
 
 }  // namespace blokaro

@@ -28,7 +28,7 @@ public:
                                const std::string& filterLabel) override;
     void showMessage(const std::string& title, const std::string& text) override;
     void drawOnCanvas(int x, const PreviewImage& image) override;
-    bool isControlOn(int control) const override;
+    bool isControlOn(Control control) const override;
 
 private:
     std::deque<Event> pending_;  // declared first: the window feeds it until it is gone
