@@ -22,7 +22,7 @@ std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
                     if (level > threshold) byte |= static_cast<std::uint8_t>(0x80 >> bit);
                 }
                 if (random() % 8 == 0) byte ^= static_cast<std::uint8_t>(random());
-                screen[lines[y] + c] = byte;
+                screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(c)] = byte;
             }
         }
         for (std::size_t i = 0; i < ScreenAttributeCount; ++i)

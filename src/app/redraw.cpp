@@ -13,8 +13,8 @@ void redrawScreenCanvas(Platform& platform, AppState& state) {
 }
 
 void redrawChunkCanvas(Platform& platform, AppState& state) {
-    const auto mode = platform.isControlOn(Control::TakeColoursCheck) ? ChunkColorMode::FromAttributes
-                                                                      : ChunkColorMode::Monochrome;
+    const auto mode =
+        platform.isControlOn(Control::TakeColoursCheck) ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome;
     renderChunkPreview(state.chunk, state.screen, mode, state.chunkPreview);
     platform.drawOnCanvas(0, state.chunkPreview);
 }
@@ -22,8 +22,7 @@ void redrawChunkCanvas(Platform& platform, AppState& state) {
 void autoconvertChunk(Platform& platform, AppState& state) {
     const auto mode =
         platform.isControlOn(Control::OverflowAndRadio) ? OverflowMode::Subtract15 : OverflowMode::ClampTo15;
-    convertScreenToChunk(state.screen, state.chunk, platform.isControlOn(Control::AutoconvertCheck), mode,
-                         state.lines);
+    convertScreenToChunk(state.screen, state.chunk, platform.isControlOn(Control::AutoconvertCheck), mode, state.lines);
 }
 
 void showLoadedScreen(Platform& platform, AppState& state) {

@@ -55,9 +55,7 @@ constexpr int numberOf(MenuCommand command) { return static_cast<int>(command); 
 constexpr std::size_t indexOf(Control control) { return static_cast<std::size_t>(control); }
 constexpr std::size_t indexOf(MenuCommand command) { return static_cast<std::size_t>(command); }
 constexpr bool isKnown(Control control) { return numberOf(control) >= 0 && numberOf(control) < ControlCount; }
-constexpr bool isKnown(MenuCommand command) {
-    return numberOf(command) >= 0 && numberOf(command) < MenuCommandCount;
-}
+constexpr bool isKnown(MenuCommand command) { return numberOf(command) >= 0 && numberOf(command) < MenuCommandCount; }
 
 enum class ControlKind { Canvas, Frame, Radio, Check };
 
@@ -76,6 +74,8 @@ struct ControlRow {
 
 // In the order of creation, which is also the order of drawing and of the
 // keyboard focus: each frame comes before the radio buttons drawn over it.
+// One row a control, even where it wraps.
+// clang-format off
 inline constexpr ControlRow ControlRows[] = {
     {Control::Canvas, ControlKind::Canvas, {0, 0, 512, 192}, "", false},
     {Control::PreviewColourFrame, ControlKind::Frame, {256, 192, 200, 60}, "Preview color", false},
@@ -91,6 +91,7 @@ inline constexpr ControlRow ControlRows[] = {
     {Control::OverflowAndRadio, ControlKind::Radio, {256, 292, 160, 20}, "If overflow color AND 15", false,
      Control::ConversionFrame},
 };
+// clang-format on
 
 // The row of a control; every control has one.
 constexpr const ControlRow& controlRow(Control control) {
@@ -103,9 +104,9 @@ constexpr const ControlRow& controlRow(Control control) {
 constexpr bool isButton(ControlKind kind) { return kind == ControlKind::Radio || kind == ControlKind::Check; }
 
 enum class MenuRowKind {
-    Title,      // a menu on the menu bar
-    Submenu,    // a menu inside the menu one level up
-    Entry,      // an item that raises its MenuCommand
+    Title,    // a menu on the menu bar
+    Submenu,  // a menu inside the menu one level up
+    Entry,    // an item that raises its MenuCommand
     Separator,
 };
 
@@ -157,13 +158,13 @@ inline constexpr const char* SaveDialogTitle = "Please choose file to Save";
 
 // What a save command writes.
 enum class SavedContent {
-    ChunkFile,               // the 1536 chunk bytes
-    ChunkAsScreenFile,       // the screen built from the chunk
-    ScreenFile,              // the 6912 screen bytes
-    ChunkPreviewImage,       // the chunk preview as last drawn, as a raster image
-    ScreenPreviewImage,      // the screen preview as last drawn, as a raster image
-    DataAndAttributeFiles,   // name.dat and name.atr
-    FlashGifBesideCurrent,   // the current file, exported as a GIF beside itself
+    ChunkFile,              // the 1536 chunk bytes
+    ChunkAsScreenFile,      // the screen built from the chunk
+    ScreenFile,             // the 6912 screen bytes
+    ChunkPreviewImage,      // the chunk preview as last drawn, as a raster image
+    ScreenPreviewImage,     // the screen preview as last drawn, as a raster image
+    DataAndAttributeFiles,  // name.dat and name.atr
+    FlashGifBesideCurrent,  // the current file, exported as a GIF beside itself
 };
 
 struct SaveRow {
@@ -175,6 +176,8 @@ struct SaveRow {
     RasterFormat format = RasterFormat::Bmp;  // for the preview images only
 };
 
+// One row a command, even where it wraps.
+// clang-format off
 inline constexpr SaveRow SaveRows[] = {
     {MenuCommand::SaveChunkAsChk, SaveDialogTitle, "Chunk64x48(*.chk)", ".chk", SavedContent::ChunkFile},
     {MenuCommand::SaveChunkAsScr, SaveDialogTitle, "ZX Screen(*.scr)", ".scr", SavedContent::ChunkAsScreenFile},
@@ -195,6 +198,7 @@ inline constexpr SaveRow SaveRows[] = {
      RasterFormat::Png},
     {MenuCommand::SavePictureAsGif, SaveDialogTitle, "GIF(*.gif)", "", SavedContent::FlashGifBesideCurrent},
 };
+// clang-format on
 
 // The save row of a command; nullptr for commands that save nothing.
 constexpr const SaveRow* saveRow(MenuCommand command) {

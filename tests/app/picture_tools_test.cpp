@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <random>
 
-#include "shell_fixture.h"
 #include "gif/indexed_frame.h"
 #include "model/conversion.h"
 #include "render/renderers.h"
+#include "shell_fixture.h"
 
 namespace blokaro::test {
 namespace {

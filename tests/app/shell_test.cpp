@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "shell_fixture.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
 #include "model/edits.h"
 #include "render/renderers.h"
+#include "shell_fixture.h"
 
 namespace blokaro::test {
 namespace {
@@ -79,7 +79,7 @@ TEST_F(Shell, ConversionControlsConvertThenRenderTheChunk) {
 
 TEST_F(Shell, CanvasAndFramesDoNothing) {
     for (Control control : {Control::Canvas, Control::PreviewColourFrame, Control::ConversionFrame})
-        platform.events.push_back(ControlEvent{control});
+        platform.events.emplace_back(std::in_place_type<ControlEvent>, control);
     const auto before = state.chunk;
     run();
     EXPECT_TRUE(platform.draws.empty());

@@ -11,7 +11,8 @@
 namespace blokaro::test {
 
 inline QString describe(const Event& event) {
-    if (const auto* c = std::get_if<ControlEvent>(&event)) return QStringLiteral("control %1").arg(numberOf(c->control));
+    if (const auto* c = std::get_if<ControlEvent>(&event))
+        return QStringLiteral("control %1").arg(numberOf(c->control));
     if (const auto* m = std::get_if<MenuEvent>(&event)) return QStringLiteral("menu %1").arg(numberOf(m->command));
     if (const auto* d = std::get_if<DropEvent>(&event))
         return QStringLiteral("drop ") + QString::fromLatin1(d->names.data(), static_cast<qsizetype>(d->names.size()));

@@ -143,7 +143,8 @@ void WindowLayoutTest::framesAndCanvas() {
 void WindowLayoutTest::labelsFitTheirBoxes_data() {
     QTest::addColumn<int>("control");
     for (const ControlRow& row : ControlRows)
-        if (isButton(row.kind)) QTest::newRow(qPrintable(QString::number(numberOf(row.control)))) << numberOf(row.control);
+        if (isButton(row.kind))
+            QTest::newRow(qPrintable(QString::number(numberOf(row.control)))) << numberOf(row.control);
 }
 
 void WindowLayoutTest::labelsFitTheirBoxes() {

@@ -80,7 +80,8 @@ std::vector<std::string> localFilesFromUriList(std::string_view uriList) {
 
 std::string droppedFileNames(const QMimeData& data) {
     const QByteArray uriList = data.data(QStringLiteral("text/uri-list"));
-    std::vector<std::string> paths = localFilesFromUriList(std::string_view(uriList.constData(), uriList.size()));
+    std::vector<std::string> paths =
+        localFilesFromUriList(std::string_view(uriList.constData(), static_cast<std::size_t>(uriList.size())));
     if (paths.empty()) {
         // Some sources only hand over URLs; their names went through text already.
         for (const QUrl& url : data.urls()) {
