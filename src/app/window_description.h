@@ -4,6 +4,7 @@
 // dispatches on their numbers and the tests take start-up states from them.
 // A new menu entry is one MenuCommand, one MenuRows row and its handler.
 #include <cstddef>
+#include <iterator>
 
 #include "export/raster_export.h"
 
@@ -206,5 +207,59 @@ constexpr const SaveRow* saveRow(MenuCommand command) {
         if (row.command == command) return &row;
     return nullptr;
 }
+
+// The tables checked while compiling: a control or command without its row,
+// or a row in the wrong place, stops the build.
+namespace table_checks {
+
+constexpr bool everyControlHasOneRow() {
+    for (int number = 0; number < ControlCount; ++number) {
+        int rows = 0;
+        for (const ControlRow& row : ControlRows) rows += numberOf(row.control) == number ? 1 : 0;
+        if (rows != 1) return false;
+    }
+    return std::size(ControlRows) == ControlCount;
+}
+
+constexpr bool everyRadioSitsInAFrame() {
+    for (const ControlRow& row : ControlRows)
+        if (row.kind == ControlKind::Radio && controlRow(row.group).kind != ControlKind::Frame) return false;
+    return true;
+}
+
+constexpr bool everyCommandHasOneEntry() {
+    for (int number = 0; number < MenuCommandCount; ++number) {
+        int entries = 0;
+        for (const MenuRow& row : MenuRows)
+            entries += row.kind == MenuRowKind::Entry && numberOf(row.command) == number ? 1 : 0;
+        if (entries != 1) return false;
+    }
+    return true;
+}
+
+constexpr bool menuDepthsNest() {
+    int deepestOpen = -1;  // the depth of the innermost title or submenu so far
+    for (const MenuRow& row : MenuRows) {
+        const bool opens = row.kind == MenuRowKind::Title || row.kind == MenuRowKind::Submenu;
+        if ((row.kind == MenuRowKind::Title) != (row.depth == 0)) return false;
+        if (row.depth > deepestOpen + 1 || row.depth > DeepestMenu) return false;
+        deepestOpen = opens ? row.depth : row.depth - 1;
+    }
+    return true;
+}
+
+constexpr bool saveRowsAreDistinct() {
+    for (const SaveRow& row : SaveRows)
+        if (saveRow(row.command) != &row) return false;
+    return true;
+}
+
+static_assert(everyControlHasOneRow());
+static_assert(everyRadioSitsInAFrame());
+static_assert(everyCommandHasOneEntry());
+static_assert(menuDepthsNest());
+static_assert(saveRowsAreDistinct());
+
+}  // namespace table_checks
 
 }  // namespace blokaro

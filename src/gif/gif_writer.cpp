@@ -37,7 +37,7 @@ GifStatus GifWriter::openGifStream(std::unique_ptr<ByteSink> sink, std::uint16_t
     releaseStream();
     // A GIF colour table has at most 256 entries.
     colourCount = std::min<std::uint16_t>(colourCount, 256);
-    colourCount_ = colourCount == 0 ? 0 : static_cast<std::uint16_t>(1u << bitWidthFor(colourCount));
+    colourCount_ = static_cast<std::uint16_t>(colourCount == 0 ? 0u : 1u << bitWidthFor(colourCount));
     colourResolution_ = colourResolution;
     screenWidth_ = width;
     screenHeight_ = height;

@@ -72,7 +72,7 @@ std::vector<ReadCode> readCodes(const Bytes& data, int minCodeSize) {
     bool firstAfterClear = true;
     while (bit + static_cast<std::size_t>(width) <= data.size() * 8) {
         unsigned code = 0;
-        for (int i = 0; i < width; ++i, ++bit) code |= ((data[bit / 8] >> (bit % 8)) & 1u) << i;
+        for (int i = 0; i < width; ++i, ++bit) code |= (static_cast<unsigned>(data[bit / 8] >> (bit % 8)) & 1u) << i;
         codes.push_back({code, width});
         if (code == end) break;
         if (code == clear) {
