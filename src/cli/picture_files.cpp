@@ -6,11 +6,6 @@ namespace blokaro::cli {
 
 namespace {
 
-bool canOpen(const std::string& path) {
-    std::uint8_t unused = 0;
-    return readFilePrefix(path, &unused, 0);
-}
-
 // A size other than the format's still loads by the prefix rule, so it only
 // earns a warning. A short read needs no second look at the file: what
 // arrived is what it holds.
@@ -60,7 +55,7 @@ std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& pa
 
 std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics) {
     // Checked first, so a missing "x.scr" is reported as missing, not loaded as nothing.
-    if (!canOpen(path)) {
+    if (!fileOpens(path)) {
         diagnostics.fail(path, CannotOpen);
         return std::nullopt;
     }

@@ -36,6 +36,11 @@ bool FileByteSink::close() {
     return flushed;
 }
 
+bool MemoryByteSink::write(const std::uint8_t* data, std::size_t count) {
+    bytes_.insert(bytes_.end(), data, data + count);
+    return true;
+}
+
 std::unique_ptr<ByteSink> openFileSink(const std::string& path) { return FileByteSink::create(path); }
 
 }  // namespace blokaro

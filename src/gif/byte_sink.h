@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace blokaro {
 
@@ -14,16 +15,16 @@ class ByteSink {
 public:
     virtual ~ByteSink() = default;
     // True when all count bytes were taken.
-    virtual bool write(const std::uint8_t* data, std::size_t count) = 0;
+    [[nodiscard]] virtual bool write(const std::uint8_t* data, std::size_t count) = 0;
     // Flushes and ends the output; true when nothing was lost.
-    virtual bool close() = 0;
+    [[nodiscard]] virtual bool close() = 0;
 };
 
 // A file created (or truncated) for binary writing.
 class FileByteSink final : public ByteSink {
 public:
     // nullptr when the file cannot be created.
-    static std::unique_ptr<FileByteSink> create(const std::string& path);
+    [[nodiscard]] static std::unique_ptr<FileByteSink> create(const std::string& path);
     ~FileByteSink() override;
     FileByteSink(const FileByteSink&) = delete;
     FileByteSink& operator=(const FileByteSink&) = delete;
@@ -36,9 +37,23 @@ private:
     std::FILE* file_;
 };
 
+// Collects the stream in memory, for a caller that decides later where the
+// bytes go, or looks at them. Never fails.
+class MemoryByteSink final : public ByteSink {
+public:
+    // The bytes are appended to; they are not owned.
+    explicit MemoryByteSink(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+    bool write(const std::uint8_t* data, std::size_t count) override;
+    bool close() override { return true; }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+};
+
 // Makes the sink of a stream from the path the caller gave; nullptr when it cannot.
 using SinkOpener = std::function<std::unique_ptr<ByteSink>(const std::string& path)>;
 
-std::unique_ptr<ByteSink> openFileSink(const std::string& path);
+[[nodiscard]] std::unique_ptr<ByteSink> openFileSink(const std::string& path);
 
 }  // namespace blokaro

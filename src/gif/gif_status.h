@@ -4,8 +4,9 @@
 
 namespace blokaro {
 
-// Only the low 8 bits of a status count.
-enum class GifStatus : int {
+// Only the low 8 bits of a status count. A status left unchecked is a failure
+// gone unnoticed, so the compiler reports every call that drops one.
+enum class [[nodiscard]] GifStatus : int {
     Ok = 0,
     CreateFailed = 1,
     WriteFailed = 2,

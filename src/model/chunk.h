@@ -29,8 +29,8 @@ using PatternRow = std::array<std::uint8_t, 256>;
 // cell (low nibble) supplies the high four pixels.
 inline constexpr std::array<PatternRow, 4> PatternRowTable = [] {
     std::array<PatternRow, 4> table{};
-    for (int k = 0; k < 4; ++k)
-        for (int v = 0; v < 256; ++v)
+    for (std::size_t k = 0; k < 4; ++k)
+        for (std::size_t v = 0; v < 256; ++v)
             table[k][v] = static_cast<std::uint8_t>((DensityPatterns[k][v & 15] << 4) | DensityPatterns[k][v >> 4]);
     return table;
 }();
