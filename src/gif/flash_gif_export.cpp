@@ -42,9 +42,7 @@ int failFrame(GifWriter& writer, MessageSink& messages, GifStatus status) {
 
 }  // namespace
 
-std::optional<std::string> findScreenFile(const std::string& path) {
-    return lookUpScreenFile(path, fileOpens);
-}
+std::optional<std::string> findScreenFile(const std::string& path) { return lookUpScreenFile(path, fileOpens); }
 
 std::string gifNameFor(const std::string& inputName) {
     std::string name = inputName;

@@ -22,26 +22,15 @@ inline constexpr std::uint8_t BlockTerminator = 0x00;
 inline constexpr std::uint8_t Trailer = 0x3B;
 
 // Application extension that makes a viewer loop the animation for ever.
+// clang-format off
 inline constexpr std::array<std::uint8_t, 19> LoopingBlock = {
-    ExtensionIntroducer,
-    ApplicationExtensionLabel,
-    ApplicationBlockSize,
-    'N',
-    'E',
-    'T',
-    'S',
-    'C',
-    'A',
-    'P',
-    'E',
-    '2',
-    '.',
-    '0',
-    0x03,  // sub-block size
-    0x01,  // sub-block identifier: loop count
-    0x00,  // loop count 0, low byte first: for ever
-    0x00,
+    ExtensionIntroducer, ApplicationExtensionLabel, ApplicationBlockSize,
+    'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+    0x03,        // sub-block size
+    0x01,        // a loop count follows
+    0x00, 0x00,  // loop count 0, low byte first: for ever
     BlockTerminator,
 };
+// clang-format on
 
 }  // namespace blokaro

@@ -51,7 +51,8 @@ GifStatus GifWriter::openGifStream(std::unique_ptr<ByteSink> sink, std::uint16_t
 
 GifStatus GifWriter::writeHeader(bool withExtensions) {
     const auto& signature = withExtensions ? Gif89aSignature : Gif87aSignature;
-    if (putBytes(signature.data(), static_cast<std::uint16_t>(signature.size())) != GifStatus::Ok) return GifStatus::WriteFailed;
+    if (putBytes(signature.data(), static_cast<std::uint16_t>(signature.size())) != GifStatus::Ok)
+        return GifStatus::WriteFailed;
 
     unsigned packed = ((colourResolution_ - 1u) & 7u) << 4;
     if (colourCount_ != 0) packed |= GlobalColourTableFlag | static_cast<unsigned>(bitWidthFor(colourCount_) - 1);

@@ -194,7 +194,8 @@ TEST(GifWriterClose, TrailerFollowsTheLastTerminatorAndEverythingIsReleased) {
 
 TEST(GifWriterClose, ASecondStreamDoesNotCarryStateOfTheFirst) {
     const auto writeStream = [](GifWriter& writer, Bytes& bytes, std::uint16_t colours, bool close) {
-        ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 16, 4, colours, 8, true), GifStatus::Ok);
+        ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 16, 4, colours, 8, true),
+                  GifStatus::Ok);
         writer.setPaletteEntry(1, 200, 100, 50);
         ASSERT_EQ(writer.writeColourTable(true), GifStatus::Ok);
         const PixelSource stripes = [](std::int16_t x, std::int16_t) { return static_cast<std::uint16_t>(x & 1); };
@@ -246,7 +247,8 @@ TEST(GifWriterFailure, ColourTableCannotBeAllocated) {
     CountingAllocator memory(1);
     Bytes bytes;
     GifWriter writer(openFileSink, memory);
-    EXPECT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 256, 192, 16, 6, true), GifStatus::OutOfMemory);
+    EXPECT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 256, 192, 16, 6, true),
+              GifStatus::OutOfMemory);
     EXPECT_EQ(bytes.size(), HeaderSize);  // the header is already out
     EXPECT_EQ(memory.sizes().front(), 48u);
     writer.releaseStream();
@@ -342,9 +344,10 @@ TEST(GifWriterFailure, AFailedCloseOfTheOutputIsAWriteFailure) {
     Bytes bytes;
     FailingSink::Record record;
     GifWriter writer;
-    ASSERT_EQ(writer.openGifStream(std::make_unique<FailingSink>(std::make_unique<MemoryByteSink>(bytes), 0, true, record),
-                                   4, 4, 2, 1, false),
-              GifStatus::Ok);
+    ASSERT_EQ(
+        writer.openGifStream(std::make_unique<FailingSink>(std::make_unique<MemoryByteSink>(bytes), 0, true, record), 4,
+                             4, 2, 1, false),
+        GifStatus::Ok);
     EXPECT_EQ(writer.closeGifStream(), GifStatus::WriteFailed);
     EXPECT_TRUE(record.closed);
     EXPECT_FALSE(writer.isOpen());
