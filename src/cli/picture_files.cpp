@@ -1,7 +1,5 @@
 #include "cli/picture_files.h"
 
-#include <cstdint>
-
 namespace blokaro::cli {
 
 namespace {
