@@ -1,6 +1,7 @@
 #include "generated_screens.h"
 
 #include <random>
+#include <stdexcept>
 
 #include "export/safe_file.h"
 
@@ -8,7 +9,6 @@ namespace blokaro::bench {
 
 std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
     std::mt19937 random(20240601);
-    const LineOffsetTable lines = buildLineOffsetTable();
     std::vector<ScreenImage> screens(count, newScreenImage());
     for (std::size_t n = 0; n < count; ++n) {
         ScreenImage& screen = screens[n];
@@ -22,7 +22,7 @@ std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
                     if (level > threshold) byte |= static_cast<std::uint8_t>(0x80 >> bit);
                 }
                 if (random() % 8 == 0) byte ^= static_cast<std::uint8_t>(random());
-                screen[lines[y] + c] = byte;
+                screen[lineOffset(y) + static_cast<std::size_t>(c)] = byte;
             }
         }
         for (std::size_t i = 0; i < ScreenAttributeCount; ++i)
@@ -34,8 +34,12 @@ std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
 }
 
 void writeScreenFiles(const std::vector<ScreenImage>& screens, const test::ScratchFolder& folder) {
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const std::string path = folder / (std::to_string(i) + ".scr");
+        // A missing input would make every later figure meaningless.
+        if (!writeWholeFile(path, screens[i].data(), screens[i].size()))
+            throw std::runtime_error("cannot write " + path);
+    }
 }
 
 }  // namespace blokaro::bench

@@ -34,7 +34,7 @@ TEST(DensityPatterns, LevelLDrawsLPlusOnePixelsAndNeverOne) {
 }
 
 TEST(ChunkToScreenBitmap, UniformPictures) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     ScreenImage out;
     out.fill(0xAA);
@@ -47,7 +47,7 @@ TEST(ChunkToScreenBitmap, UniformPictures) {
 }
 
 TEST(ChunkToScreenBitmap, SingleLevelOneCell) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     ScreenImage out{};
     chunk[0] = 0x01;
@@ -66,7 +66,7 @@ TEST(ChunkToScreenBitmap, SingleLevelOneCell) {
 }
 
 TEST(ChunkToScreenImage, AttributesFromFlag) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     chunk[1535] = 0x5D;
     ScreenImage screen = newScreenImage();
