@@ -3,7 +3,6 @@
 // test can stand in for the file and fail any single write.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,23 +17,6 @@ public:
     [[nodiscard]] virtual bool write(const std::uint8_t* data, std::size_t count) = 0;
     // Flushes and ends the output; true when nothing was lost.
     [[nodiscard]] virtual bool close() = 0;
-};
-
-// A file created (or truncated) for binary writing.
-class FileByteSink final : public ByteSink {
-public:
-    // nullptr when the file cannot be created.
-    [[nodiscard]] static std::unique_ptr<FileByteSink> create(const std::string& path);
-    ~FileByteSink() override;
-    FileByteSink(const FileByteSink&) = delete;
-    FileByteSink& operator=(const FileByteSink&) = delete;
-
-    bool write(const std::uint8_t* data, std::size_t count) override;
-    bool close() override;
-
-private:
-    explicit FileByteSink(std::FILE* file) : file_(file) {}
-    std::FILE* file_;
 };
 
 // Collects the stream in memory, for a caller that decides later where the
@@ -54,6 +36,7 @@ private:
 // Makes the sink of a stream from the path the caller gave; nullptr when it cannot.
 using SinkOpener = std::function<std::unique_ptr<ByteSink>(const std::string& path)>;
 
+// A file created (or truncated) for binary writing; nullptr when it cannot be.
 [[nodiscard]] std::unique_ptr<ByteSink> openFileSink(const std::string& path);
 
 }  // namespace blokaro
