@@ -156,7 +156,7 @@ void copyHuffman(const JHUFF_TBL* table, std::array<std::uint8_t, 17 + 256>& out
 
 template <typename Info>
 void copyTables(const Info& info, JpegTables& tables) {
-    for (int t = 0; t < 2; ++t) {
+    for (std::size_t t = 0; t < 2; ++t) {
         if (info.quant_tbl_ptrs[t] != nullptr) {
             std::copy(std::begin(info.quant_tbl_ptrs[t]->quantval), std::end(info.quant_tbl_ptrs[t]->quantval),
                       tables.quant[t].begin());

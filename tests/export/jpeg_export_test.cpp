@@ -121,7 +121,8 @@ TEST_F(JpegExportTest, FlatAreasReadBackUprightWithinASmallTolerance) {
                 continue;
             }
             const Rgb expected = preview.at(x, y);
-            const std::uint8_t* got = &decoded.image.rgb[(static_cast<std::size_t>(y) * 256 + x) * 3];
+            const std::uint8_t* got =
+                &decoded.image.rgb[(static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)) * 3];
             worst = std::max(
                 {worst, std::abs(got[0] - expected.r), std::abs(got[1] - expected.g), std::abs(got[2] - expected.b)});
         }

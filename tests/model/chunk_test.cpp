@@ -14,12 +14,13 @@ bool pixelSet(const ScreenImage& s, const LineOffsetTable& lines, int x, int y) 
 
 TEST(PatternRowTable, SampleEntries) {
     struct Case {
-        int k, v, expected;
+        std::size_t k, v;
+        int expected;
     };
     const Case cases[] = {{0, 0x01, 0x10}, {0, 0x10, 0x01}, {2, 0x01, 0x40}, {0, 0x0F, 0xF0},
                           {0, 0xF0, 0x0F}, {1, 0x9C, 0xBA}, {3, 0x5D, 0xE8}};
     for (auto c : cases) EXPECT_EQ(PatternRowTable[c.k][c.v], c.expected) << c.k << "," << c.v;
-    for (int k = 0; k < 4; ++k) {
+    for (std::size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(PatternRowTable[k][0x00], 0x00);
         EXPECT_EQ(PatternRowTable[k][0xFF], 0xFF);
     }
