@@ -42,7 +42,7 @@ constexpr LineOffsetTable buildLineOffsetTable() {
     return table;
 }
 
-// The table, built once for the whole program.
+// The one table for every part that walks pixel lines, built by the compiler.
 inline constexpr LineOffsetTable ScreenLineOffsets = buildLineOffsetTable();
 
 // Offset of pixel line y (0 to 191) within the bitmap.
