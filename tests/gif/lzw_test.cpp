@@ -18,8 +18,7 @@ using test::CountingAllocator;
 // Pixels of a width x height rectangle at (0, 0), row-major.
 PixelSource sourceOf(const Bytes& pixels, int width) {
     return [&pixels, width](std::int16_t x, std::int16_t y) {
-        return static_cast<std::uint16_t>(
-            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]);
+        return static_cast<std::uint16_t>(pixels[static_cast<std::size_t>(y * width + x)]);
     };
 }
 
@@ -166,7 +165,7 @@ TEST(SubBlockData, GiflibReadsLongFramesBackUnchanged) {
         unsigned seed;
     };
     for (const Case& c : std::vector<Case>{{16, 256, 192, 7}, {2, 300, 200, 8}, {256, 256, 192, 9}, {4, 1, 5000, 10}}) {
-        Bytes pixels = randomPixels(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height), c.seed);
+        Bytes pixels = randomPixels(static_cast<std::size_t>(c.width * c.height), c.seed);
         for (auto& p : pixels) p = static_cast<std::uint8_t>(p % c.colours);
         if (c.colours == 256) {  // full bytes, runs too: both kinds of strings
             std::mt19937 random(c.seed);

@@ -70,8 +70,7 @@ DecodedGif decodeGif(const Bytes& stream) {
         frame.top = image.ImageDesc.Top;
         frame.width = image.ImageDesc.Width;
         frame.height = image.ImageDesc.Height;
-        frame.pixels.assign(image.RasterBits, image.RasterBits + static_cast<std::size_t>(frame.width) *
-                                                                     static_cast<std::size_t>(frame.height));
+        frame.pixels.assign(image.RasterBits, image.RasterBits + static_cast<std::size_t>(frame.width * frame.height));
         frame.hasControlBlock =
             std::any_of(image.ExtensionBlocks, image.ExtensionBlocks + image.ExtensionBlockCount,
                         [](const ExtensionBlock& b) { return b.Function == GRAPHICS_EXT_FUNC_CODE; });
