@@ -12,7 +12,7 @@ namespace {
 
 void convertScreenToChunkPerScreen(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    const LineOffsetTable lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     std::size_t n = 0;
     for (auto _ : state) {

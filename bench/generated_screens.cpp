@@ -1,6 +1,7 @@
 #include "generated_screens.h"
 
 #include <random>
+#include <stdexcept>
 
 #include "export/safe_file.h"
 
@@ -8,7 +9,7 @@ namespace blokaro::bench {
 
 std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
     std::mt19937 random(20240601);
-    const LineOffsetTable lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     std::vector<ScreenImage> screens(count, newScreenImage());
     for (std::size_t n = 0; n < count; ++n) {
         ScreenImage& screen = screens[n];
@@ -34,8 +35,12 @@ std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
 }
 
 void writeScreenFiles(const std::vector<ScreenImage>& screens, const test::ScratchFolder& folder) {
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        writeWholeFile(folder / (std::to_string(i) + ".scr"), screens[i].data(), screens[i].size());
+    for (std::size_t i = 0; i < screens.size(); ++i) {
+        const std::string path = folder / (std::to_string(i) + ".scr");
+        // A missing input would make every later figure meaningless.
+        if (!writeWholeFile(path, screens[i].data(), screens[i].size()))
+            throw std::runtime_error("cannot write " + path);
+    }
 }
 
 }  // namespace blokaro::bench

@@ -36,7 +36,7 @@ BENCHMARK(renderScreenPreviewAlone)->Unit(benchmark::kMicrosecond);
 
 void renderChunkPreviewPerScreen(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    const LineOffsetTable lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     std::vector<ChunkImage> chunks(screens.size());
     for (std::size_t i = 0; i < screens.size(); ++i)
         convertScreenToChunk(screens[i], chunks[i], true, OverflowMode::ClampTo15, lines);

@@ -33,6 +33,6 @@ struct ParseResult {
 };
 
 // Operand counts are not checked here: "--help" must win over a missing file.
-ParseResult parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& options);
+[[nodiscard]] ParseResult parseArguments(const std::vector<std::string>& words, const std::vector<OptionSpec>& options);
 
 }  // namespace blokaro::cli

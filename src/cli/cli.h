@@ -12,6 +12,6 @@ inline constexpr int ExitUsage = 2;
 
 // arguments excludes the program name. Help and the version go to out,
 // messages and usage errors to err.
-int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+[[nodiscard]] int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 }  // namespace blokaro::cli

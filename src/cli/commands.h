@@ -15,7 +15,7 @@ void runEdit(const Arguments& arguments, Diagnostics& diagnostics);
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics);
 
 // Usage checks that need more than the option table.
-std::string validatePreview(const Arguments& arguments);
-std::string validateEdit(const Arguments& arguments);
+[[nodiscard]] std::string validatePreview(const Arguments& arguments);
+[[nodiscard]] std::string validateEdit(const Arguments& arguments);
 
 }  // namespace blokaro::cli

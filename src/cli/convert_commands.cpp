@@ -16,7 +16,7 @@ void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
     const OverflowMode mode =
         arguments.value("--overflow") == "and" ? OverflowMode::Subtract15 : OverflowMode::ClampTo15;
     ChunkImage chunk{};
-    convertScreenToChunk(*screen, chunk, true, mode, buildLineOffsetTable());
+    convertScreenToChunk(*screen, chunk, true, mode, ScreenLineOffsets);
     writePicture(output, chunk, diagnostics);
 }
 
@@ -33,7 +33,7 @@ void runToScreen(const Arguments& arguments, Diagnostics& diagnostics) {
     if (!colours) return;
 
     ScreenImage screen{};
-    chunkToScreenImage(*chunk, *colours, coloursFrom.has_value(), screen, buildLineOffsetTable());
+    chunkToScreenImage(*chunk, *colours, coloursFrom.has_value(), screen, ScreenLineOffsets);
     writePicture(output, screen, diagnostics);
 }
 

@@ -65,7 +65,7 @@ void runEdit(const Arguments& arguments, Diagnostics& diagnostics) {
     } else {
         auto screen = loadScreenFile(input, diagnostics);
         if (!screen) return;
-        edit.editScreen(*screen, buildLineOffsetTable());
+        edit.editScreen(*screen, ScreenLineOffsets);
         writePicture(output, *screen, diagnostics);
     }
 }

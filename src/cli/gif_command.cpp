@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "export/safe_file.h"
+#include "gif/byte_sink.h"
 #include "gif/flash_gif_export.h"
 #include "gif/message_sink.h"
 
@@ -31,19 +32,6 @@ struct CollectedGif {
     std::vector<std::uint8_t> bytes;
 };
 
-class CollectingSink final : public ByteSink {
-public:
-    explicit CollectingSink(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    bool write(const std::uint8_t* data, std::size_t count) override {
-        bytes_.insert(bytes_.end(), data, data + count);
-        return true;
-    }
-    bool close() override { return true; }
-
-private:
-    std::vector<std::uint8_t>& bytes_;
-};
-
 void exportOne(const std::string& input, Diagnostics& diagnostics) {
     // The export reads only the first 6912 bytes and rejects fewer itself.
     if (const auto found = findScreenFile(input)) warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
@@ -52,7 +40,7 @@ void exportOne(const std::string& input, Diagnostics& diagnostics) {
     GifWriter writer([&gif](const std::string& path) -> std::unique_ptr<ByteSink> {
         gif.path = path;
         gif.bytes.clear();
-        return std::make_unique<CollectingSink>(gif.bytes);
+        return std::make_unique<MemoryByteSink>(gif.bytes);
     });
     ErrorLines messages(input, diagnostics);
     if (exportFlashGif(input, messages, writer) != 0) return;

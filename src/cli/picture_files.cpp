@@ -1,15 +1,8 @@
 #include "cli/picture_files.h"
 
-#include <cstdint>
-
 namespace blokaro::cli {
 
 namespace {
-
-bool canOpen(const std::string& path) {
-    std::uint8_t unused = 0;
-    return readFilePrefix(path, &unused, 0);
-}
 
 // A size other than the format's still loads by the prefix rule, so it only
 // earns a warning. A short read needs no second look at the file: what
@@ -60,7 +53,7 @@ std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& pa
 
 std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics) {
     // Checked first, so a missing "x.scr" is reported as missing, not loaded as nothing.
-    if (!canOpen(path)) {
+    if (!fileOpens(path)) {
         diagnostics.fail(path, CannotOpen);
         return std::nullopt;
     }

@@ -16,20 +16,21 @@ namespace blokaro::cli {
 // Picture ▸ "Open..": the file's first bytes over the start-up screen.
 // Reports "cannot open" and returns nothing when the file cannot be read;
 // warns when the file is not 6912 bytes long.
-std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics);
+[[nodiscard]] std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics);
 
 // Chunk ▸ "Open": the file's first bytes over the start-up chunk picture,
 // with the same reports for 1536 bytes.
-std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics);
+[[nodiscard]] std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics);
 
 // The screen whose attributes colour a chunk picture (--colours-from): the
 // one loaded from path, or the start-up screen without a path. Nothing when
 // the file cannot be read.
-std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path, Diagnostics& diagnostics);
+[[nodiscard]] std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path,
+                                                          Diagnostics& diagnostics);
 
 // What a file dropped on the window would load as. Reports "cannot open" or
 // "not a screen or chunk picture" and returns nothing for neither.
-std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics);
+[[nodiscard]] std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics);
 
 // Warns about a file that is longer than the format, or not a regular file:
 // either is still read by its first bytes. A short file is for the caller.

@@ -11,7 +11,7 @@ namespace blokaro {
 enum class RasterFormat { Bmp, Jpeg, Png };
 
 // Writes the whole image onto an open stream; false on any failure detected.
-bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream);
+[[nodiscard]] bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream);
 
 // Saves the image through writeFileSafely: on failure no new or partial file is
 // left and an existing file keeps its content. Silent.

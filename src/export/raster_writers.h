@@ -6,8 +6,8 @@
 
 namespace blokaro {
 
-bool writeBmp(const PreviewImage& preview, std::FILE* stream);
-bool writeJpeg(const PreviewImage& preview, std::FILE* stream);
-bool writePng(const PreviewImage& preview, std::FILE* stream);
+[[nodiscard]] bool writeBmp(const PreviewImage& preview, std::FILE* stream);
+[[nodiscard]] bool writeJpeg(const PreviewImage& preview, std::FILE* stream);
+[[nodiscard]] bool writePng(const PreviewImage& preview, std::FILE* stream);
 
 }  // namespace blokaro

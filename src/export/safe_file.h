@@ -23,11 +23,12 @@ using StreamOpener = std::function<std::FILE*(int fd)>;
 // place and never replaced; a folder fails. A new file gets the permissions a
 // plain create gives; a replaced file keeps its permission bits. Silent:
 // returns true only when the whole content reached the target.
-bool writeFileSafely(const std::string& target, const ContentWriter& writeContents);
+[[nodiscard]] bool writeFileSafely(const std::string& target, const ContentWriter& writeContents);
 
 // The same with the stream made by openStream, so a test can put a failing
 // stream between the writer and the file.
-bool writeFileSafely(const std::string& target, const ContentWriter& writeContents, const StreamOpener& openStream);
+[[nodiscard]] bool writeFileSafely(const std::string& target, const ContentWriter& writeContents,
+                                   const StreamOpener& openStream);
 
 // Saves count bytes as the whole content of path.
 bool writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count);

@@ -6,7 +6,7 @@ namespace blokaro {
 
 // Follows symbolic links at the end of path until it names something that is
 // not a link (or nothing yet). False for a link loop or an unreadable link.
-bool followFinalLinks(const std::string& path, std::string& resolved);
+[[nodiscard]] bool followFinalLinks(const std::string& path, std::string& resolved);
 
 // "a/b" for "a/b/c", "." for a bare name, "/" for "/c".
 std::string folderOf(const std::string& path);

@@ -11,11 +11,15 @@ namespace blokaro {
 // buffer and says how many arrived; the rest of the buffer keeps its bytes.
 // None, with the buffer untouched, when the file cannot be opened (a folder
 // cannot). Never blocks on a FIFO or device: it takes what is there.
-std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer, std::size_t n);
+[[nodiscard]] std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer,
+                                                             std::size_t n);
 
 // The same, telling only whether the file could be opened.
 inline bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t n) {
     return readFilePrefixCount(path, buffer, n).has_value();
 }
+
+// Whether a load would find the file: it opens for reading and is no folder.
+inline bool fileOpens(const std::string& path) { return readFilePrefixCount(path, nullptr, 0).has_value(); }
 
 }  // namespace blokaro

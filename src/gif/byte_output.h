@@ -12,7 +12,6 @@ class GifByteOutput {
 public:
     // The sink is not owned; nullptr means no stream is open and every write fails.
     void attach(ByteSink* sink) { sink_ = sink; }
-    ByteSink* sink() const { return sink_; }
 
     // Writes the low 8 bits of value.
     GifStatus putByte(unsigned value);

@@ -3,7 +3,27 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace blokaro {
+
+namespace {
+
+class FileByteSink final : public ByteSink {
+public:
+    // nullptr when the file cannot be created.
+    static std::unique_ptr<FileByteSink> create(const std::string& path);
+    ~FileByteSink() override;
+    FileByteSink(const FileByteSink&) = delete;
+    FileByteSink& operator=(const FileByteSink&) = delete;
+
+    bool write(const std::uint8_t* data, std::size_t count) override;
+    bool close() override;
+
+private:
+    explicit FileByteSink(std::FILE* file) : file_(file) {}
+    std::FILE* file_;
+};
 
 std::unique_ptr<FileByteSink> FileByteSink::create(const std::string& path) {
     // O_NONBLOCK so a FIFO without a reader fails at once instead of hanging
@@ -34,6 +54,13 @@ bool FileByteSink::close() {
     const bool flushed = std::fclose(file_) == 0;
     file_ = nullptr;
     return flushed;
+}
+
+}  // namespace
+
+bool MemoryByteSink::write(const std::uint8_t* data, std::size_t count) {
+    bytes_.insert(bytes_.end(), data, data + count);
+    return true;
 }
 
 std::unique_ptr<ByteSink> openFileSink(const std::string& path) { return FileByteSink::create(path); }

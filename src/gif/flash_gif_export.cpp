@@ -32,10 +32,6 @@ std::optional<std::string> readScreenFile(const std::string& path, ScreenImage& 
     });
 }
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 std::string withStatus(const char* before, GifStatus status) { return before + gifStatusText(status) + ")\n"; }
 
 int failFrame(GifWriter& writer, MessageSink& messages, GifStatus status) {
@@ -46,18 +42,13 @@ int failFrame(GifWriter& writer, MessageSink& messages, GifStatus status) {
 
 }  // namespace
 
-std::optional<std::string> findScreenFile(const std::string& path) {
-    return lookUpScreenFile(path, [](const std::string& name) {
-        std::uint8_t unused = 0;
-        return readFilePrefix(name, &unused, 0);
-    });
-}
+std::optional<std::string> findScreenFile(const std::string& path) { return lookUpScreenFile(path, fileOpens); }
 
 std::string gifNameFor(const std::string& inputName) {
     std::string name = inputName;
-    if (endsWith(name, ".scr")) {
+    if (name.ends_with(".scr")) {
         name.replace(name.size() - 3, 3, "gif");
-    } else if (endsWith(name, ".SCR")) {
+    } else if (name.ends_with(".SCR")) {
         name.replace(name.size() - 3, 3, "GIF");
     } else {
         name += ".gif";
@@ -103,12 +94,11 @@ int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& wr
         return 1;
     }
 
-    static const LineOffsetTable lines = buildLineOffsetTable();
     auto frame = std::make_unique<IndexedFrame>();
-    status = buildIndexedFrame(writer, *screen, lines, FlashPhase::AsStored, animated, *frame);
+    status = buildIndexedFrame(writer, *screen, ScreenLineOffsets, FlashPhase::AsStored, animated, *frame);
     if (status != GifStatus::Ok) return failFrame(writer, messages, status);
     if (animated) {
-        status = buildIndexedFrame(writer, *screen, lines, FlashPhase::Exchanged, animated, *frame);
+        status = buildIndexedFrame(writer, *screen, ScreenLineOffsets, FlashPhase::Exchanged, animated, *frame);
         if (status != GifStatus::Ok) return failFrame(writer, messages, status);
     }
 

@@ -20,7 +20,7 @@ int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& wr
 
 // The file the export reads: the first of path, path + ".scr", path + ".SCR"
 // that opens (a folder does not); none when none does.
-std::optional<std::string> findScreenFile(const std::string& path);
+[[nodiscard]] std::optional<std::string> findScreenFile(const std::string& path);
 
 // "x.scr" -> "x.gif", "x.SCR" -> "x.GIF" (case-sensitive, names of at least
 // four characters), anything else gets ".gif" appended.

@@ -4,8 +4,12 @@
 
 namespace blokaro {
 
-// Only the low 8 bits of a status count.
-enum class GifStatus : int {
+// Only the low 8 bits of a status count. A status left unchecked is a failure
+// gone unnoticed, so the compiler reports every call that drops one.
+// (clang-format 14 would glue the brace to the name after the attribute.)
+// clang-format off
+enum class [[nodiscard]] GifStatus : int {
+    // clang-format on
     Ok = 0,
     CreateFailed = 1,
     WriteFailed = 2,

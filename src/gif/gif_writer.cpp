@@ -6,13 +6,6 @@
 
 namespace blokaro {
 
-int bitWidthFor(std::uint16_t n) {
-    if (n == 0) return 0;
-    int bits = 1;
-    while ((1u << bits) < n) ++bits;
-    return bits;
-}
-
 GifWriter::GifWriter(SinkOpener openSink, TableAllocator& allocator)
     : openSink_(std::move(openSink)), allocator_(allocator), encoder_(output_, allocator) {}
 
@@ -57,14 +50,17 @@ GifStatus GifWriter::openGifStream(std::unique_ptr<ByteSink> sink, std::uint16_t
 }
 
 GifStatus GifWriter::writeHeader(bool withExtensions) {
-    static constexpr std::uint8_t Signature89[] = {'G', 'I', 'F', '8', '9', 'a'};
-    static constexpr std::uint8_t Signature87[] = {'G', 'I', 'F', '8', '7', 'a'};
-    if (putBytes(withExtensions ? Signature89 : Signature87, 6) != GifStatus::Ok) return GifStatus::WriteFailed;
+    const auto& signature = withExtensions ? Gif89aSignature : Gif87aSignature;
+    if (putBytes(signature.data(), static_cast<std::uint16_t>(signature.size())) != GifStatus::Ok)
+        return GifStatus::WriteFailed;
 
     unsigned packed = ((colourResolution_ - 1u) & 7u) << 4;
-    if (colourCount_ != 0) packed |= 0x80u | static_cast<unsigned>(bitWidthFor(colourCount_) - 1);
+    if (colourCount_ != 0) packed |= GlobalColourTableFlag | static_cast<unsigned>(bitWidthFor(colourCount_) - 1);
+    const unsigned backgroundIndex = 0;
+    const unsigned aspectRatio = 0;  // not given
     if (putWord(screenWidth_) != GifStatus::Ok || putWord(screenHeight_) != GifStatus::Ok ||
-        putByte(packed) != GifStatus::Ok || putByte(0) != GifStatus::Ok || putByte(0) != GifStatus::Ok)
+        putByte(packed) != GifStatus::Ok || putByte(backgroundIndex) != GifStatus::Ok ||
+        putByte(aspectRatio) != GifStatus::Ok)
         return GifStatus::WriteFailed;
     return GifStatus::Ok;
 }
@@ -91,18 +87,23 @@ GifStatus GifWriter::writeColourTable(bool withLoopingBlock) {
 }
 
 GifStatus GifWriter::writeControlBlock(std::uint16_t delay) {
-    if (putByte(0x21) != GifStatus::Ok || putByte(0xF9) != GifStatus::Ok || putByte(0x04) != GifStatus::Ok ||
-        putByte(0x00) != GifStatus::Ok || putWord(delay) != GifStatus::Ok || putByte(0x00) != GifStatus::Ok ||
-        putByte(0x00) != GifStatus::Ok)
+    const unsigned packed = 0;  // no disposal method, no user input, no transparent colour
+    const unsigned transparentIndex = 0;
+    if (putByte(ExtensionIntroducer) != GifStatus::Ok || putByte(GraphicControlLabel) != GifStatus::Ok ||
+        putByte(GraphicControlBlockSize) != GifStatus::Ok || putByte(packed) != GifStatus::Ok ||
+        putWord(delay) != GifStatus::Ok || putByte(transparentIndex) != GifStatus::Ok ||
+        putByte(BlockTerminator) != GifStatus::Ok)
         return GifStatus::WriteFailed;
     return GifStatus::Ok;
 }
 
 GifStatus GifWriter::writeImageDescriptor(const FrameRectangle& rectangle) {
-    if (putByte(0x2C) != GifStatus::Ok || putWord(static_cast<std::uint16_t>(rectangle.left)) != GifStatus::Ok ||
+    const unsigned packed = 0;  // no local colour table, not interlaced
+    if (putByte(ImageSeparator) != GifStatus::Ok ||
+        putWord(static_cast<std::uint16_t>(rectangle.left)) != GifStatus::Ok ||
         putWord(static_cast<std::uint16_t>(rectangle.top)) != GifStatus::Ok ||
         putWord(rectangle.width) != GifStatus::Ok || putWord(rectangle.height) != GifStatus::Ok ||
-        putByte(0x00) != GifStatus::Ok)
+        putByte(packed) != GifStatus::Ok)
         return GifStatus::WriteFailed;
     return GifStatus::Ok;
 }
@@ -133,12 +134,12 @@ GifStatus GifWriter::writeFrame(std::int16_t left, std::int16_t top, int width, 
     const GifStatus coded = encoder_.encodeFrame(minCodeSize, rectangle, std::move(pixelSource));
     if (coded != GifStatus::Ok) return coded;
 
-    if (putByte(0x00) != GifStatus::Ok) return GifStatus::WriteFailed;
+    if (putByte(BlockTerminator) != GifStatus::Ok) return GifStatus::WriteFailed;
     return GifStatus::Ok;
 }
 
 GifStatus GifWriter::closeGifStream() {
-    if (putByte(0x3B) != GifStatus::Ok) return GifStatus::WriteFailed;
+    if (putByte(Trailer) != GifStatus::Ok) return GifStatus::WriteFailed;
     const bool closed = sink_->close();
     releaseStream();
     return closed ? GifStatus::Ok : GifStatus::WriteFailed;

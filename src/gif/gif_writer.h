@@ -1,13 +1,15 @@
 #pragma once
 // Writes one GIF stream at a time: signature, logical screen descriptor,
 // global colour table, optional looping block, frames and trailer.
-#include <array>
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "gif/byte_output.h"
 #include "gif/byte_sink.h"
+#include "gif/gif_format.h"
 #include "gif/gif_status.h"
 #include "gif/lzw_encoder.h"
 #include "gif/pixel_source.h"
@@ -16,12 +18,9 @@
 namespace blokaro {
 
 // Smallest b >= 1 with 2^b >= n; 0 for 0.
-int bitWidthFor(std::uint16_t n);
-
-// Application extension that makes a viewer loop the animation for ever.
-inline constexpr std::array<std::uint8_t, 19> LoopingBlock = {
-    0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01, 0x00, 0x00, 0x00,
-};
+constexpr int bitWidthFor(std::uint16_t n) {
+    return n == 0 ? 0 : std::max(1, static_cast<int>(std::bit_width(static_cast<unsigned>(n) - 1u)));
+}
 
 class GifWriter {
 public:
@@ -64,16 +63,15 @@ public:
     // caller that gives up on a stream after a failure.
     void releaseStream() noexcept;
 
-    GifStatus putByte(unsigned value) { return output_.putByte(value); }
-    GifStatus putWord(std::uint16_t value) { return output_.putWord(value); }
-    GifStatus putBytes(const std::uint8_t* data, std::uint16_t count) { return output_.putBytes(data, count); }
-
     bool isOpen() const { return sink_ != nullptr; }
-    std::uint16_t colourCount() const { return colourCount_; }
     bool holdsColourTable() const { return colourTable_.held(); }
     bool holdsLzwTables() const { return encoder_.holdsTables(); }
 
 private:
+    GifStatus putByte(unsigned value) { return output_.putByte(value); }
+    GifStatus putWord(std::uint16_t value) { return output_.putWord(value); }
+    GifStatus putBytes(const std::uint8_t* data, std::uint16_t count) { return output_.putBytes(data, count); }
+
     GifStatus writeHeader(bool withExtensions);
     GifStatus writeControlBlock(std::uint16_t delay);
     GifStatus writeImageDescriptor(const FrameRectangle& rectangle);

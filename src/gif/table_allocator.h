@@ -9,7 +9,7 @@ class TableAllocator {
 public:
     virtual ~TableAllocator() = default;
     // nullptr when the memory is not available.
-    virtual void* allocate(std::size_t bytes) = 0;
+    [[nodiscard]] virtual void* allocate(std::size_t bytes) = 0;
     virtual void release(void* block) noexcept = 0;
 };
 
@@ -25,7 +25,7 @@ public:
     TableBlock(const TableBlock&) = delete;
     TableBlock& operator=(const TableBlock&) = delete;
 
-    bool allocate(TableAllocator& allocator, std::size_t count) {
+    [[nodiscard]] bool allocate(TableAllocator& allocator, std::size_t count) {
         release();
         data_ = static_cast<T*>(allocator.allocate(count * sizeof(T)));
         if (data_ == nullptr) return false;

@@ -15,10 +15,7 @@ void invertBitmap(ScreenImage& screen) {
 }
 
 void swapInkPaper(ScreenImage& screen) {
-    for (std::size_t i = ScreenBitmapSize; i < ScreenImageSize; ++i) {
-        const unsigned a = screen[i];
-        screen[i] = static_cast<std::uint8_t>((a & 0xC0) | ((a & 0x38) >> 3) | ((a & 0x07) << 3));
-    }
+    for (std::size_t i = ScreenBitmapSize; i < ScreenImageSize; ++i) screen[i] = inkPaperSwapped(screen[i]);
 }
 
 void invertDataAndAttributes(ScreenImage& screen) {
@@ -38,7 +35,7 @@ void optimizeScreen(ScreenImage& screen, const LineOffsetTable& lines) {
                     screen[lines[static_cast<std::size_t>(8 * row + line)] + static_cast<std::size_t>(column)];
                 b = paper == ink ? std::uint8_t{0} : static_cast<std::uint8_t>(b ^ 0xFF);
             }
-            if (paper > ink) a = static_cast<std::uint8_t>((a & 0xC0) | (ink << 3) | paper);
+            if (paper > ink) a = inkPaperSwapped(a);
         }
 }
 

@@ -17,10 +17,11 @@ void renderScreenPreview(const ScreenImage& screen, PictureMode mode, PreviewIma
                 const std::uint8_t a = mode == PictureMode::BlackWhite
                                            ? std::uint8_t{7}
                                            : screen[ScreenBitmapSize + static_cast<std::size_t>(256 * t + c)];
-                const std::uint8_t d = screen[static_cast<std::size_t>(2048 * t + 256 * l + c)];
                 const int r = c / 32;
                 const int k = c % 32;
-                drawByte(out, 8 * k, 64 * t + 8 * r + l, d, inkColor(a), paperColor(a));
+                const int y = 64 * t + 8 * r + l;
+                const std::uint8_t d = screen[lineOffset(y) + static_cast<std::size_t>(k)];
+                drawByte(out, 8 * k, y, d, inkColor(a), paperColor(a));
             }
 }
 

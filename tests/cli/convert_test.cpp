@@ -16,13 +16,13 @@ namespace {
 
 Bytes chunkOf(const ScreenImage& screen, OverflowMode mode) {
     ChunkImage chunk{};
-    convertScreenToChunk(screen, chunk, true, mode, buildLineOffsetTable());
+    convertScreenToChunk(screen, chunk, true, mode, ScreenLineOffsets);
     return bytesOf(chunk);
 }
 
 Bytes screenOf(const ChunkImage& chunk, const ScreenImage* colours) {
     ScreenImage out{};
-    chunkToScreenImage(chunk, colours ? *colours : newScreenImage(), colours != nullptr, out, buildLineOffsetTable());
+    chunkToScreenImage(chunk, colours ? *colours : newScreenImage(), colours != nullptr, out, ScreenLineOffsets);
     return bytesOf(out);
 }
 

@@ -237,11 +237,11 @@ TEST(SafeFileTest, ThrowingWriterLeavesNoTemporaryFile) {
     ScratchFolder folder;
     const std::string target = folder / "pic.chk";
     writeText(target, "old");
-    EXPECT_THROW(writeFileSafely(target,
-                                 [](std::FILE* stream) -> bool {
-                                     std::fputs("partial", stream);
-                                     throw std::runtime_error("writer gave up");
-                                 }),
+    EXPECT_THROW(static_cast<void>(writeFileSafely(target,
+                                                   [](std::FILE* stream) -> bool {
+                                                       std::fputs("partial", stream);
+                                                       throw std::runtime_error("writer gave up");
+                                                   })),
                  std::runtime_error);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"pic.chk"});
     EXPECT_EQ(readText(target), "old");

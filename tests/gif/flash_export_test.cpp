@@ -42,10 +42,15 @@ Bytes flashingScreen() {
     return screen;
 }
 
+// Where pixel line y starts in the bitmap, worked out from the screen layout
+// itself: the third, the scan line in the cell, the character row.
+std::size_t lineStart(int y) {
+    return static_cast<std::size_t>(((y & 0xC0) << 5) | ((y & 7) << 8) | ((y & 0x38) << 2));
+}
+
 // Palette index of pixel (x, y), worked out from the screen layout itself.
 std::uint8_t expectedIndex(const Bytes& screen, int x, int y, int phase) {
-    const std::size_t line = static_cast<std::size_t>(((y & 0xC0) << 5) | ((y & 7) << 8) | ((y & 0x38) << 2));
-    const bool set = screen[line + static_cast<std::size_t>(x / 8)] & (0x80 >> (x & 7));
+    const bool set = screen[lineStart(y) + static_cast<std::size_t>(x / 8)] & (0x80 >> (x & 7));
     const std::uint8_t a =
         screen[ScreenBitmapSize + static_cast<std::size_t>(y / 8) * 32 + static_cast<std::size_t>(x / 8)];
     const int bright = (a & 0x40) ? 8 : 0;
@@ -255,10 +260,7 @@ TEST(FlashGifContent, FlashingCellsSwapInkAndPaperInTheSecondFrame) {
     // Cell (row 3, column 7): bright, ink 2, paper 5, flashing, half its pixels set.
     const std::size_t cell = ScreenBitmapSize + 3 * 32 + 7;
     screen[cell] = FlashBit | 0x40 | (5 << 3) | 2;
-    for (int y = 24; y < 32; ++y) {
-        const std::size_t line = static_cast<std::size_t>(((y & 0xC0) << 5) | ((y & 7) << 8) | ((y & 0x38) << 2));
-        screen[line + 7] = 0xF0;
-    }
+    for (int y = 24; y < 32; ++y) screen[lineStart(y) + 7] = 0xF0;
     // Cell (row 20, column 31): flashing, ink equal to paper.
     screen[ScreenBitmapSize + 20 * 32 + 31] = FlashBit | (6 << 3) | 6;
 
@@ -304,7 +306,7 @@ TEST(FlashGifContent, IndexedFrameFollowsTheScreenLayout) {
     ScreenImage screen{};
     std::copy(file.begin(), file.end(), screen.begin());
     EXPECT_TRUE(hasFlashingCell(screen));
-    const LineOffsetTable lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     auto frame = std::make_unique<IndexedFrame>();
     for (const FlashPhase phase : {FlashPhase::AsStored, FlashPhase::Exchanged}) {
         fillIndexedFrame(screen, lines, phase, *frame);

@@ -13,7 +13,6 @@ namespace {
 using test::Bytes;
 using test::CountingAllocator;
 using test::FailingSink;
-using test::MemorySink;
 
 constexpr std::size_t HeaderSize = 13;  // signature and screen descriptor
 
@@ -30,7 +29,7 @@ struct MemoryStream {
     GifWriter writer;
     GifStatus open(std::uint16_t width, std::uint16_t height, std::uint16_t colours, std::uint16_t resolution,
                    bool withExtensions) {
-        return writer.openGifStream(std::make_unique<MemorySink>(bytes), width, height, colours, resolution,
+        return writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), width, height, colours, resolution,
                                     withExtensions);
     }
 };
@@ -180,7 +179,7 @@ TEST(GifWriterClose, TrailerFollowsTheLastTerminatorAndEverythingIsReleased) {
     CountingAllocator memory;
     Bytes bytes;
     GifWriter writer(openFileSink, memory);
-    ASSERT_EQ(writer.openGifStream(std::make_unique<MemorySink>(bytes), 8, 8, 4, 8, false), GifStatus::Ok);
+    ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 8, 8, 4, 8, false), GifStatus::Ok);
     ASSERT_EQ(writer.writeColourTable(false), GifStatus::Ok);
     ASSERT_EQ(writer.writeFrame(0, 0, -1, -1, zeroPixels, false, 0), GifStatus::Ok);
     EXPECT_EQ(bytes.back(), 0x00);
@@ -195,7 +194,8 @@ TEST(GifWriterClose, TrailerFollowsTheLastTerminatorAndEverythingIsReleased) {
 
 TEST(GifWriterClose, ASecondStreamDoesNotCarryStateOfTheFirst) {
     const auto writeStream = [](GifWriter& writer, Bytes& bytes, std::uint16_t colours, bool close) {
-        ASSERT_EQ(writer.openGifStream(std::make_unique<MemorySink>(bytes), 16, 4, colours, 8, true), GifStatus::Ok);
+        ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 16, 4, colours, 8, true),
+                  GifStatus::Ok);
         writer.setPaletteEntry(1, 200, 100, 50);
         ASSERT_EQ(writer.writeColourTable(true), GifStatus::Ok);
         const PixelSource stripes = [](std::int16_t x, std::int16_t) { return static_cast<std::uint16_t>(x & 1); };
@@ -247,7 +247,8 @@ TEST(GifWriterFailure, ColourTableCannotBeAllocated) {
     CountingAllocator memory(1);
     Bytes bytes;
     GifWriter writer(openFileSink, memory);
-    EXPECT_EQ(writer.openGifStream(std::make_unique<MemorySink>(bytes), 256, 192, 16, 6, true), GifStatus::OutOfMemory);
+    EXPECT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 256, 192, 16, 6, true),
+              GifStatus::OutOfMemory);
     EXPECT_EQ(bytes.size(), HeaderSize);  // the header is already out
     EXPECT_EQ(memory.sizes().front(), 48u);
     writer.releaseStream();
@@ -260,7 +261,7 @@ TEST(GifWriterFailure, LzwTablesCannotBeAllocated) {
         CountingAllocator memory(failing);
         Bytes bytes;
         GifWriter writer(openFileSink, memory);
-        ASSERT_EQ(writer.openGifStream(std::make_unique<MemorySink>(bytes), 256, 192, 16, 6, true), GifStatus::Ok);
+        ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 256, 192, 16, 6, true), GifStatus::Ok);
         ASSERT_EQ(writer.writeColourTable(false), GifStatus::Ok);
         EXPECT_EQ(writer.writeFrame(0, 0, 256, 192, zeroPixels, true, 32), GifStatus::TablesOutOfMemory);
         // Control block, descriptor and code size are out; no image data.
@@ -273,7 +274,7 @@ TEST(GifWriterFailure, LzwTablesCannotBeAllocated) {
     CountingAllocator memory;
     GifWriter writer(openFileSink, memory);
     Bytes bytes;
-    ASSERT_EQ(writer.openGifStream(std::make_unique<MemorySink>(bytes), 4, 4, 16, 6, true), GifStatus::Ok);
+    ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 4, 4, 16, 6, true), GifStatus::Ok);
     ASSERT_EQ(writer.writeFrame(0, 0, -1, -1, zeroPixels, false, 0), GifStatus::Ok);
     EXPECT_EQ(memory.sizes(), (std::vector<std::size_t>{48, 8192, 4096, 19946}));
 }
@@ -295,7 +296,7 @@ TEST(GifWriterFailure, EachWriteFailingStopsItsCallWithWriteFailed) {
                          std::vector<std::size_t>& writesAfterStep) {
         CountingAllocator memory;
         GifWriter writer(openFileSink, memory);
-        auto sink = std::make_unique<FailingSink>(std::make_unique<MemorySink>(bytes), failAt, false, record);
+        auto sink = std::make_unique<FailingSink>(std::make_unique<MemoryByteSink>(bytes), failAt, false, record);
         failedStep = 0;  // 0: the open itself
         GifStatus status = writer.openGifStream(std::move(sink), 256, 192, 16, 6, true);
         writesAfterStep.push_back(record.writes);
@@ -343,9 +344,10 @@ TEST(GifWriterFailure, AFailedCloseOfTheOutputIsAWriteFailure) {
     Bytes bytes;
     FailingSink::Record record;
     GifWriter writer;
-    ASSERT_EQ(writer.openGifStream(std::make_unique<FailingSink>(std::make_unique<MemorySink>(bytes), 0, true, record),
-                                   4, 4, 2, 1, false),
-              GifStatus::Ok);
+    ASSERT_EQ(
+        writer.openGifStream(std::make_unique<FailingSink>(std::make_unique<MemoryByteSink>(bytes), 0, true, record), 4,
+                             4, 2, 1, false),
+        GifStatus::Ok);
     EXPECT_EQ(writer.closeGifStream(), GifStatus::WriteFailed);
     EXPECT_TRUE(record.closed);
     EXPECT_FALSE(writer.isOpen());

@@ -14,7 +14,6 @@ namespace {
 
 using test::Bytes;
 using test::CountingAllocator;
-using test::MemorySink;
 
 // Pixels of a width x height rectangle at (0, 0), row-major.
 PixelSource sourceOf(const Bytes& pixels, int width) {
@@ -26,7 +25,7 @@ PixelSource sourceOf(const Bytes& pixels, int width) {
 // The image data of one frame as the coder writes it.
 Bytes encodeToMemory(const Bytes& pixels, int width, int height, int minCodeSize = 4) {
     Bytes bytes;
-    MemorySink sink(bytes);
+    MemoryByteSink sink(bytes);
     GifByteOutput output;
     output.attach(&sink);
     LzwEncoder encoder(output, heapTableAllocator());
@@ -174,7 +173,7 @@ TEST(SubBlockData, GiflibReadsLongFramesBackUnchanged) {
         }
         Bytes bytes;
         GifWriter writer;
-        ASSERT_EQ(writer.openGifStream(std::make_unique<MemorySink>(bytes), static_cast<std::uint16_t>(c.width),
+        ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), static_cast<std::uint16_t>(c.width),
                                        static_cast<std::uint16_t>(c.height), c.colours, 8, false),
                   GifStatus::Ok);
         ASSERT_EQ(writer.writeColourTable(false), GifStatus::Ok);
@@ -207,7 +206,7 @@ protected:
     }
 
     Bytes bytes;
-    MemorySink sink{bytes};
+    MemoryByteSink sink{bytes};
     GifByteOutput output;
     SubBlockPacker packer{output};
 };
@@ -268,7 +267,7 @@ TEST(LzwFailure, TablesOutOfMemoryWritesNothingAndHoldsNothing) {
     for (std::size_t failing = 1; failing <= 3; ++failing) {
         CountingAllocator memory(failing);
         Bytes bytes;
-        MemorySink sink(bytes);
+        MemoryByteSink sink(bytes);
         GifByteOutput output;
         output.attach(&sink);
         LzwEncoder encoder(output, memory);
@@ -290,7 +289,7 @@ TEST(LzwFailure, AFailedSubBlockWriteReleasesTheTables) {
         CountingAllocator memory;
         Bytes bytes;
         test::FailingSink::Record record;
-        test::FailingSink sink(std::make_unique<MemorySink>(bytes), failAt, false, record);
+        test::FailingSink sink(std::make_unique<MemoryByteSink>(bytes), failAt, false, record);
         GifByteOutput output;
         output.attach(&sink);
         LzwEncoder encoder(output, memory);

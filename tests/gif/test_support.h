@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the GIF writer's file and memory, a working-folder switch,
-// and a reader that decodes streams with giflib.
+// Stand-ins for the GIF writer's file and memory that fail on demand, a
+// working-folder switch, and a reader that decodes streams with giflib.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,20 +16,6 @@
 #include "scratch_folder.h"
 
 namespace blokaro::test {
-
-// Keeps the stream in memory; counts writes and records where each began.
-class MemorySink final : public ByteSink {
-public:
-    explicit MemorySink(Bytes& bytes) : bytes_(bytes) {}
-    bool write(const std::uint8_t* data, std::size_t count) override {
-        bytes_.insert(bytes_.end(), data, data + count);
-        return true;
-    }
-    bool close() override { return true; }
-
-private:
-    Bytes& bytes_;
-};
 
 // Passes writes on to another sink, except that write number failAt (from 1)
 // fails and takes nothing; close can be made to fail too. Counts its writes,

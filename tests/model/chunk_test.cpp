@@ -35,7 +35,7 @@ TEST(DensityPatterns, LevelLDrawsLPlusOnePixelsAndNeverOne) {
 }
 
 TEST(ChunkToScreenBitmap, UniformPictures) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     ScreenImage out;
     out.fill(0xAA);
@@ -48,7 +48,7 @@ TEST(ChunkToScreenBitmap, UniformPictures) {
 }
 
 TEST(ChunkToScreenBitmap, SingleLevelOneCell) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     ScreenImage out{};
     chunk[0] = 0x01;
@@ -67,7 +67,7 @@ TEST(ChunkToScreenBitmap, SingleLevelOneCell) {
 }
 
 TEST(ChunkToScreenImage, AttributesFromFlag) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     chunk[1535] = 0x5D;
     ScreenImage screen = newScreenImage();

@@ -10,7 +10,7 @@ namespace {
 
 class Conversion : public ::testing::Test {
 protected:
-    LineOffsetTable lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ScreenImage screen = newScreenImage();
     ChunkImage chunk{};
 

@@ -62,7 +62,7 @@ ScreenImage randomScreen(unsigned seed) {
 }
 
 TEST(Optimize, LooksTheSameAndLeavesNoPaperBrighterThanInk) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     for (unsigned seed : {1u, 2u, 3u}) {
         ScreenImage screen = randomScreen(seed);
         PreviewImage before, after;
@@ -79,7 +79,7 @@ TEST(Optimize, LooksTheSameAndLeavesNoPaperBrighterThanInk) {
 }
 
 TEST(Optimize, CellRules) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     ScreenImage screen = newScreenImage();
     auto fillCell = [&](int column, std::uint8_t attribute, std::uint8_t bits) {
         screen[attributeOffset(0, column)] = attribute;

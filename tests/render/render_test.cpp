@@ -109,7 +109,7 @@ TEST(ChunkPreview, FromAttributesUsesTheCellOverTwoChunkRows) {
 // The chunk preview is what the screen preview shows for the screen that
 // "Save chunk as" writes.
 TEST(ChunkPreview, EqualsScreenPreviewOfExpandedChunk) {
-    const auto lines = buildLineOffsetTable();
+    const LineOffsetTable& lines = ScreenLineOffsets;
     std::mt19937 random(7);
     ChunkImage chunk;
     ScreenImage screen = newScreenImage();
