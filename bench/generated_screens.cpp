@@ -1,13 +1,41 @@
 #include "generated_screens.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <stdexcept>
 
 #include "export/safe_file.h"
+#include "files/file_prefix.h"
 
 namespace blokaro::bench {
 
+namespace {
+
+// The .scr files of the folder, in name order, round and round up to count.
+std::vector<ScreenImage> screensFrom(const std::filesystem::path& folder, std::size_t count, bool flashing) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".scr") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<ScreenImage> screens;
+    for (std::size_t n = 0; n < count && !files.empty(); ++n) {
+        ScreenImage screen = newScreenImage();
+        readFilePrefix(files[n % files.size()].string(), screen.data(), screen.size());
+        if (flashing) screen[ScreenBitmapSize + n * 37 % ScreenAttributeCount] |= 0x80;
+        screens.push_back(screen);
+    }
+    return screens;
+}
+
+}  // namespace
+
 std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
+    if (const char* folder = std::getenv("BLOKARO_BENCH_SCREENS"); folder != nullptr && *folder != '\0') {
+        auto screens = screensFrom(folder, count, flashing);
+        if (!screens.empty()) return screens;
+    }
     std::mt19937 random(20240601);
     const LineOffsetTable& lines = ScreenLineOffsets;
     std::vector<ScreenImage> screens(count, newScreenImage());

@@ -1,6 +1,11 @@
 #include "cli/cli.h"
 
+#include <unistd.h>
+
+#include <iostream>
+
 #include "cli/arguments.h"
+#include "cli/batch.h"
 #include "cli/command_table.h"
 #include "cli/diagnostics.h"
 
@@ -12,7 +17,10 @@ constexpr const char* Program = "blokaro-cli";
 
 void printShortUsage(std::ostream& stream) {
     stream << "Usage:\n";
-    for (const CommandSpec& command : commandTable()) stream << "  " << Program << ' ' << command.synopsis << '\n';
+    for (const CommandSpec& command : commandTable()) {
+        stream << "  " << Program << ' ' << command.synopsis << '\n';
+        if (command.batchSynopsis != nullptr) stream << "  " << Program << ' ' << command.batchSynopsis << '\n';
+    }
     stream << "Try '" << Program << " --help' for more information.\n";
 }
 
@@ -23,16 +31,25 @@ void printHelp(std::ostream& out) {
         << "Converts and exports ZX Spectrum screens (.scr, 6912 bytes) and 64x48 chunk pictures\n"
         << "(.chk, 1536 bytes), writing exactly the files the Blokaro 4x4 window writes.\n\n"
         << "Commands:\n";
-    for (const CommandSpec& command : commandTable())
-        out << "  " << Program << ' ' << command.synopsis << "\n      " << command.summary << '\n';
+    for (const CommandSpec& command : commandTable()) {
+        out << "  " << Program << ' ' << command.synopsis << '\n';
+        if (command.batchSynopsis != nullptr) out << "  " << Program << ' ' << command.batchSynopsis << '\n';
+        out << "      " << command.summary << '\n';
+    }
     out << "\nA file that is not the format's size is read by its first bytes, with a warning.\n"
         << "'-' is an ordinary file name; nothing is read from standard input.\n\n"
+        << "The batch forms (--output-dir=DIR) do every INPUT as the single call would and write its\n"
+        << "output into DIR under the input's name with the command's extension; --jobs=N works on N\n"
+        << "files at a time (default: the number of cores). Two inputs that would write the same\n"
+        << "output are a usage error, found before anything is written.\n\n"
         << "Exit status: 0 when every file was written, 1 when any input failed,\n"
         << "2 for a usage error.\n";
 }
 
 void printCommandHelp(const CommandSpec& command, std::ostream& out) {
-    out << "Usage: " << Program << ' ' << command.synopsis << "\n\n" << command.details << '\n';
+    out << "Usage: " << Program << ' ' << command.synopsis << '\n';
+    if (command.batchSynopsis != nullptr) out << "       " << Program << ' ' << command.batchSynopsis << '\n';
+    out << '\n' << command.details << '\n';
     if (!command.options.empty()) {
         out << "\nOptions:\n";
         for (const OptionSpec& option : command.options) {
@@ -52,13 +69,24 @@ int usageError(const std::string& text, std::ostream& err) {
 
 int commandUsageError(const CommandSpec& command, const std::string& text, std::ostream& err) {
     err << Program << ' ' << command.name << ": " << text << '\n'
-        << "Usage: " << Program << ' ' << command.synopsis << '\n'
-        << "Try '" << Program << ' ' << command.name << " --help' for more information.\n";
+        << "Usage: " << Program << ' ' << command.synopsis << '\n';
+    if (command.batchSynopsis != nullptr) err << "       " << Program << ' ' << command.batchSynopsis << '\n';
+    err << "Try '" << Program << ' ' << command.name << " --help' for more information.\n";
     return ExitUsage;
 }
 
+// A command that takes several inputs anyway (gif) runs them as a batch when
+// --jobs is given; the others need --output-dir for that.
+bool runsAsBatch(const CommandSpec& command, const Arguments& arguments) {
+    if (command.runOne == nullptr) return false;
+    return isBatch(arguments) || (command.lastOperandRepeats && arguments.value(JobsOption.name).has_value());
+}
+
 // Empty when the number of operands fits the command.
-std::string operandCountError(const CommandSpec& command, const std::vector<std::string>& operands) {
+std::string operandCountError(const CommandSpec& command, const Arguments& arguments) {
+    const std::vector<std::string>& operands = arguments.operands;
+    if (runsAsBatch(command, arguments)) return operands.empty() ? "missing INPUT" : "";
+    if (arguments.value(JobsOption.name)) return "--jobs goes with --output-dir";
     if (operands.size() < command.operands.size()) return std::string("missing ") + command.operands[operands.size()];
     if (!command.lastOperandRepeats && operands.size() > command.operands.size())
         return "unexpected operand '" + operands[command.operands.size()] + "'";
@@ -91,12 +119,27 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return ExitOk;
     }
     std::string problem = parsed.error;
-    if (problem.empty()) problem = operandCountError(*command, parsed.arguments.operands);
+    if (problem.empty()) problem = operandCountError(*command, parsed.arguments);
     if (problem.empty() && command->validate != nullptr) problem = command->validate(parsed.arguments);
     if (!problem.empty()) return commandUsageError(*command, problem, err);
 
     Diagnostics diagnostics(err);
-    command->run(parsed.arguments, diagnostics);
+    if (runsAsBatch(*command, parsed.arguments)) {
+        std::vector<BatchFile> files;
+        for (const std::string& input : parsed.arguments.operands)
+            files.push_back({input, command->batchOutput(parsed.arguments, input)});
+        problem = checkBatch(parsed.arguments, files);
+        if (!problem.empty()) return commandUsageError(*command, problem, err);
+        BatchOptions options;
+        options.jobs = jobsWanted(parsed.arguments);
+        options.showProgress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+        runBatch(parsed.arguments.value(OutputDirOption.name).value_or(""), files, options, err, diagnostics,
+                 [&](const BatchFile& file, Diagnostics& fileDiagnostics) {
+                     command->runOne(parsed.arguments, file.input, file.output, fileDiagnostics);
+                 });
+    } else {
+        command->run(parsed.arguments, diagnostics);
+    }
     return diagnostics.anyFailed() ? ExitInputFailed : ExitOk;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/command_table.h"
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 
 namespace blokaro::cli {
@@ -19,27 +20,37 @@ std::vector<CommandSpec> buildTable() {
          "convert a screen into a 1536-byte chunk picture",
          "Reads the screen file INPUT as Picture > \"Open..\" does (its first 6912 bytes over the start-up\n"
          "screen), converts it as \"Autoconvert from picture\" does, counting the ink pixels of every\n"
-         "4 x 4 block, and writes the 1536-byte chunk file OUTPUT.",
+         "4 x 4 block, and writes the 1536-byte chunk file OUTPUT. The batch form writes DIR/NAME.chk\n"
+         "for every INPUT named NAME.EXT.",
          {{"--overflow",
            "MODE",
            {"clamp", "and"},
            "how a full block is stored: clamp = \"If overflow replace color to 15\" (the default),\n"
-           "      and = \"If overflow color AND 15\""}},
+           "      and = \"If overflow color AND 15\""},
+          OutputDirOption,
+          JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          nullptr,
-         runToChunk},
+         runToChunk,
+         "to-chunk [--overflow=clamp|and] --output-dir=DIR [--jobs=N] INPUT...",
+         chunkOutputFor,
+         convertToChunk},
         {"to-screen",
          "to-screen [--colours-from=SCREEN] INPUT OUTPUT",
          "expand a chunk picture into a 6912-byte screen",
          "Reads the chunk file INPUT as Chunk > \"Open\" does (its first 1536 bytes over the start-up\n"
          "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
-         "the dither patterns of the levels, with every attribute 71 unless --colours-from is given.",
-         {ColoursFrom},
+         "the dither patterns of the levels, with every attribute 71 unless --colours-from is given.\n"
+         "The batch form writes DIR/NAME.scr for every INPUT named NAME.EXT.",
+         {ColoursFrom, OutputDirOption, JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          nullptr,
-         runToScreen},
+         runToScreen,
+         "to-screen [--colours-from=SCREEN] --output-dir=DIR [--jobs=N] INPUT...",
+         screenOutputFor,
+         convertToScreen},
         {"preview",
          "preview [--black-white] [--colours-from=SCREEN] INPUT OUTPUT",
          "write the preview of a screen or chunk picture as BMP, JPEG or PNG",
@@ -48,39 +59,57 @@ std::vector<CommandSpec> buildTable() {
          "A screen gives the screen preview (\"Picture color\"), a chunk picture the chunk preview\n"
          "(white on black). OUTPUT's extension picks the format: .bmp, .jpg, .jpeg or .png, in any\n"
          "case; the image is written as the save commands write it. An option for the other kind\n"
-         "of picture is ignored with a warning.",
+         "of picture is ignored with a warning. The batch form writes DIR/NAME.FORMAT for every INPUT\n"
+         "named NAME.EXT.",
          {{"--black-white", nullptr, {}, "screens: the \"Picture black-white\" preview"},
-          {"--colours-from", "SCREEN", {}, "chunk pictures: draw in the attribute colours of the screen file SCREEN"}},
+          {"--colours-from", "SCREEN", {}, "chunk pictures: draw in the attribute colours of the screen file SCREEN"},
+          OutputDirOption,
+          {"--format", "FORMAT", {"bmp", "jpg", "png"}, "batch form: the format of every output, and its extension"},
+          JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validatePreview,
-         runPreview},
+         runPreview,
+         "preview [--black-white] [--colours-from=SCREEN] --output-dir=DIR --format=bmp|jpg|png [--jobs=N] INPUT...",
+         previewOutputFor,
+         previewOne},
         {"gif",
          "gif INPUT...",
          "export screens as GIF images beside them, animated when a cell flashes",
          "For each INPUT, the \"GIF+flash(*.gif)\" export: reads INPUT, else INPUT.scr, else INPUT.SCR,\n"
          "and writes the GIF beside it (pic.scr gives pic.gif, PIC.SCR gives PIC.GIF, other names get\n"
          ".gif appended): a still image, or a looping two-frame animation when any cell flashes.\n"
-         "Failures are reported on standard error and the other inputs are still exported.",
-         {},
+         "Failures are reported on standard error and the other inputs are still exported.\n"
+         "With --output-dir the GIFs go into DIR instead (pic.scr gives DIR/pic.gif); --jobs alone\n"
+         "exports beside the inputs, N files at a time.",
+         {OutputDirOption, JobsOption},
          {"INPUT"},
          true,
          nullptr,
-         runGif},
+         runGif,
+         "gif [--output-dir=DIR] [--jobs=N] INPUT...",
+         gifOutputFor,
+         gifOne},
         {"edit",
          "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
          "apply one of the window's edits and write the result",
          "INPUT is recognised as a file dropped on the window is; the edit must suit its kind.\n"
-         "OUTPUT is the edited picture, 1536 bytes for a chunk picture, 6912 for a screen.",
+         "OUTPUT is the edited picture, 1536 bytes for a chunk picture, 6912 for a screen. The batch\n"
+         "form writes DIR/NAME.chk (chunk edits) or DIR/NAME.scr (screen edits) for every INPUT named NAME.EXT.",
          {{"--invert", nullptr, {}, "chunk pictures: \"Invert\", every level L becomes 15 - L"},
           {"--swap-halves", nullptr, {}, "chunk pictures: \"Swap L<>R\", the two cells of each byte trade places"},
           {"--invert-data", nullptr, {}, "screens: \"Invert data\", every pixel flips"},
           {"--invert-all", nullptr, {}, "screens: \"Invert data and attributes\""},
-          {"--optimize", nullptr, {}, "screens: \"Optimize\", every cell's ink becomes its brighter colour"}},
+          {"--optimize", nullptr, {}, "screens: \"Optimize\", every cell's ink becomes its brighter colour"},
+          OutputDirOption,
+          JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateEdit,
-         runEdit},
+         runEdit,
+         "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize --output-dir=DIR [--jobs=N] INPUT...",
+         editOutputFor,
+         editOne},
         {"split",
          "split INPUT NAME",
          "write a screen's bitmap and attributes as NAME.dat and NAME.atr",

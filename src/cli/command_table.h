@@ -20,6 +20,11 @@ struct CommandSpec {
     std::string (*validate)(const Arguments&) = nullptr;
     // Reports each failure through diagnostics.
     void (*run)(const Arguments&, Diagnostics&) = nullptr;
+    // Commands with a batch form (--output-dir=DIR INPUT...): its usage line,
+    // the output an input gets in DIR, and the work on one input and output.
+    const char* batchSynopsis = nullptr;
+    std::string (*batchOutput)(const Arguments&, const std::string& input) = nullptr;
+    void (*runOne)(const Arguments&, const std::string& input, const std::string& output, Diagnostics&) = nullptr;
 };
 
 const std::vector<CommandSpec>& commandTable();

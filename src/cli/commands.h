@@ -14,6 +14,24 @@ void runGif(const Arguments& arguments, Diagnostics& diagnostics);
 void runEdit(const Arguments& arguments, Diagnostics& diagnostics);
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics);
 
+// One input to one output, as the single call does it; the batch form runs it for every input.
+void convertToChunk(const Arguments& arguments, const std::string& input, const std::string& output,
+                    Diagnostics& diagnostics);
+void convertToScreen(const Arguments& arguments, const std::string& input, const std::string& output,
+                     Diagnostics& diagnostics);
+void previewOne(const Arguments& arguments, const std::string& input, const std::string& output,
+                Diagnostics& diagnostics);
+// An empty output puts the GIF beside the input.
+void gifOne(const Arguments& arguments, const std::string& input, const std::string& output, Diagnostics& diagnostics);
+void editOne(const Arguments& arguments, const std::string& input, const std::string& output, Diagnostics& diagnostics);
+
+// The output of an input in the batch's folder.
+std::string chunkOutputFor(const Arguments& arguments, const std::string& input);
+std::string screenOutputFor(const Arguments& arguments, const std::string& input);
+std::string previewOutputFor(const Arguments& arguments, const std::string& input);
+std::string gifOutputFor(const Arguments& arguments, const std::string& input);
+std::string editOutputFor(const Arguments& arguments, const std::string& input);
+
 // Usage checks that need more than the option table.
 [[nodiscard]] std::string validatePreview(const Arguments& arguments);
 [[nodiscard]] std::string validateEdit(const Arguments& arguments);

@@ -1,4 +1,5 @@
 // to-chunk and to-screen: the conversion and the chunk's "ZX Screen(*.scr)" save.
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "model/chunk.h"
@@ -7,8 +8,23 @@
 namespace blokaro::cli {
 
 void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
-    const std::string& input = arguments.operands.at(0);
-    const std::string& output = arguments.operands.at(1);
+    convertToChunk(arguments, arguments.operands.at(0), arguments.operands.at(1), diagnostics);
+}
+
+void runToScreen(const Arguments& arguments, Diagnostics& diagnostics) {
+    convertToScreen(arguments, arguments.operands.at(0), arguments.operands.at(1), diagnostics);
+}
+
+std::string chunkOutputFor(const Arguments& arguments, const std::string& input) {
+    return outputInFolder(*arguments.value(OutputDirOption.name), input, "chk");
+}
+
+std::string screenOutputFor(const Arguments& arguments, const std::string& input) {
+    return outputInFolder(*arguments.value(OutputDirOption.name), input, "scr");
+}
+
+void convertToChunk(const Arguments& arguments, const std::string& input, const std::string& output,
+                    Diagnostics& diagnostics) {
     const auto screen = loadScreenFile(input, diagnostics);
     if (!screen) return;
 
@@ -20,9 +36,8 @@ void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
     writePicture(output, chunk, diagnostics);
 }
 
-void runToScreen(const Arguments& arguments, Diagnostics& diagnostics) {
-    const std::string& input = arguments.operands.at(0);
-    const std::string& output = arguments.operands.at(1);
+void convertToScreen(const Arguments& arguments, const std::string& input, const std::string& output,
+                     Diagnostics& diagnostics) {
     const auto chunk = loadChunkFile(input, diagnostics);
     if (!chunk) return;
 

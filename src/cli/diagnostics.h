@@ -20,6 +20,8 @@ public:
     void warn(const std::string& file, const std::string& text);
 
     bool anyFailed() const { return failed_; }
+    // A failure already reported elsewhere (by a batch's own diagnostics).
+    void noteFailure() { failed_ = true; }
 
 private:
     std::ostream& err_;

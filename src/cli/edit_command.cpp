@@ -1,4 +1,5 @@
 // edit: the window's whole-picture edits, each on the kind it belongs to.
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "model/edits.h"
@@ -44,9 +45,18 @@ std::string validateEdit(const Arguments& arguments) {
                       : "choose only one edit";
 }
 
+// A chunk edit writes a chunk picture, a screen edit a screen.
+std::string editOutputFor(const Arguments& arguments, const std::string& input) {
+    return outputInFolder(*arguments.value(OutputDirOption.name), input,
+                          chosenEdit(arguments).kind == PictureKind::Chunk ? "chk" : "scr");
+}
+
 void runEdit(const Arguments& arguments, Diagnostics& diagnostics) {
-    const std::string& input = arguments.operands.at(0);
-    const std::string& output = arguments.operands.at(1);
+    editOne(arguments, arguments.operands.at(0), arguments.operands.at(1), diagnostics);
+}
+
+void editOne(const Arguments& arguments, const std::string& input, const std::string& output,
+             Diagnostics& diagnostics) {
     const EditRow& edit = chosenEdit(arguments);
     const auto kind = recognisePicture(input, diagnostics);
     if (!kind) return;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "export/safe_file.h"
@@ -32,7 +33,9 @@ struct CollectedGif {
     std::vector<std::uint8_t> bytes;
 };
 
-void exportOne(const std::string& input, Diagnostics& diagnostics) {
+}  // namespace
+
+void gifOne(const Arguments&, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
     // The export reads only the first 6912 bytes and rejects fewer itself.
     if (const auto found = findScreenFile(input)) warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
 
@@ -44,13 +47,21 @@ void exportOne(const std::string& input, Diagnostics& diagnostics) {
     });
     ErrorLines messages(input, diagnostics);
     if (exportFlashGif(input, messages, writer) != 0) return;
-    if (!writeWholeFile(gif.path, gif.bytes.data(), gif.bytes.size())) diagnostics.fail(gif.path, CannotWrite);
+    const std::string& path = output.empty() ? gif.path : output;
+    if (!writeWholeFile(path, gif.bytes.data(), gif.bytes.size())) diagnostics.fail(path, CannotWrite);
 }
 
-}  // namespace
+// Named after the file the export reads (pic gives pic.scr when that is the one
+// found): in the batch's folder, or beside it without one.
+std::string gifOutputFor(const Arguments& arguments, const std::string& input) {
+    const auto found = findScreenFile(input);
+    const std::string& name = found ? *found : input;
+    if (!isBatch(arguments)) return gifNameFor(name);
+    return outputInFolder(*arguments.value(OutputDirOption.name), name, "gif");
+}
 
 void runGif(const Arguments& arguments, Diagnostics& diagnostics) {
-    for (const std::string& input : arguments.operands) exportOne(input, diagnostics);
+    for (const std::string& input : arguments.operands) gifOne(arguments, input, {}, diagnostics);
 }
 
 }  // namespace blokaro::cli

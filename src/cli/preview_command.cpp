@@ -1,4 +1,5 @@
 // preview: the BMP, JPEG or PNG image that the save commands write of either preview.
+#include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "export/raster_export.h"
@@ -43,13 +44,24 @@ std::optional<PreviewImage> chunkPreviewOf(const std::string& input, const Argum
 }  // namespace
 
 std::string validatePreview(const Arguments& arguments) {
-    if (arguments.operands.size() < 2 || formatFor(arguments.operands[1])) return {};
+    // In the batch form --format names the outputs' extension; a single
+    // call's OUTPUT carries its own.
+    if (isBatch(arguments) != arguments.value("--format").has_value())
+        return isBatch(arguments) ? "--output-dir needs --format=bmp, jpg or png" : "--format goes with --output-dir";
+    if (isBatch(arguments) || arguments.operands.size() < 2 || formatFor(arguments.operands[1])) return {};
     return "OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + arguments.operands[1] + "'";
 }
 
+std::string previewOutputFor(const Arguments& arguments, const std::string& input) {
+    return outputInFolder(*arguments.value(OutputDirOption.name), input, *arguments.value("--format"));
+}
+
 void runPreview(const Arguments& arguments, Diagnostics& diagnostics) {
-    const std::string& input = arguments.operands.at(0);
-    const std::string& output = arguments.operands.at(1);
+    previewOne(arguments, arguments.operands.at(0), arguments.operands.at(1), diagnostics);
+}
+
+void previewOne(const Arguments& arguments, const std::string& input, const std::string& output,
+                Diagnostics& diagnostics) {
     const auto kind = recognisePicture(input, diagnostics);
     if (!kind) return;
 

@@ -108,9 +108,8 @@ GifStatus GifWriter::writeImageDescriptor(const FrameRectangle& rectangle) {
     return GifStatus::Ok;
 }
 
-GifStatus GifWriter::writeFrame(std::int16_t left, std::int16_t top, int width, int height, PixelSource pixelSource,
-                                bool withControlBlock, std::uint16_t delay) {
-    FrameRectangle rectangle;
+GifStatus GifWriter::beginFrame(std::int16_t left, std::int16_t top, int width, int height, bool withControlBlock,
+                                std::uint16_t delay, FrameRectangle& rectangle, int& minCodeSize) {
     if (width < 0) {
         width = screenWidth_;
         left = 0;
@@ -128,14 +127,33 @@ GifStatus GifWriter::writeFrame(std::int16_t left, std::int16_t top, int width, 
     if (writeImageDescriptor(rectangle) != GifStatus::Ok) return GifStatus::WriteFailed;
 
     // Code sizes below 2 are not valid GIF; a stream without colours codes as 2 too.
-    const int minCodeSize = std::max(bitWidthFor(colourCount_), 2);
+    minCodeSize = std::max(bitWidthFor(colourCount_), 2);
     if (putByte(static_cast<unsigned>(minCodeSize)) != GifStatus::Ok) return GifStatus::WriteFailed;
+    return GifStatus::Ok;
+}
 
-    const GifStatus coded = encoder_.encodeFrame(minCodeSize, rectangle, std::move(pixelSource));
+GifStatus GifWriter::endFrame(GifStatus coded) {
     if (coded != GifStatus::Ok) return coded;
-
     if (putByte(BlockTerminator) != GifStatus::Ok) return GifStatus::WriteFailed;
     return GifStatus::Ok;
+}
+
+GifStatus GifWriter::writeFrame(std::int16_t left, std::int16_t top, int width, int height, PixelSource pixelSource,
+                                bool withControlBlock, std::uint16_t delay) {
+    FrameRectangle rectangle;
+    int minCodeSize = 0;
+    const GifStatus begun = beginFrame(left, top, width, height, withControlBlock, delay, rectangle, minCodeSize);
+    if (begun != GifStatus::Ok) return begun;
+    return endFrame(encoder_.encodeFrame(minCodeSize, rectangle, std::move(pixelSource)));
+}
+
+GifStatus GifWriter::writeFrame(std::int16_t left, std::int16_t top, int width, int height, const IndexRows& rows,
+                                bool withControlBlock, std::uint16_t delay) {
+    FrameRectangle rectangle;
+    int minCodeSize = 0;
+    const GifStatus begun = beginFrame(left, top, width, height, withControlBlock, delay, rectangle, minCodeSize);
+    if (begun != GifStatus::Ok) return begun;
+    return endFrame(encoder_.encodeFrame(minCodeSize, rectangle, rows));
 }
 
 GifStatus GifWriter::closeGifStream() {

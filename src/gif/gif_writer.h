@@ -11,6 +11,7 @@
 #include "gif/byte_sink.h"
 #include "gif/gif_format.h"
 #include "gif/gif_status.h"
+#include "gif/index_rows.h"
 #include "gif/lzw_encoder.h"
 #include "gif/pixel_source.h"
 #include "gif/table_allocator.h"
@@ -53,6 +54,9 @@ public:
     // With a control block, delay is in hundredths of a second.
     GifStatus writeFrame(std::int16_t left, std::int16_t top, int width, int height, PixelSource pixelSource,
                          bool withControlBlock, std::uint16_t delay);
+    // The same frame from rows of palette indices, row 0 being the frame's top row.
+    GifStatus writeFrame(std::int16_t left, std::int16_t top, int width, int height, const IndexRows& rows,
+                         bool withControlBlock, std::uint16_t delay);
 
     // Writes the trailer, then closes the output and releases the tables. When
     // the trailer cannot be written the stream stays open. A close that loses
@@ -75,6 +79,10 @@ private:
     GifStatus writeHeader(bool withExtensions);
     GifStatus writeControlBlock(std::uint16_t delay);
     GifStatus writeImageDescriptor(const FrameRectangle& rectangle);
+    // The blocks before a frame's image data; Ok with the rectangle and the code size to code it with.
+    GifStatus beginFrame(std::int16_t left, std::int16_t top, int width, int height, bool withControlBlock,
+                         std::uint16_t delay, FrameRectangle& rectangle, int& minCodeSize);
+    GifStatus endFrame(GifStatus coded);
 
     SinkOpener openSink_;
     TableAllocator& allocator_;

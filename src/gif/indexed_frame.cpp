@@ -34,8 +34,8 @@ std::uint16_t indexedPixelAt(const IndexedFrame& frame, std::int16_t x, std::int
 GifStatus buildIndexedFrame(GifWriter& writer, const ScreenImage& screen, const LineOffsetTable& lines,
                             FlashPhase phase, bool animated, IndexedFrame& frame) {
     fillIndexedFrame(screen, lines, phase, frame);
-    const PixelSource source = [&frame](std::int16_t x, std::int16_t y) { return indexedPixelAt(frame, x, y); };
-    return writer.writeFrame(0, 0, ScreenWidth, ScreenHeight, source, animated, FlashDelay);
+    return writer.writeFrame(0, 0, ScreenWidth, ScreenHeight, IndexRows{frame.data(), ScreenWidth}, animated,
+                             FlashDelay);
 }
 
 }  // namespace blokaro

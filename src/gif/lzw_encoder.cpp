@@ -37,6 +37,17 @@ GifStatus LzwEncoder::encodeFrame(int minCodeSize, const FrameRectangle& rectang
     return status;
 }
 
+GifStatus LzwEncoder::encodeFrame(int minCodeSize, const FrameRectangle& rectangle, const IndexRows& rows) {
+    if (DirectLzwCoder::suits(minCodeSize, rectangle, rows)) return direct_.encodeFrame(minCodeSize, rectangle, rows);
+    // Row r, column c of the rectangle is the pixel at (left + c, top + r).
+    const FrameRectangle at = rectangle;
+    return encodeFrame(minCodeSize, rectangle, [rows, at](std::int16_t x, std::int16_t y) {
+        const auto column = static_cast<std::uint16_t>(x - at.left);
+        const auto row = static_cast<std::uint16_t>(y - at.top);
+        return static_cast<std::uint16_t>(rows.first[row * rows.stride + column]);
+    });
+}
+
 GifStatus LzwEncoder::codePixels(int minCodeSize) {
     const auto clearCode = static_cast<std::uint16_t>(1u << minCodeSize);
     const auto endCode = static_cast<std::uint16_t>(clearCode + 1);

@@ -7,6 +7,7 @@
 #include "gif/lzw_encoder.h"
 #include "gif/string_table.h"
 #include "gif/sub_block_packer.h"
+#include "reference_lzw.h"
 #include "test_support.h"
 
 namespace blokaro::test {
@@ -22,8 +23,8 @@ PixelSource sourceOf(const Bytes& pixels, int width) {
     };
 }
 
-// The image data of one frame as the coder writes it.
-Bytes encodeToMemory(const Bytes& pixels, int width, int height, int minCodeSize = 4) {
+// The image data of one frame as the coder writes it from a pixel source, or from rows.
+Bytes encodeWith(const Bytes& pixels, int width, int height, int minCodeSize, bool fromRows) {
     Bytes bytes;
     MemoryByteSink sink(bytes);
     GifByteOutput output;
@@ -32,9 +33,21 @@ Bytes encodeToMemory(const Bytes& pixels, int width, int height, int minCodeSize
     FrameRectangle rectangle;
     rectangle.width = static_cast<std::uint16_t>(width);
     rectangle.height = static_cast<std::uint16_t>(height);
-    EXPECT_EQ(encoder.encodeFrame(minCodeSize, rectangle, sourceOf(pixels, width)), GifStatus::Ok);
+    const GifStatus status = fromRows ? encoder.encodeFrame(minCodeSize, rectangle,
+                                                            IndexRows{pixels.data(), static_cast<std::size_t>(width)})
+                                      : encoder.encodeFrame(minCodeSize, rectangle, sourceOf(pixels, width));
+    EXPECT_EQ(status, GifStatus::Ok);
     EXPECT_FALSE(encoder.holdsTables());
     return bytes;
+}
+
+// Both ways in give the image data of the plain coder of the hashed table.
+Bytes encodeToMemory(const Bytes& pixels, int width, int height, int minCodeSize = 4) {
+    const Bytes expected = test::referenceImageData(pixels, width, height, minCodeSize);
+    const Bytes fromSource = encodeWith(pixels, width, height, minCodeSize, false);
+    EXPECT_EQ(fromSource, expected) << "pixel source, " << width << " x " << height;
+    EXPECT_EQ(encodeWith(pixels, width, height, minCodeSize, true), expected) << "rows, " << width << " x " << height;
+    return fromSource;
 }
 
 struct SubBlocks {
@@ -158,6 +171,72 @@ TEST(SubBlockData, FullTableIsClearedAtTwelveBits) {
     }
 }
 
+TEST(DirectCoder, RandomFramesCodeAsTheHashedTableDoes) {
+    // Noise fills the table several times over; runs and ramps make long strings;
+    // a few colours fill it on strings of another length.
+    struct Case {
+        const char* name;
+        int width, height, minCodeSize;
+        unsigned colours;
+        unsigned runLength;
+    };
+    const std::vector<Case> cases = {
+        {"noise, 16 colours", 256, 192, 4, 16, 1},
+        {"runs, 16 colours", 256, 192, 4, 16, 9},
+        {"long runs", 256, 192, 4, 16, 300},
+        {"4 colours at size 2", 256, 192, 2, 4, 1},
+        {"8 colours at size 3", 300, 211, 3, 8, 2},
+        {"2 colours at size 2", 640, 400, 2, 2, 1},
+        {"one column", 1, 9000, 4, 16, 1},
+        {"one row", 5000, 1, 4, 3, 4},
+        {"fewer colours than the size", 256, 192, 4, 5, 1},
+    };
+    unsigned seed = 100;
+    for (const Case& c : cases) {
+        for (int round = 0; round < 4; ++round) {
+            std::mt19937 random(++seed);
+            Bytes pixels(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+            std::uint8_t value = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                if (i % c.runLength == 0) value = static_cast<std::uint8_t>(random() % c.colours);
+                pixels[i] = value;
+            }
+            const Bytes expected = test::referenceImageData(pixels, c.width, c.height, c.minCodeSize);
+            ASSERT_EQ(encodeWith(pixels, c.width, c.height, c.minCodeSize, true), expected) << c.name << " " << round;
+        }
+    }
+}
+
+TEST(DirectCoder, RowsAreReadWithTheirStride) {
+    // A frame cut out of a wider picture: the bytes beside it must not be coded.
+    const Bytes picture = randomPixels(300 * 200, 77);
+    Bytes frame;
+    for (int y = 0; y < 192; ++y)
+        frame.insert(frame.end(), picture.begin() + y * 300 + 10, picture.begin() + y * 300 + 10 + 256);
+    Bytes bytes;
+    MemoryByteSink sink(bytes);
+    GifByteOutput output;
+    output.attach(&sink);
+    LzwEncoder encoder(output, heapTableAllocator());
+    FrameRectangle rectangle;
+    rectangle.width = 256;
+    rectangle.height = 192;
+    ASSERT_EQ(encoder.encodeFrame(4, rectangle, IndexRows{picture.data() + 10, 300}), GifStatus::Ok);
+    EXPECT_EQ(bytes, test::referenceImageData(frame, 256, 192, 4));
+}
+
+TEST(DirectCoder, IndicesOutsideTheCodeSizeGoThroughTheHashedTable) {
+    // 256 colours, and an index of 16 among size-4 pixels: both beyond 16 children.
+    for (const auto& [minCodeSize, top] : std::vector<std::pair<int, unsigned>>{{8, 256}, {4, 17}, {2, 9}}) {
+        std::mt19937 random(static_cast<unsigned>(minCodeSize));
+        Bytes pixels(256 * 192);
+        for (auto& p : pixels) p = static_cast<std::uint8_t>(random() % top);
+        EXPECT_EQ(encodeWith(pixels, 256, 192, minCodeSize, true),
+                  test::referenceImageData(pixels, 256, 192, minCodeSize))
+            << minCodeSize;
+    }
+}
+
 TEST(SubBlockData, GiflibReadsLongFramesBackUnchanged) {
     struct Case {
         std::uint16_t colours;
@@ -264,21 +343,25 @@ TEST(LzwStringTable, FindsEveryStringItEntered) {
 }
 
 TEST(LzwFailure, TablesOutOfMemoryWritesNothingAndHoldsNothing) {
-    for (std::size_t failing = 1; failing <= 3; ++failing) {
-        CountingAllocator memory(failing);
-        Bytes bytes;
-        MemoryByteSink sink(bytes);
-        GifByteOutput output;
-        output.attach(&sink);
-        LzwEncoder encoder(output, memory);
-        const Bytes pixels(16, 1);
-        FrameRectangle rectangle;
-        rectangle.width = 4;
-        rectangle.height = 4;
-        EXPECT_EQ(encoder.encodeFrame(4, rectangle, sourceOf(pixels, 4)), GifStatus::TablesOutOfMemory);
-        EXPECT_TRUE(bytes.empty());
-        EXPECT_EQ(memory.heldBlocks(), 0u) << failing;
-        EXPECT_EQ(memory.allocations(), failing);
+    for (const bool fromRows : {false, true}) {
+        for (std::size_t failing = 1; failing <= 3; ++failing) {
+            CountingAllocator memory(failing);
+            Bytes bytes;
+            MemoryByteSink sink(bytes);
+            GifByteOutput output;
+            output.attach(&sink);
+            LzwEncoder encoder(output, memory);
+            const Bytes pixels(16, 1);
+            FrameRectangle rectangle;
+            rectangle.width = 4;
+            rectangle.height = 4;
+            const GifStatus status = fromRows ? encoder.encodeFrame(4, rectangle, IndexRows{pixels.data(), 4})
+                                              : encoder.encodeFrame(4, rectangle, sourceOf(pixels, 4));
+            EXPECT_EQ(status, GifStatus::TablesOutOfMemory);
+            EXPECT_TRUE(bytes.empty());
+            EXPECT_EQ(memory.heldBlocks(), 0u) << failing;
+            EXPECT_EQ(memory.allocations(), failing);
+        }
     }
 }
 
@@ -300,6 +383,17 @@ TEST(LzwFailure, AFailedSubBlockWriteReleasesTheTables) {
         EXPECT_EQ(record.writes, failAt);
         EXPECT_EQ(bytes.size(), (failAt - 1) / 2 * 256 + ((failAt - 1) % 2));
         EXPECT_EQ(memory.heldBlocks(), 0u);
+
+        // The rows take the same writes, so they fail at the same point.
+        Bytes rowBytes;
+        test::FailingSink::Record rowRecord;
+        test::FailingSink rowSink(std::make_unique<MemoryByteSink>(rowBytes), failAt, false, rowRecord);
+        output.attach(&rowSink);
+        EXPECT_EQ(encoder.encodeFrame(4, rectangle, IndexRows{pixels.data(), 256}), GifStatus::WriteFailed);
+        EXPECT_EQ(rowRecord.offsets, record.offsets) << failAt;
+        EXPECT_EQ(rowBytes, bytes) << failAt;
+        EXPECT_EQ(memory.heldBlocks(), 0u);
+        EXPECT_FALSE(encoder.holdsTables());
     }
 }
 

@@ -1,0 +1,86 @@
+// The renderers and the conversion against a cold memcpy of a preview's
+// 147,456 bytes: each copy reads a buffer that is in no cache, since the
+// copies go round 32 MiB of them, more than any level of cache here holds.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "generated_screens.h"
+#include "model/conversion.h"
+#include "ratio.h"
+#include "render/renderers.h"
+
+namespace blokaro::bench {
+namespace {
+
+class RotatingCopy {
+public:
+    explicit RotatingCopy(std::size_t sources)
+        : sources_(sources, std::vector<std::uint8_t>(sizeof(PreviewImage::pixels), 1)) {}
+    void operator()(PreviewImage& into) {
+        std::memcpy(into.pixels.data(), sources_[next_++ % sources_.size()].data(), into.pixels.size());
+        benchmark::DoNotOptimize(into.pixels.data());
+        benchmark::ClobberMemory();
+    }
+
+private:
+    std::vector<std::vector<std::uint8_t>> sources_;
+    std::size_t next_ = 0;
+};
+
+template <typename Step>
+void againstColdCopy(benchmark::State& state, const char* name, Step step) {
+    RotatingCopy cold((32u << 20) / sizeof(PreviewImage::pixels));
+    PreviewImage copied;
+    RatioTimer timer;
+    std::size_t n = 0;
+    for (auto _ : state) {
+        const std::size_t i = n++ % ScreenCount;
+        timer.timeCandidate([&] { step(i); });
+        timer.timeBaseline([&] { cold(copied); });
+    }
+    timer.report(state, name, "memcpy");
+}
+
+void screenPreviewAgainstMemcpy(benchmark::State& state) {
+    const auto screens = generatedScreens(ScreenCount, false);
+    PreviewImage preview;
+    againstColdCopy(state, "render", [&](std::size_t i) {
+        renderScreenPreview(screens[i], PictureMode::Color, preview);
+        benchmark::DoNotOptimize(preview.pixels.data());
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(screenPreviewAgainstMemcpy)->Unit(benchmark::kMicrosecond);
+
+void chunkPreviewAgainstMemcpy(benchmark::State& state) {
+    const auto screens = generatedScreens(ScreenCount, false);
+    const LineOffsetTable lines = buildLineOffsetTable();
+    std::vector<ChunkImage> chunks(screens.size());
+    for (std::size_t i = 0; i < screens.size(); ++i)
+        convertScreenToChunk(screens[i], chunks[i], true, OverflowMode::ClampTo15, lines);
+    const auto mode = state.range(0) != 0 ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome;
+    PreviewImage preview;
+    againstColdCopy(state, "render", [&](std::size_t i) {
+        renderChunkPreview(chunks[i], screens[i], mode, preview);
+        benchmark::DoNotOptimize(preview.pixels.data());
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(chunkPreviewAgainstMemcpy)->ArgName("fromAttributes")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void screenToChunkAgainstMemcpy(benchmark::State& state) {
+    const auto screens = generatedScreens(ScreenCount, false);
+    const LineOffsetTable lines = buildLineOffsetTable();
+    ChunkImage chunk{};
+    againstColdCopy(state, "convert", [&](std::size_t i) {
+        convertScreenToChunk(screens[i], chunk, true, OverflowMode::ClampTo15, lines);
+        benchmark::DoNotOptimize(chunk.data());
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(screenToChunkAgainstMemcpy)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace blokaro::bench

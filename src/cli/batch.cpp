@@ -1,0 +1,152 @@
+#include "cli/batch.h"
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "export/target_path.h"
+
+namespace blokaro::cli {
+
+const OptionSpec OutputDirOption{"--output-dir",
+                                 "DIR",
+                                 {},
+                                 "batch form: every INPUT is done in turn and its output goes into the folder DIR "
+                                 "(made if missing),\n      named after the input"};
+const OptionSpec JobsOption{"--jobs", "N", {}, "batch form: work on N files at a time (default: the number of cores)"};
+
+namespace {
+
+constexpr unsigned MaxJobs = 1024;
+
+bool parseJobs(const std::string& text, unsigned& jobs) {
+    const char* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, jobs);
+    return error == std::errc() && rest == end && jobs >= 1 && jobs <= MaxJobs;
+}
+
+// The shared end of every file: its messages, the count and the progress line.
+class BatchReport {
+public:
+    BatchReport(std::ostream& err, std::size_t total, bool showProgress)
+        : err_(err), total_(total), showProgress_(showProgress), start_(Clock::now()) {}
+
+    void fileDone(const std::string& messages, bool failed) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++done_;
+        if (failed) ++failed_;
+        if (!messages.empty()) {
+            if (lineShown_) err_ << "\r\033[K";
+            err_ << messages;
+            if (lineShown_) drawLine();
+            err_.flush();
+        }
+        if (!showProgress_) return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1)) return;
+        if (lineShown_ && done_ < total_ && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
+        lastDrawn_ = now;
+        lineShown_ = true;
+        drawLine();
+        err_.flush();
+    }
+
+    // Leaves the last state of the progress line on the terminal.
+    void finish() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!lineShown_) return;
+        drawLine();
+        err_ << '\n';
+        err_.flush();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void drawLine() {
+        err_ << "\rblokaro-cli: " << done_ << " of " << total_ << " files done, " << failed_ << " failed\033[K";
+    }
+
+    std::mutex mutex_;
+    std::ostream& err_;
+    const std::size_t total_;
+    const bool showProgress_;
+    const Clock::time_point start_;
+    Clock::time_point lastDrawn_{};
+    std::size_t done_ = 0;
+    std::size_t failed_ = 0;
+    bool lineShown_ = false;
+};
+
+}  // namespace
+
+bool isBatch(const Arguments& arguments) { return arguments.value(OutputDirOption.name).has_value(); }
+
+std::string outputInFolder(const std::string& folder, const std::string& input, const std::string& extension) {
+    const std::string name = nameOf(input);
+    if (name.empty() || name == "." || name == "..") return {};
+    const auto dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return joinPath(folder, stem + "." + extension);
+}
+
+std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files) {
+    unsigned jobs = 0;
+    if (const auto text = arguments.value(JobsOption.name); text && !parseJobs(*text, jobs))
+        return "invalid value '" + *text + "' for --jobs (a whole number from 1 to " + std::to_string(MaxJobs) + ")";
+    std::set<std::string> outputs;
+    for (const BatchFile& file : files) {
+        if (file.output.empty()) return "'" + file.input + "' names no file to name an output after";
+        if (!outputs.insert(file.output).second) {
+            std::string others;
+            for (const BatchFile& other : files)
+                if (other.output == file.output && &other != &file) others = other.input;
+            return "'" + others + "' and '" + file.input + "' would both write '" + file.output + "'";
+        }
+    }
+    return {};
+}
+
+unsigned jobsWanted(const Arguments& arguments) {
+    unsigned jobs = 0;
+    if (const auto text = arguments.value(JobsOption.name); text && parseJobs(*text, jobs)) return jobs;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void runBatch(const std::string& folder, const std::vector<BatchFile>& files, const BatchOptions& options,
+              std::ostream& err, Diagnostics& overall, const FileWork& work) {
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        overall.fail(folder, "cannot make the output folder");
+        return;
+    }
+
+    BatchReport report(err, files.size(), options.showProgress);
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> anyFailed{false};
+    const auto worker = [&] {
+        std::ostringstream messages;
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            messages.str({});
+            Diagnostics diagnostics(messages);
+            work(files[i], diagnostics);
+            if (diagnostics.anyFailed()) anyFailed = true;
+            report.fileDone(messages.str(), diagnostics.anyFailed());
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(options.jobs, files.size());
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
+    worker();
+    for (std::thread& helper : helpers) helper.join();
+    report.finish();
+    if (anyFailed) overall.noteFailure();
+}
+
+}  // namespace blokaro::cli

@@ -1,0 +1,53 @@
+#pragma once
+// Many inputs in one call: --output-dir=DIR puts each input's output in DIR
+// and --jobs=N spreads the files over N threads. Each file is done exactly as
+// a single call does it.
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/arguments.h"
+#include "cli/diagnostics.h"
+
+namespace blokaro::cli {
+
+extern const OptionSpec OutputDirOption;
+extern const OptionSpec JobsOption;
+
+// True when the arguments ask for the batch form (--output-dir given).
+bool isBatch(const Arguments& arguments);
+
+// folder + '/' + the input's file name with its extension (the text after
+// its last dot, unless that dot starts the name) replaced by extension; a
+// name without one gets it appended. Empty when the input names no file.
+std::string outputInFolder(const std::string& folder, const std::string& input, const std::string& extension);
+
+struct BatchFile {
+    std::string input;
+    std::string output;
+};
+
+// A usage error of the batch, or "": --jobs not a whole number from 1 to
+// 1024, an input without a file name, or two inputs writing one output.
+std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files);
+
+struct BatchOptions {
+    unsigned jobs = 1;
+    // Standard error is a terminal: a batch that runs for more than a second
+    // keeps one line there up to date with the files done and failed.
+    bool showProgress = false;
+};
+
+// --jobs, or the number of cores.
+unsigned jobsWanted(const Arguments& arguments);
+
+using FileWork = std::function<void(const BatchFile& file, Diagnostics& diagnostics)>;
+
+// Runs work for every file, on up to options.jobs threads, after making the
+// output folder (when there is one) if it is missing. The messages of one file reach err as
+// whole lines, together; any failure is noted in overall.
+void runBatch(const std::string& folder, const std::vector<BatchFile>& files, const BatchOptions& options,
+              std::ostream& err, Diagnostics& overall, const FileWork& work);
+
+}  // namespace blokaro::cli
