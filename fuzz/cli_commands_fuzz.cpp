@@ -14,7 +14,7 @@ using namespace blokaro;
 namespace {
 
 struct Run {
-    std::vector<std::string> words;  // IN, COLOURS and OUT stand for the scratch files
+    std::vector<std::string> words;                            // IN, COLOURS and OUT stand for the scratch files
     std::vector<std::pair<std::string, std::size_t>> outputs;  // file and its size; 0: any size above 0
 };
 
@@ -39,9 +39,8 @@ std::vector<Run> runsFor(std::uint8_t pick) {
 
 std::string expand(const std::string& word, const std::string& input) {
     std::string text = word;
-    for (const auto& [token, file] : {std::pair<std::string, std::string>{"COLOURS", "colours.scr"},
-                                      {"IN", input},
-                                      {"OUT", "out"}}) {
+    for (const auto& [token, file] :
+         {std::pair<std::string, std::string>{"COLOURS", "colours.scr"}, {"IN", input}, {"OUT", "out"}}) {
         const auto at = text.find(token);
         if (at != std::string::npos) text.replace(at, token.size(), fuzz::scratchPath(file));
     }

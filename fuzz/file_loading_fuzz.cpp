@@ -87,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     convertScreenToChunk(*screen, chunk, true, andMode ? OverflowMode::Subtract15 : OverflowMode::ClampTo15, lines);
     auto preview = std::make_unique<PreviewImage>();
     renderScreenPreview(*screen, andMode ? PictureMode::BlackWhite : PictureMode::Color, *preview);
-    renderChunkPreview(chunk, *screen, andMode ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome,
-                       *preview);
+    renderChunkPreview(chunk, *screen, andMode ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome, *preview);
 
     // The GIF export's lookup and read. Its output cannot be created, so a
     // whole screen ends there; the writer has a target of its own.

@@ -1,11 +1,11 @@
 #include "fuzz_support.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <algorithm>
-#include <cstdlib>
 
 namespace blokaro::fuzz {
 

@@ -42,7 +42,8 @@ struct ReadPosition {
 
 int readFromMemory(GifFileType* gif, GifByteType* buffer, int count) {
     auto* position = static_cast<ReadPosition*>(gif->UserData);
-    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(count), position->bytes->size() - position->at);
+    const std::size_t n =
+        std::min<std::size_t>(static_cast<std::size_t>(count), position->bytes->size() - position->at);
     std::memcpy(buffer, position->bytes->data() + position->at, n);
     position->at += n;
     return static_cast<int>(n);
@@ -115,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     fuzz::Bytes stream;
     GifWriter writer;
-    fuzz::check(writer.openGifStream(std::make_unique<MemorySink>(stream), screenWidth, screenHeight,
-                                     static_cast<std::uint16_t>(askedColours), resolution,
-                                     withExtensions) == GifStatus::Ok,
-                "open failed");
+    fuzz::check(
+        writer.openGifStream(std::make_unique<MemorySink>(stream), screenWidth, screenHeight,
+                             static_cast<std::uint16_t>(askedColours), resolution, withExtensions) == GifStatus::Ok,
+        "open failed");
     fuzz::check(writer.colourCount() == colours, "colour count not rounded up to a power of two");
     for (int i = 0; i < colours; ++i) {
         const std::size_t at = static_cast<std::size_t>(i) * 3;
@@ -131,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int row = y - frame.rectangle.top;
             if (column < 0 || row < 0 || column >= frame.rectangle.width || row >= frame.rectangle.height)
                 fuzz::fail("pixel asked outside the frame");
-            return frame.pixels[static_cast<std::size_t>(row) * frame.rectangle.width + static_cast<std::size_t>(column)];
+            return frame
+                .pixels[static_cast<std::size_t>(row) * frame.rectangle.width + static_cast<std::size_t>(column)];
         };
         fuzz::check(writer.writeFrame(frame.rectangle.left, frame.rectangle.top, frame.width, frame.rectangle.height,
                                       source, frame.withControlBlock, frame.delay) == GifStatus::Ok,
@@ -160,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < colours; ++i) {
             const GifColorType& colour = gif->SColorMap->Colors[i];
             const std::size_t at = static_cast<std::size_t>(i) * 3;
-            fuzz::check(colour.Red == palette[at] * 255u / maxValue && colour.Green == palette[at + 1] * 255u / maxValue &&
+            fuzz::check(colour.Red == palette[at] * 255u / maxValue &&
+                            colour.Green == palette[at + 1] * 255u / maxValue &&
                             colour.Blue == palette[at + 2] * 255u / maxValue,
                         "palette entry differs");
         }

@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "export/raster_export.h"
 #include "export/safe_file.h"
+#include "export/safe_gif_file.h"
 #include "export/split_files.h"
 #include "gif/flash_gif_export.h"
 #include "model/chunk.h"
@@ -31,40 +32,36 @@ const SaveRow* findRow(int command) {
     return nullptr;
 }
 
-void writeTarget(Platform& platform, AppState& state, int command, const std::string& target) {
+SaveResult writeTarget(Platform& platform, AppState& state, int command, const std::string& target) {
     switch (command) {
     case SaveChunkAsChk:
-        writeWholeFile(target, state.chunk.data(), state.chunk.size());
-        break;
+        return writeWholeFile(target, state.chunk.data(), state.chunk.size());
     case SaveChunkAsScr:
         chunkToScreenImage(state.chunk, state.screen, platform.isControlOn(TakeColorsCheck), state.scratchScreen,
                            state.lines);
-        writeWholeFile(target, state.scratchScreen.data(), state.scratchScreen.size());
-        break;
+        return writeWholeFile(target, state.scratchScreen.data(), state.scratchScreen.size());
     case SavePictureAsScr:
-        writeWholeFile(target, state.screen.data(), state.screen.size());
-        break;
+        return writeWholeFile(target, state.screen.data(), state.screen.size());
     case SaveChunkAsBmp:
-        exportPreview(state.chunkPreview, target, RasterFormat::Bmp);
-        break;
+        return exportPreview(state.chunkPreview, target, RasterFormat::Bmp);
     case SaveChunkAsJpeg:
-        exportPreview(state.chunkPreview, target, RasterFormat::Jpeg);
-        break;
+        return exportPreview(state.chunkPreview, target, RasterFormat::Jpeg);
     case SaveChunkAsPng:
-        exportPreview(state.chunkPreview, target, RasterFormat::Png);
-        break;
+        return exportPreview(state.chunkPreview, target, RasterFormat::Png);
     case SavePictureAsBmp:
-        exportPreview(state.screenPreview, target, RasterFormat::Bmp);
-        break;
+        return exportPreview(state.screenPreview, target, RasterFormat::Bmp);
     case SavePictureAsJpeg:
-        exportPreview(state.screenPreview, target, RasterFormat::Jpeg);
-        break;
+        return exportPreview(state.screenPreview, target, RasterFormat::Jpeg);
     case SavePictureAsPng:
-        exportPreview(state.screenPreview, target, RasterFormat::Png);
-        break;
+        return exportPreview(state.screenPreview, target, RasterFormat::Png);
     default:
-        break;
+        return {};
     }
+}
+
+// A save the user asked for that did not happen must not pass for one.
+void reportFailedSave(Platform& platform, const std::string& file, const SaveResult& result) {
+    if (!result) platform.showMessage("Error", "Cannot save " + file + "\n" + result.reason());
 }
 
 class ErrorBox final : public MessageSink {
@@ -84,19 +81,27 @@ void runSaveCommand(Platform& platform, AppState& state, int command) {
     const std::string chosen = platform.saveFileDialog(SaveDialogTitle, state.currentPath, row->filterLabel);
     if (chosen.empty()) return;
     // Appended unconditionally: pic.scr is saved as pic.scr.scr.
-    writeTarget(platform, state, command, chosen + row->appended);
+    const std::string target = chosen + row->appended;
+    reportFailedSave(platform, target, writeTarget(platform, state, command, target));
 }
 
 void runSplitCommand(Platform& platform, AppState& state) {
     const std::string chosen =
         platform.saveFileDialog(SaveDialogTitle, state.currentPath, "Data and attributes(*.dat,*.atr)");
-    if (!chosen.empty()) saveSplitScreen(state.screen, chosen);
+    if (chosen.empty()) return;
+    const SplitResult split = saveSplitScreen(state.screen, chosen);
+    reportFailedSave(platform, split.failedFile, split.save);
 }
 
 void runGifCommand(Platform& platform, AppState& state) {
     if (platform.saveFileDialog(SaveDialogTitle, state.currentPath, "GIF(*.gif)").empty()) return;
     ErrorBox messages(platform);
-    exportFlashGif(state.currentPath, messages);
+    // The export writes by the save rule: a failed or short export leaves an
+    // existing GIF as it was.
+    SafeGifFile file;
+    GifWriter writer(file.opener());
+    if (exportFlashGif(state.currentPath, messages, writer) != 0) return;
+    reportFailedSave(platform, file.path(), file.commit());
 }
 
 }  // namespace blokaro

@@ -26,7 +26,7 @@ void printHelp(std::ostream& out) {
     for (const CommandSpec& command : commandTable())
         out << "  " << Program << ' ' << command.synopsis << "\n      " << command.summary << '\n';
     out << "\nA file that is not the format's size is read by its first bytes, with a warning.\n"
-        << "'-' is an ordinary file name; nothing is read from standard input.\n\n"
+        << "'-' is an ordinary file name; /dev/stdin and pipes such as <(command) are read to their end.\n\n"
         << "Exit status: 0 when every file was written, 1 when any input failed,\n"
         << "2 for a usage error.\n";
 }
@@ -61,7 +61,7 @@ int commandUsageError(const CommandSpec& command, const std::string& text, std::
 std::string operandCountError(const CommandSpec& command, const std::vector<std::string>& operands) {
     if (operands.size() < command.operands.size()) return std::string("missing ") + command.operands[operands.size()];
     if (!command.lastOperandRepeats && operands.size() > command.operands.size())
-        return "unexpected operand '" + operands[command.operands.size()] + "'";
+        return "unexpected operand '" + printableName(operands[command.operands.size()]) + "'";
     return {};
 }
 
@@ -81,7 +81,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const CommandSpec* command = findCommand(first);
     if (command == nullptr) {
         const bool looksLikeOption = first.size() > 1 && first[0] == '-';
-        return usageError((looksLikeOption ? "unknown option '" : "unknown command '") + first + "'", err);
+        return usageError((looksLikeOption ? "unknown option '" : "unknown command '") + printableName(first) + "'",
+                          err);
     }
 
     const ParseResult parsed =

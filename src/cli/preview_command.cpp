@@ -44,7 +44,7 @@ std::optional<PreviewImage> chunkPreviewOf(const std::string& input, const Argum
 
 std::string validatePreview(const Arguments& arguments) {
     if (arguments.operands.size() < 2 || formatFor(arguments.operands[1])) return {};
-    return "OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + arguments.operands[1] + "'";
+    return "OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + printableName(arguments.operands[1]) + "'";
 }
 
 void runPreview(const Arguments& arguments, Diagnostics& diagnostics) {
@@ -64,7 +64,8 @@ void runPreview(const Arguments& arguments, Diagnostics& diagnostics) {
     const auto preview =
         screen ? screenPreviewOf(input, arguments, diagnostics) : chunkPreviewOf(input, arguments, diagnostics);
     if (!preview) return;
-    if (!exportPreview(*preview, output, *formatFor(output))) diagnostics.fail(output, CannotWrite);
+    if (const SaveResult saved = exportPreview(*preview, output, *formatFor(output)); !saved)
+        diagnostics.failWrite(output, saved);
 }
 
 }  // namespace blokaro::cli
