@@ -80,9 +80,9 @@ ParseResult parseArguments(const std::vector<std::string>& words, const std::vec
             continue;
         }
         if (!isAllowed(*option, value)) {
-            fail(option->choices.empty()
-                     ? "option '" + name + "' needs a value"
-                     : "invalid value '" + printableName(value) + "' for " + name + " (choose " + choiceList(*option) + ")");
+            fail(option->choices.empty() ? "option '" + name + "' needs a value"
+                                         : "invalid value '" + printableName(value) + "' for " + name + " (choose " +
+                                               choiceList(*option) + ")");
             continue;
         }
         parsed.values[name] = value;

@@ -62,8 +62,7 @@ std::optional<std::string> existingScreenFile(const std::string& input) {
 
 void exportOne(const std::string& input, Diagnostics& diagnostics) {
     // The export reads only the first 6912 bytes and rejects fewer itself.
-    if (const auto found = existingScreenFile(input))
-        warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
+    if (const auto found = existingScreenFile(input)) warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
 
     CollectedGif gif;
     GifWriter writer([&gif](const std::string& path) -> std::unique_ptr<ByteSink> {

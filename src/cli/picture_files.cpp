@@ -13,9 +13,12 @@ int openError(const std::string& path) {
     return readFilePrefix(path, &unused, 0) ? 0 : errno;
 }
 
-std::string longWarning(const std::string& size, std::size_t expected) {
+// A regular file says how long it is; a pipe only that it goes on.
+std::string longWarning(std::optional<std::uint64_t> size, std::size_t expected) {
     const std::string wanted = std::to_string(expected);
-    return size + " bytes, not " + wanted + "; only the first " + wanted + " are used";
+    const std::string length =
+        size ? std::to_string(*size) + " bytes, not " + wanted : "more than " + wanted + " bytes";
+    return length + "; only the first " + wanted + " are used";
 }
 
 // A size other than the format's still loads by the prefix rule, so it only
@@ -34,8 +37,7 @@ std::optional<Picture> loadPrefix(const std::string& path, Picture picture, cons
         diagnostics.warn(path, std::to_string(start->count) + " bytes, not " + std::to_string(picture.size()) +
                                    "; the rest of the " + pictureName + " keeps its start-up content");
     } else if (start->longer) {
-        const auto size = regularFileSize(path);
-        diagnostics.warn(path, longWarning(size ? std::to_string(*size) : "more", picture.size()));
+        diagnostics.warn(path, longWarning(regularFileSize(path), picture.size()));
     }
     return picture;
 }
@@ -48,7 +50,7 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
     if (!size) {
         diagnostics.warn(path, std::string("not a regular file; read as the first bytes of a ") + pictureName);
     } else if (*size > expected) {
-        diagnostics.warn(path, longWarning(std::to_string(*size), expected));
+        diagnostics.warn(path, longWarning(size, expected));
     }
 }
 

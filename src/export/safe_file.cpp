@@ -219,9 +219,7 @@ SaveResult writeFileSafely(const std::string& target, const ContentWriter& write
 
 SaveResult writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count) {
     if (bytes == nullptr && count > 0) return {EINVAL};
-    return writeFileSafely(path, [bytes, count](std::FILE* stream) {
-        return writeAll(stream, bytes, count);
-    });
+    return writeFileSafely(path, [bytes, count](std::FILE* stream) { return writeAll(stream, bytes, count); });
 }
 
 }  // namespace blokaro

@@ -15,8 +15,8 @@ namespace blokaro {
 namespace {
 
 using test::readBytes;
-using test::writeBytes;
 using test::ScratchFolder;
+using test::writeBytes;
 using testing::FakePlatform;
 
 class PictureTools : public ::testing::Test {

@@ -80,8 +80,7 @@ TEST(CliToChunk, ShortOrLongFileWarnsOnOneLineAndLoadsByThePrefixRule) {
 TEST(CliToChunk, DashIsAnOrdinaryFileName) {
     ScratchFolder folder;
     writeBytes(folder / "-", bytesOf(patternScreen()));
-    const CliRun run =
-        runCli({"to-chunk", "-", "out.chk"}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
+    const CliRun run = runCli({"to-chunk", "-", "out.chk"}, inFolder(folder.path().string()));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "out.chk"), chunkOf(patternScreen(), OverflowMode::ClampTo15));
 }
@@ -168,9 +167,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"to-chunk", "{MISSING}", "{OUT}.chk"}, "{MISSING}", "cannot open: No such file or directory"},
         FailureCase{{"to-chunk", "{FOLDER}", "{OUT}.chk"}, "{FOLDER}", "cannot open: Is a directory"},
         FailureCase{{"to-screen", "{MISSING}", "{OUT}.scr"}, "{MISSING}", "cannot open: No such file or directory"},
-        FailureCase{{"to-screen", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.scr"}, "{MISSING}", "cannot open: No such file or directory"},
+        FailureCase{{"to-screen", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.scr"},
+                    "{MISSING}",
+                    "cannot open: No such file or directory"},
         FailureCase{{"preview", "{MISSING}", "{OUT}.png"}, "{MISSING}", "cannot open: No such file or directory"},
-        FailureCase{{"preview", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.png"}, "{MISSING}", "cannot open: No such file or directory"},
+        FailureCase{{"preview", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.png"},
+                    "{MISSING}",
+                    "cannot open: No such file or directory"},
         FailureCase{{"preview", "{TEXT}", "{OUT}.png"}, "{TEXT}", "not a screen or chunk picture"},
         FailureCase{{"edit", "--invert", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open: No such file or directory"},
         FailureCase{{"edit", "--invert", "{TEXT}", "{OUT}"}, "{TEXT}", "not a screen or chunk picture"},
@@ -187,11 +190,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"split", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (split takes a screen)"},
         FailureCase{{"split", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open: No such file or directory"},
         FailureCase{{"to-chunk", "{IN}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write: No such file or directory"},
-        FailureCase{{"to-screen", "{CHUNK}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write: No such file or directory"},
+        FailureCase{
+            {"to-screen", "{CHUNK}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write: No such file or directory"},
         FailureCase{{"preview", "{IN}", "{NOPE}/x.png"}, "{NOPE}/x.png", "cannot write: No such file or directory"},
         FailureCase{{"preview", "{CHUNK}", "{NOPE}/x.jpg"}, "{NOPE}/x.jpg", "cannot write: No such file or directory"},
-        FailureCase{{"edit", "--invert-data", "{IN}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write: No such file or directory"},
-        FailureCase{{"edit", "--invert", "{CHUNK}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write: No such file or directory"}));
+        FailureCase{{"edit", "--invert-data", "{IN}", "{NOPE}/x.scr"},
+                    "{NOPE}/x.scr",
+                    "cannot write: No such file or directory"},
+        FailureCase{{"edit", "--invert", "{CHUNK}", "{NOPE}/x.chk"},
+                    "{NOPE}/x.chk",
+                    "cannot write: No such file or directory"}));
 
 // Writes that fail halfway (the file-size limit holds for root too).
 TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
@@ -224,7 +232,7 @@ TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
         writeBytes(output, old);
         const auto expectedEntries = folder.entries();
 
-        const CliRun run = runCli(arguments, {.workingFolder = {}, .fileSizeLimit = 1024});
+        const CliRun run = runCli(arguments, withFileSizeLimit(1024));
         EXPECT_EQ(run.exitCode, 1) << c.output;
         EXPECT_EQ(run.err, "blokaro-cli: " + output + ": cannot write: File too large\n");
         EXPECT_EQ(readBytes(output), old) << c.output;
