@@ -2,6 +2,7 @@
 
 #include "export/raster_export.h"
 #include "export/safe_file.h"
+#include "export/safe_gif_file.h"
 #include "export/split_files.h"
 #include "gif/flash_gif_export.h"
 #include "model/chunk.h"
@@ -19,35 +20,52 @@ private:
     Platform& platform_;
 };
 
+// A save the user asked for that did not happen must not pass for one.
+void reportFailedSave(Platform& platform, const std::string& file, const SaveResult& result) {
+    if (!result) platform.showMessage("Error", "Cannot save " + file + "\n" + result.reason());
+}
+
+// The dialog only confirms: the file named by the current path is exported
+// beside itself, by the save rule, so a failed or short export leaves an
+// existing GIF as it was.
+void exportGifBesideCurrent(Platform& platform, AppState& state) {
+    ErrorBox messages(platform);
+    SafeGifFile file;
+    GifWriter writer(file.opener());
+    if (exportFlashGif(state.currentPath, messages, writer) != 0) return;
+    reportFailedSave(platform, file.path(), file.commit());
+}
+
 void writeContent(Platform& platform, AppState& state, const SaveRow& row, const std::string& chosen) {
     // Appended unconditionally: pic.scr is saved as pic.scr.scr.
     const std::string target = chosen + row.appended;
     switch (row.content) {
     case SavedContent::ChunkFile:
-        writeWholeFile(target, state.chunk.data(), state.chunk.size());
+        reportFailedSave(platform, target, writeWholeFile(target, state.chunk.data(), state.chunk.size()));
         break;
     case SavedContent::ChunkAsScreenFile:
         chunkToScreenImage(state.chunk, state.screen, platform.isControlOn(Control::TakeColoursCheck),
                            state.scratchScreen, state.lines);
-        writeWholeFile(target, state.scratchScreen.data(), state.scratchScreen.size());
+        reportFailedSave(platform, target,
+                         writeWholeFile(target, state.scratchScreen.data(), state.scratchScreen.size()));
         break;
     case SavedContent::ScreenFile:
-        writeWholeFile(target, state.screen.data(), state.screen.size());
+        reportFailedSave(platform, target, writeWholeFile(target, state.screen.data(), state.screen.size()));
         break;
     case SavedContent::ChunkPreviewImage:
-        exportPreview(state.chunkPreview, target, row.format);
+        reportFailedSave(platform, target, exportPreview(state.chunkPreview, target, row.format));
         break;
     case SavedContent::ScreenPreviewImage:
-        exportPreview(state.screenPreview, target, row.format);
+        reportFailedSave(platform, target, exportPreview(state.screenPreview, target, row.format));
         break;
-    case SavedContent::DataAndAttributeFiles:
-        saveSplitScreen(state.screen, target);
-        break;
-    case SavedContent::FlashGifBesideCurrent: {
-        ErrorBox messages(platform);
-        exportFlashGif(state.currentPath, messages);
+    case SavedContent::DataAndAttributeFiles: {
+        const SplitResult split = saveSplitScreen(state.screen, target);
+        reportFailedSave(platform, split.failedFile, split.save);
         break;
     }
+    case SavedContent::FlashGifBesideCurrent:
+        exportGifBesideCurrent(platform, state);
+        break;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "cli/arguments.h"
 
+#include "cli/diagnostics.h"
+
 namespace blokaro::cli {
 
 namespace {
@@ -60,7 +62,7 @@ ParseResult parseArguments(const std::vector<std::string>& words, const std::vec
         const std::string name = word.substr(0, equals);
         const OptionSpec* option = word.rfind("--", 0) == 0 ? findOption(options, name) : nullptr;
         if (option == nullptr) {
-            fail("unknown option '" + name + "'");
+            fail("unknown option '" + printableName(name) + "'");
             continue;
         }
         if (option->valueName == nullptr) {
@@ -78,9 +80,9 @@ ParseResult parseArguments(const std::vector<std::string>& words, const std::vec
             continue;
         }
         if (!isAllowed(*option, value)) {
-            fail(option->choices.empty()
-                     ? "option '" + name + "' needs a value"
-                     : "invalid value '" + value + "' for " + name + " (choose " + choiceList(*option) + ")");
+            fail(option->choices.empty() ? "option '" + name + "' needs a value"
+                                         : "invalid value '" + printableName(value) + "' for " + name + " (choose " +
+                                               choiceList(*option) + ")");
             continue;
         }
         parsed.values[name] = value;

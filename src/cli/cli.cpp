@@ -37,7 +37,7 @@ void printHelp(std::ostream& out) {
         out << "      " << command.summary << '\n';
     }
     out << "\nA file that is not the format's size is read by its first bytes, with a warning.\n"
-        << "'-' is an ordinary file name; nothing is read from standard input.\n\n"
+        << "'-' is an ordinary file name; /dev/stdin and pipes such as <(command) are read to their end.\n\n"
         << "The batch forms (--output-dir=DIR) do every INPUT as the single call would and write its\n"
         << "output into DIR under the input's name with the command's extension; --jobs=N works on N\n"
         << "files at a time (default: the number of cores). Two inputs that would write the same\n"
@@ -89,7 +89,7 @@ std::string operandCountError(const CommandSpec& command, const Arguments& argum
     if (arguments.value(JobsOption.name)) return "--jobs goes with --output-dir";
     if (operands.size() < command.operands.size()) return std::string("missing ") + command.operands[operands.size()];
     if (!command.lastOperandRepeats && operands.size() > command.operands.size())
-        return "unexpected operand '" + operands[command.operands.size()] + "'";
+        return "unexpected operand '" + printableName(operands[command.operands.size()]) + "'";
     return {};
 }
 
@@ -109,7 +109,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const CommandSpec* command = findCommand(first);
     if (command == nullptr) {
         const bool looksLikeOption = first.size() > 1 && first[0] == '-';
-        return usageError((looksLikeOption ? "unknown option '" : "unknown command '") + first + "'", err);
+        return usageError((looksLikeOption ? "unknown option '" : "unknown command '") + printableName(first) + "'",
+                          err);
     }
 
     const ParseResult parsed =

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <string>
 
+#include "export/safe_file.h"
+
 namespace blokaro::cli {
 
 // Reasons shared by the commands.
@@ -15,7 +17,12 @@ public:
     explicit Diagnostics(std::ostream& err) : err_(err) {}
 
     // "blokaro-cli: FILE: REASON"; the run then ends with exit status 1.
+    // FILE is shown by printableName.
     void fail(const std::string& file, const std::string& reason);
+    // "blokaro-cli: FILE: cannot write: the system's reason".
+    void failWrite(const std::string& file, const SaveResult& result);
+    // "blokaro-cli: FILE: WHAT: the system's words for error" (an errno).
+    void failWithError(const std::string& file, const char* what, int error);
     // "blokaro-cli: warning: FILE: TEXT"; the work goes on.
     void warn(const std::string& file, const std::string& text);
 
@@ -27,6 +34,11 @@ private:
     std::ostream& err_;
     bool failed_ = false;
 };
+
+// A file name as one unambiguous line: a backslash becomes "\\", line
+// feeds, tabs and carriage returns "\n", "\t" and "\r", other control
+// characters and every byte that is not part of valid UTF-8 "\xHH".
+std::string printableName(const std::string& name);
 
 // Folds a multi-line message into one line: every line break, with the
 // blanks around it, becomes a single space, and the ends are trimmed.

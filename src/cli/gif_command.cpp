@@ -1,6 +1,9 @@
 // gif: the flash GIF export of each input, its messages on standard error.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "cli/batch.h"
@@ -15,11 +18,13 @@ namespace blokaro::cli {
 
 namespace {
 
-// Stands in for the window's "Error" box: one line naming the input.
+// Stands in for the window's "Error" box: one line naming the input, with
+// the names inside the text shown as printableName shows them.
 class ErrorLines final : public MessageSink {
 public:
     ErrorLines(const std::string& input, Diagnostics& diagnostics) : input_(input), diagnostics_(diagnostics) {}
     void showError(const std::string& text) override { diagnostics_.fail(input_, asOneLine(text)); }
+    std::string nameInText(const std::string& name) const override { return printableName(name); }
 
 private:
     const std::string& input_;
@@ -33,11 +38,22 @@ struct CollectedGif {
     std::vector<std::uint8_t> bytes;
 };
 
+// The file the export will read, found without opening it: opening a FIFO
+// here and again in the export would lose its writer.
+std::optional<std::string> existingScreenFile(const std::string& input) {
+    for (const char* suffix : {"", ".scr", ".SCR"}) {
+        struct stat info {};
+        const std::string name = input + suffix;
+        if (::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return name;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void gifOne(const Arguments&, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
     // The export reads only the first 6912 bytes and rejects fewer itself.
-    if (const auto found = findScreenFile(input)) warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
+    if (const auto found = existingScreenFile(input)) warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
 
     CollectedGif gif;
     GifWriter writer([&gif](const std::string& path) -> std::unique_ptr<ByteSink> {
@@ -48,13 +64,14 @@ void gifOne(const Arguments&, const std::string& input, const std::string& outpu
     ErrorLines messages(input, diagnostics);
     if (exportFlashGif(input, messages, writer) != 0) return;
     const std::string& path = output.empty() ? gif.path : output;
-    if (!writeWholeFile(path, gif.bytes.data(), gif.bytes.size())) diagnostics.fail(path, CannotWrite);
+    if (const SaveResult saved = writeWholeFile(path, gif.bytes.data(), gif.bytes.size()); !saved)
+        diagnostics.failWrite(path, saved);
 }
 
 // Named after the file the export reads (pic gives pic.scr when that is the one
 // found): in the batch's folder, or beside it without one.
 std::string gifOutputFor(const Arguments& arguments, const std::string& input) {
-    const auto found = findScreenFile(input);
+    const auto found = existingScreenFile(input);
     const std::string& name = found ? *found : input;
     if (!isBatch(arguments)) return gifNameFor(name);
     return outputInFolder(*arguments.value(OutputDirOption.name), name, "gif");

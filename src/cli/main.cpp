@@ -3,9 +3,15 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "export/temporary_files.h"
+#include "files/file_prefix.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
+    // Like cat: a pipe, FIFO or device is read to its end, so <(...) and /dev/stdin work.
+    blokaro::setSlowFileReads(blokaro::SlowFileReads::WaitForData);
+    // A file-size limit or an interrupt ends a save cleanly, never leaving a temporary file.
+    blokaro::installSaveSignalHandlers();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = blokaro::cli::runCli(arguments, std::cout, std::cerr);
     std::cout.flush();

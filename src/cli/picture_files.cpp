@@ -1,8 +1,25 @@
 #include "cli/picture_files.h"
 
+#include <cerrno>
+#include <cstdint>
+
 namespace blokaro::cli {
 
 namespace {
+
+// Zero if the file opens, else why not.
+int openError(const std::string& path) {
+    std::uint8_t unused = 0;
+    return readFilePrefix(path, &unused, 0) ? 0 : errno;
+}
+
+// A regular file says how long it is; a pipe only that it goes on.
+std::string longWarning(std::optional<std::uint64_t> size, std::size_t expected) {
+    const std::string wanted = std::to_string(expected);
+    const std::string length =
+        size ? std::to_string(*size) + " bytes, not " + wanted : "more than " + wanted + " bytes";
+    return length + "; only the first " + wanted + " are used";
+}
 
 // A size other than the format's still loads by the prefix rule, so it only
 // earns a warning. A short read needs no second look at the file: what
@@ -10,16 +27,17 @@ namespace {
 template <typename Picture>
 std::optional<Picture> loadPrefix(const std::string& path, Picture picture, const char* pictureName,
                                   Diagnostics& diagnostics) {
-    const auto count = readFilePrefixCount(path, picture.data(), picture.size());
-    if (!count) {
-        diagnostics.fail(path, CannotOpen);
+    // A pipe or device is read to its end, or to one byte past what is used.
+    const auto start = readFileStart(path, picture.data(), picture.size());
+    if (!start) {
+        diagnostics.failWithError(path, CannotOpen, errno);
         return std::nullopt;
     }
-    if (*count < picture.size()) {
-        diagnostics.warn(path, std::to_string(*count) + " bytes, not " + std::to_string(picture.size()) +
+    if (start->count < picture.size()) {
+        diagnostics.warn(path, std::to_string(start->count) + " bytes, not " + std::to_string(picture.size()) +
                                    "; the rest of the " + pictureName + " keeps its start-up content");
-    } else {
-        warnAboutLongFile(path, picture.size(), pictureName, diagnostics);
+    } else if (start->longer) {
+        diagnostics.warn(path, longWarning(regularFileSize(path), picture.size()));
     }
     return picture;
 }
@@ -32,9 +50,7 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
     if (!size) {
         diagnostics.warn(path, std::string("not a regular file; read as the first bytes of a ") + pictureName);
     } else if (*size > expected) {
-        const std::string wanted = std::to_string(expected);
-        diagnostics.warn(path,
-                         std::to_string(*size) + " bytes, not " + wanted + "; only the first " + wanted + " are used");
+        diagnostics.warn(path, longWarning(size, expected));
     }
 }
 
@@ -53,8 +69,8 @@ std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& pa
 
 std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics) {
     // Checked first, so a missing "x.scr" is reported as missing, not loaded as nothing.
-    if (!fileOpens(path)) {
-        diagnostics.fail(path, CannotOpen);
+    if (const int error = openError(path); error != 0) {
+        diagnostics.failWithError(path, CannotOpen, error);
         return std::nullopt;
     }
     const PictureKind kind = recogniseDroppedFile(path);

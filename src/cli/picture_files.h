@@ -15,7 +15,8 @@ namespace blokaro::cli {
 
 // Picture ▸ "Open..": the file's first bytes over the start-up screen.
 // Reports "cannot open" and returns nothing when the file cannot be read;
-// warns when the file is not 6912 bytes long.
+// warns when the file is not 6912 bytes long. A pipe or device is read until
+// its end or one byte past the 6912.
 [[nodiscard]] std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics);
 
 // Chunk ▸ "Open": the file's first bytes over the start-up chunk picture,
@@ -37,10 +38,11 @@ namespace blokaro::cli {
 void warnAboutLongFile(const std::string& path, std::size_t expected, const char* pictureName,
                        Diagnostics& diagnostics);
 
-// The whole picture as path, by the save rule; reports "cannot write".
+// The whole picture as path, by the save rule; reports "cannot write" and why.
 template <typename Picture>
 void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
-    if (!writeWholeFile(path, picture.data(), picture.size())) diagnostics.fail(path, CannotWrite);
+    if (const SaveResult saved = writeWholeFile(path, picture.data(), picture.size()); !saved)
+        diagnostics.failWrite(path, saved);
 }
 
 }  // namespace blokaro::cli

@@ -49,7 +49,7 @@ std::string validatePreview(const Arguments& arguments) {
     if (isBatch(arguments) != arguments.value("--format").has_value())
         return isBatch(arguments) ? "--output-dir needs --format=bmp, jpg or png" : "--format goes with --output-dir";
     if (isBatch(arguments) || arguments.operands.size() < 2 || formatFor(arguments.operands[1])) return {};
-    return "OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + arguments.operands[1] + "'";
+    return "OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + printableName(arguments.operands[1]) + "'";
 }
 
 std::string previewOutputFor(const Arguments& arguments, const std::string& input) {
@@ -76,7 +76,8 @@ void previewOne(const Arguments& arguments, const std::string& input, const std:
     const auto preview =
         screen ? screenPreviewOf(input, arguments, diagnostics) : chunkPreviewOf(input, arguments, diagnostics);
     if (!preview) return;
-    if (!exportPreview(*preview, output, *formatFor(output))) diagnostics.fail(output, CannotWrite);
+    if (const SaveResult saved = exportPreview(*preview, output, *formatFor(output)); !saved)
+        diagnostics.failWrite(output, saved);
 }
 
 }  // namespace blokaro::cli

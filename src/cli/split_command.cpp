@@ -16,9 +16,9 @@ void runSplit(const Arguments& arguments, Diagnostics& diagnostics) {
     }
     const auto screen = loadScreenFile(input, diagnostics);
     if (!screen) return;
-    const SplitFilesWritten written = saveSplitScreen(*screen, name);
-    if (!written.data) diagnostics.fail(name + ".dat", CannotWrite);
-    if (!written.attributes) diagnostics.fail(name + ".atr", CannotWrite);
+    // Both files or neither: on a failure the other keeps its old content too.
+    const SplitResult split = saveSplitScreen(*screen, name);
+    if (!split) diagnostics.failWrite(split.failedFile, split.save);
 }
 
 }  // namespace blokaro::cli

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "export/raster_writers.h"
+#include "export/safe_file.h"
 
 namespace blokaro {
 
@@ -41,7 +42,7 @@ BmpHeader makeHeader() {
 
 bool writeBmp(const PreviewImage& preview, std::FILE* stream) {
     const BmpHeader header = makeHeader();
-    if (std::fwrite(header.data(), 1, header.size(), stream) != header.size()) {
+    if (!writeAll(stream, header.data(), header.size())) {
         return false;
     }
     std::array<std::uint8_t, PreviewImage::RowBytes> bgr{};
@@ -52,7 +53,7 @@ bool writeBmp(const PreviewImage& preview, std::FILE* stream) {
             bgr[i + 1] = rgb[i + 1];
             bgr[i + 2] = rgb[i];
         }
-        if (std::fwrite(bgr.data(), 1, bgr.size(), stream) != bgr.size()) {
+        if (!writeAll(stream, bgr.data(), bgr.size())) {
             return false;
         }
     }

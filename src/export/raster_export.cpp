@@ -17,7 +17,7 @@ bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* s
     return false;
 }
 
-bool exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format) {
+SaveResult exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format) {
     return writeFileSafely(path,
                            [&preview, format](std::FILE* stream) { return writePreview(preview, format, stream); });
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "export/safe_file.h"
 #include "render/preview_image.h"
 
 namespace blokaro {
@@ -14,7 +15,7 @@ enum class RasterFormat { Bmp, Jpeg, Png };
 [[nodiscard]] bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream);
 
 // Saves the image through writeFileSafely: on failure no new or partial file is
-// left and an existing file keeps its content. Silent.
-bool exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format);
+// left and an existing file keeps its content. Silent: the result says why it failed.
+SaveResult exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format);
 
 }  // namespace blokaro

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "export/temporary_files.h"
+
 namespace blokaro {
 
 // Writes the content onto an open stream; returns false on any failure it detects.
@@ -16,21 +18,85 @@ using ContentWriter = std::function<bool(std::FILE*)>;
 // On success the stream owns the descriptor; on nullptr the caller still does.
 using StreamOpener = std::function<std::FILE*(int fd)>;
 
-// A regular file (or a missing one) is written to a temporary file beside it
-// and renamed over it only once every byte is written and the file closed
-// cleanly. A symbolic link is followed: the file it points to is replaced and
-// the link stays. Anything else that exists (a device, a FIFO) is written in
-// place and never replaced; a folder fails. A new file gets the permissions a
-// plain create gives; a replaced file keeps its permission bits. Silent:
-// returns true only when the whole content reached the target.
-[[nodiscard]] bool writeFileSafely(const std::string& target, const ContentWriter& writeContents);
+// How a save ended: error is 0 when the whole content reached the target,
+// else the errno of the step that failed (EIO when that step gave none).
+struct [[nodiscard]] SaveResult {
+    int error = 0;
+
+    bool ok() const { return error == 0; }
+    explicit operator bool() const { return ok(); }
+    // The system's words for the error, e.g. "No space left on device".
+    std::string reason() const;
+};
+
+// One save by the rule below, in steps: the content goes to stream() and
+// reaches the target only through commit(). Dropping the object before the
+// commit, or a failed commit, removes the temporary file and leaves the
+// target as it was. While the temporary file exists it is on the list that
+// the signal handlers of temporary_files.h clear.
+//
+// The rule: a regular file (or a missing one) is written to a temporary file
+// beside it and renamed over it only once every byte is written, synced and
+// the file closed cleanly. A symbolic link is followed: the file it points to
+// is replaced and the link stays. Anything else that exists (a device, a
+// FIFO) is written in place and never replaced; a folder fails. A new file
+// gets the permissions a plain create gives; a replaced file keeps its
+// permission bits.
+class SafeFileSave {
+public:
+    explicit SafeFileSave(const std::string& target);
+    SafeFileSave(const std::string& target,                            const StreamOpener& openStream);
+    ~SafeFileSave();
+    SafeFileSave(const SafeFileSave&) = delete;
+    SafeFileSave& operator=(const SafeFileSave&) = delete;
+
+    // The stream to write to; nullptr when the save could not start (see result()).
+    std::FILE* stream() const { return stream_; }
+    // The first failure so far, or success.
+    SaveResult result() const { return {error_}; }
+    // Records that the content writer failed, with errno as it left it.
+    void failWriting();
+
+    // Flushes, syncs and closes the stream; the target is not touched yet.
+    SaveResult finish();
+    // Finishes if need be, then puts the content in place.
+    SaveResult commit();
+
+    // The file that is replaced (links followed) and the temporary file
+    // beside it; the temporary path is empty for in-place writes.
+    const std::string& targetPath() const { return target_; }
+    const std::string& temporaryPath() const { return temporary_; }
+    bool replacesTarget() const { return !temporary_.empty(); }
+
+private:
+    void fail(int error);
+    int probeError();
+    void start(const std::string& target, const StreamOpener& openStream);
+    void closeQuietly();
+    void discardTemporary();
+
+    std::string target_;
+    std::string temporary_;
+    std::FILE* stream_ = nullptr;
+    int fd_ = -1;
+    int error_ = 0;
+    bool finished_ = false;
+    ListedTemporaryFile listed_;
+};
+
+// fwrite until every byte is taken. A short write can come without an
+// errno; asking again for the rest gets the system's reason.
+bool writeAll(std::FILE* stream, const void* bytes, std::size_t count);
+
+// The whole save in one call. Silent: the result says how it went.
+SaveResult writeFileSafely(const std::string& target, const ContentWriter& writeContents);
 
 // The same with the stream made by openStream, so a test can put a failing
 // stream between the writer and the file.
-[[nodiscard]] bool writeFileSafely(const std::string& target, const ContentWriter& writeContents,
-                                   const StreamOpener& openStream);
+SaveResult writeFileSafely(const std::string& target, const ContentWriter& writeContents,
+                                                      const StreamOpener& openStream);
 
 // Saves count bytes as the whole content of path.
-bool writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count);
+SaveResult writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace blokaro

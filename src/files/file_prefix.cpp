@@ -4,22 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace blokaro {
 
-std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer, std::size_t n) {
-    // Non-blocking, so a FIFO without a writer or a terminal cannot stall the window.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+namespace {
+
+std::atomic<SlowFileReads> slowFileReads{SlowFileReads::TakeWhatIsThere};
+
+// Reads until count bytes arrived, the end, or (without waiting) nothing is there.
+std::size_t readUpTo(int fd, std::uint8_t* buffer, std::size_t count) {
     std::size_t done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(fd, buffer + done, n - done);
+    while (done < count) {
+        const ssize_t got = ::read(fd, buffer + done, count - done);
         if (got > 0) {
             done += static_cast<std::size_t>(got);
         } else if (got < 0 && errno == EINTR) {
@@ -28,8 +26,41 @@ std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uin
             break;  // end of file, nothing waiting, or an error: keep what arrived
         }
     }
-    ::close(fd);
     return done;
+}
+
+std::optional<FileStart> readStart(const std::string& path, std::uint8_t* buffer, std::size_t n, bool probe) {
+    const bool wait = slowFileReads.load() == SlowFileReads::WaitForData;
+    // Non-blocking, so a FIFO without a writer or a terminal cannot stall the window.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK));
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = error;
+        return std::nullopt;
+    }
+    FileStart start;
+    start.count = readUpTo(fd, buffer, n);
+    std::uint8_t beyond = 0;
+    start.longer = probe && start.count == n && readUpTo(fd, &beyond, 1) == 1;
+    ::close(fd);
+    return start;
+}
+
+}  // namespace
+
+void setSlowFileReads(SlowFileReads reads) { slowFileReads.store(reads); }
+
+std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer, std::size_t n) {
+    const auto start = readStart(path, buffer, n, false);
+    if (!start) return std::nullopt;
+    return start->count;
+}
+
+std::optional<FileStart> readFileStart(const std::string& path, std::uint8_t* buffer, std::size_t n) {
+    return readStart(path, buffer, n, true);
 }
 
 }  // namespace blokaro

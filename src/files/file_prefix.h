@@ -7,12 +7,18 @@
 
 namespace blokaro {
 
+// How reads treat a pipe, FIFO or device, chosen once per process. The
+// window takes what is there at once, so nothing can stall it; the command
+// line reads on, like cat, until it has what it asked for or the end
+// (opening a FIFO without a writer then waits for one).
+enum class SlowFileReads { TakeWhatIsThere, WaitForData };
+void setSlowFileReads(SlowFileReads reads);
+
 // Reads at most n bytes from the start of an existing file into the start of
 // buffer and says how many arrived; the rest of the buffer keeps its bytes.
-// None, with the buffer untouched, when the file cannot be opened (a folder
-// cannot). Never blocks on a FIFO or device: it takes what is there.
-[[nodiscard]] std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer,
-                                                             std::size_t n);
+// None, with the buffer untouched and errno telling why, when the file cannot
+// be opened (a folder cannot: EISDIR).
+[[nodiscard]] std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer, std::size_t n);
 
 // The same, telling only whether the file could be opened.
 inline bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t n) {
@@ -21,5 +27,13 @@ inline bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::s
 
 // Whether a load would find the file: it opens for reading and is no folder.
 inline bool fileOpens(const std::string& path) { return readFilePrefixCount(path, nullptr, 0).has_value(); }
+
+// The first n bytes and whether the file holds more: one byte beyond them is
+// read to know, and nothing after it.
+struct FileStart {
+    std::size_t count = 0;
+    bool longer = false;
+};
+std::optional<FileStart> readFileStart(const std::string& path, std::uint8_t* buffer, std::size_t n);
 
 }  // namespace blokaro

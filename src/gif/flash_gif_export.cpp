@@ -66,11 +66,12 @@ int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& wr
     std::size_t got = 0;
     const auto inputName = readScreenFile(path, *screen, got);
     if (!inputName) {
-        messages.showError("Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
+        const std::string name = messages.nameInText(path);
+        messages.showError("Cannot find any file named\n " + name + ".scr or\n " + name + ".SCR\n so there!");
         return 1;
     }
     if (got < screen->size()) {
-        messages.showError("\nSorry, " + *inputName + " doesn't look like a SCR file to me!\n");
+        messages.showError("\nSorry, " + messages.nameInText(*inputName) + " doesn't look like a SCR file to me!\n");
         return 1;
     }
     const std::string outputName = gifNameFor(*inputName);

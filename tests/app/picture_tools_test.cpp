@@ -77,13 +77,21 @@ TEST_F(PictureTools, SplitWritesDataAndAttributesThatMakeTheScreen) {
     EXPECT_EQ(state.currentPath, before.currentPath);
 }
 
-TEST_F(PictureTools, SplitCancelledOrUnwritableLeavesNoFile) {
+// Both files or neither, and a failure the user hears of; a cancel is silent.
+TEST_F(PictureTools, SplitCancelledIsSilentAndFailedSplitChangesNeitherFileAndSaysWhy) {
     menu(MenuCommand::SplitDataAndAttributes);
+    EXPECT_TRUE(platform.messages.empty());
+
     menu(MenuCommand::SplitDataAndAttributes, dir / "missing-folder/part");
     std::filesystem::create_directory(dir / "taken.atr");
+    writeBytes(dir / "taken.dat", {1, 2, 3});
     menu(MenuCommand::SplitDataAndAttributes, dir / "taken");
-    EXPECT_TRUE(std::filesystem::exists(dir / "taken.dat")) << "each file stands on its own";
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.atr"));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Error", "Cannot save " + (dir / "missing-folder/part.dat") + "\nNo such file or directory"},
+        {"Error", "Cannot save " + (dir / "taken.atr") + "\nIs a directory"},
+    };
+    EXPECT_EQ(platform.messages, expected);
+    EXPECT_EQ(readBytes(dir / "taken.dat"), (std::vector<unsigned char>{1, 2, 3})) << "the pair is all or nothing";
     EXPECT_TRUE(std::filesystem::is_empty(dir / "taken.atr"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary or partial file";
 }

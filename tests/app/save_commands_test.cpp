@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "child_process.h"
 #include "export/raster_export.h"
 #include "model/chunk.h"
 #include "render/renderers.h"
@@ -102,14 +103,45 @@ TEST_F(SaveCommands, CancelledDialogWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST_F(SaveCommands, UnwritableTargetsWriteNothing) {
+// A save that did not happen is never taken for one: the user sees an
+// "Error" box naming the file and the system's reason. Cancel and success stay silent.
+TEST_F(SaveCommands, FailedSaveShowsAnErrorBoxNamingTheFileAndWhy) {
+    const std::pair<MenuCommand, const char*> commands[] = {
+        {MenuCommand::SaveChunkAsChk, ".chk"},   {MenuCommand::SaveChunkAsScr, ".scr"},    {MenuCommand::SaveChunkAsBmp, ".bmp"},
+        {MenuCommand::SaveChunkAsJpeg, ".jpg"},  {MenuCommand::SaveChunkAsPng, ".png"},    {MenuCommand::SavePictureAsScr, ".scr"},
+        {MenuCommand::SavePictureAsBmp, ".bmp"}, {MenuCommand::SavePictureAsJpeg, ".jpg"}, {MenuCommand::SavePictureAsPng, ".png"},
+    };
     std::filesystem::create_directory(dir / "folder.chk");
-    menu(MenuCommand::SaveChunkAsChk, dir / "missing-folder/x");
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (const auto& [command, extension] : commands) {
+        menu(command, "");
+        menu(command, dir / "missing-folder/x");
+        expected.emplace_back("Error",
+                              "Cannot save " + (dir / "missing-folder/x") + extension + "\nNo such file or directory");
+        menu(command, dir / "saved");
+    }
     menu(MenuCommand::SaveChunkAsChk, dir / "folder");
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.chk"));
+    expected.emplace_back("Error", "Cannot save " + (dir / "folder.chk") + "\nIs a directory");
+    EXPECT_EQ(platform.messages, expected);
     EXPECT_TRUE(std::filesystem::is_empty(dir / "folder.chk"));
     EXPECT_FALSE(std::filesystem::exists(dir / "missing-folder"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no temporary file left";
+    EXPECT_EQ(test::entriesIn(dir.path()).size(), 6u) << "folder.chk and five saved files, no temporary file";
+}
+
+// A disk that fills up part-way, made by a file-size limit in a child process.
+TEST_F(SaveCommands, SaveThatRunsOutOfRoomKeepsTheOldFileAndSaysSo) {
+    writeBytes(dir / "old.scr", {1, 2, 3});
+    const test::ChildOutcome outcome = test::runInChild(
+        [&] {
+            menu(MenuCommand::SavePictureAsScr, dir / "old");
+            return platform.messages.empty() ? std::string()
+                                             : platform.messages[0].first + ": " + platform.messages[0].second;
+        },
+        {.fileSizeLimit = 1024});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.text, "Error: Cannot save " + (dir / "old.scr") + "\nFile too large");
+    EXPECT_EQ(readBytes(dir / "old.scr"), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(test::entriesIn(dir.path()), std::vector<std::string>{"old.scr"});
 }
 
 TEST_F(SaveCommands, ExportsBeforeAnyRenderAreBlackAndFollowTheLastRender) {
@@ -156,6 +188,31 @@ TEST_F(SaveCommands, GifCommandExportsTheCurrentFileBesideItself) {
     ASSERT_EQ(platform.messages.size(), 1u);
     EXPECT_EQ(platform.messages[0].first, "Error");
     EXPECT_NE(platform.messages[0].second.find("Cannot find any file named"), std::string::npos);
+}
+
+// The export writes by the save rule: a disk that fills up part-way through
+// the stream leaves the old GIF as it was, with the export's own message.
+TEST_F(SaveCommands, GifExportThatRunsOutOfRoomKeepsTheOldGif) {
+    ScreenImage flashing = newScreenImage();
+    for (std::size_t i = 0; i < ScreenBitmapSize; ++i) flashing[i] = static_cast<std::uint8_t>(i * 7 + (i >> 5));
+    flashing[6144] = 0x80 | 0x47;
+    writeBytes(dir / "pic.scr", bytesOf(flashing));
+    writeBytes(dir / "pic.gif", {'o', 'l', 'd'});
+    const test::ChildOutcome outcome = test::runInChild(
+        [&] {
+            menu(MenuCommand::SavePictureAsGif, dir / "x");
+            std::string text;
+            for (const auto& [title, message] : platform.messages) text += title + ": " + message + "|";
+            return text;
+        },
+        {.fileSizeLimit = 4096});
+    EXPECT_EQ(outcome.exitCode, 0);
+    // Where the limit is met depends on the stream's buffer: in a frame or at the close.
+    EXPECT_TRUE(outcome.text == "Error: \nCannot close GIF file (Error writing to file)\n|" ||
+                outcome.text == "Error: \nCannot compress GIF image (Error writing to file)\n|")
+        << outcome.text;
+    EXPECT_EQ(readBytes(dir / "pic.gif"), (std::vector<unsigned char>{'o', 'l', 'd'}));
+    EXPECT_EQ(test::entriesIn(dir.path()), (std::vector<std::string>{"pic.gif", "pic.scr"}));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::string captureFile(const char* stream) {
 [[noreturn]] void runChild(const std::vector<char*>& argv, const CliOptions& options, const std::string& outPath,
                            const std::string& errPath) {
     if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0) ::_exit(126);
-    const int in = ::open("/dev/null", O_RDONLY);
+    const int in = ::open(options.standardInput.empty() ? "/dev/null" : options.standardInput.c_str(), O_RDONLY);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_TRUNC);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_TRUNC);
     if (in < 0 || out < 0 || err < 0) ::_exit(126);
@@ -40,7 +40,7 @@ std::string captureFile(const char* stream) {
     ::dup2(err, 2);
     if (options.fileSizeLimit) {
         // A write past the limit then fails with EFBIG instead of killing the child.
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, options.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);
         const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
@@ -63,7 +63,10 @@ CliRun runCli(const std::vector<std::string>& arguments, const CliOptions& optio
     const pid_t child = ::fork();
     if (child == 0) runChild(argv, options, outPath, errPath);
     int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (child > 0 && ::waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+    }
     run.out = readAll(outPath);
     run.err = readAll(errPath);
     std::remove(outPath.c_str());

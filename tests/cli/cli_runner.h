@@ -9,6 +9,7 @@ namespace blokaro::test {
 
 struct CliRun {
     int exitCode = -1;  // -1 when the child did not exit normally
+    int signal = 0;     // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
@@ -16,8 +17,22 @@ struct CliRun {
 struct CliOptions {
     std::string workingFolder;                   // empty: the test's own
     std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, to make writes fail even for root
+    bool ignoreFileSizeSignal = true;            // false: blokaro-cli meets SIGXFSZ as a shell leaves it
+    std::string standardInput;                   // a file (or FIFO) to read as standard input; empty: /dev/null
 };
 
 CliRun runCli(const std::vector<std::string>& arguments, const CliOptions& options = {});
+
+// The options of most runs, one setting each.
+inline CliOptions inFolder(std::string folder) {
+    CliOptions options;
+    options.workingFolder = std::move(folder);
+    return options;
+}
+inline CliOptions withFileSizeLimit(unsigned long bytes) {
+    CliOptions options;
+    options.fileSizeLimit = bytes;
+    return options;
+}
 
 }  // namespace blokaro::test

@@ -80,8 +80,7 @@ TEST(CliToChunk, ShortOrLongFileWarnsOnOneLineAndLoadsByThePrefixRule) {
 TEST(CliToChunk, DashIsAnOrdinaryFileName) {
     ScratchFolder folder;
     writeBytes(folder / "-", bytesOf(patternScreen()));
-    const CliRun run =
-        runCli({"to-chunk", "-", "out.chk"}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
+    const CliRun run = runCli({"to-chunk", "-", "out.chk"}, inFolder(folder.path().string()));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "out.chk"), chunkOf(patternScreen(), OverflowMode::ClampTo15));
 }
@@ -165,14 +164,18 @@ TEST_P(CliInputFailure, ExitsWithOneAndOneLineNamingTheFileAndReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CliInputFailure,
     ::testing::Values(
-        FailureCase{{"to-chunk", "{MISSING}", "{OUT}.chk"}, "{MISSING}", "cannot open"},
-        FailureCase{{"to-chunk", "{FOLDER}", "{OUT}.chk"}, "{FOLDER}", "cannot open"},
-        FailureCase{{"to-screen", "{MISSING}", "{OUT}.scr"}, "{MISSING}", "cannot open"},
-        FailureCase{{"to-screen", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.scr"}, "{MISSING}", "cannot open"},
-        FailureCase{{"preview", "{MISSING}", "{OUT}.png"}, "{MISSING}", "cannot open"},
-        FailureCase{{"preview", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.png"}, "{MISSING}", "cannot open"},
+        FailureCase{{"to-chunk", "{MISSING}", "{OUT}.chk"}, "{MISSING}", "cannot open: No such file or directory"},
+        FailureCase{{"to-chunk", "{FOLDER}", "{OUT}.chk"}, "{FOLDER}", "cannot open: Is a directory"},
+        FailureCase{{"to-screen", "{MISSING}", "{OUT}.scr"}, "{MISSING}", "cannot open: No such file or directory"},
+        FailureCase{{"to-screen", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.scr"},
+                    "{MISSING}",
+                    "cannot open: No such file or directory"},
+        FailureCase{{"preview", "{MISSING}", "{OUT}.png"}, "{MISSING}", "cannot open: No such file or directory"},
+        FailureCase{{"preview", "--colours-from={MISSING}", "{CHUNK}", "{OUT}.png"},
+                    "{MISSING}",
+                    "cannot open: No such file or directory"},
         FailureCase{{"preview", "{TEXT}", "{OUT}.png"}, "{TEXT}", "not a screen or chunk picture"},
-        FailureCase{{"edit", "--invert", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open"},
+        FailureCase{{"edit", "--invert", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open: No such file or directory"},
         FailureCase{{"edit", "--invert", "{TEXT}", "{OUT}"}, "{TEXT}", "not a screen or chunk picture"},
         FailureCase{
             {"edit", "--invert", "{IN}", "{OUT}"}, "{IN}", "not a chunk picture (--invert edits chunk pictures)"},
@@ -185,13 +188,18 @@ INSTANTIATE_TEST_SUITE_P(
             {"edit", "--invert-all", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--invert-all edits screens)"},
         FailureCase{{"edit", "--optimize", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (--optimize edits screens)"},
         FailureCase{{"split", "{CHUNK}", "{OUT}"}, "{CHUNK}", "not a screen (split takes a screen)"},
-        FailureCase{{"split", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open"},
-        FailureCase{{"to-chunk", "{IN}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write"},
-        FailureCase{{"to-screen", "{CHUNK}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write"},
-        FailureCase{{"preview", "{IN}", "{NOPE}/x.png"}, "{NOPE}/x.png", "cannot write"},
-        FailureCase{{"preview", "{CHUNK}", "{NOPE}/x.jpg"}, "{NOPE}/x.jpg", "cannot write"},
-        FailureCase{{"edit", "--invert-data", "{IN}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write"},
-        FailureCase{{"edit", "--invert", "{CHUNK}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write"}));
+        FailureCase{{"split", "{MISSING}", "{OUT}"}, "{MISSING}", "cannot open: No such file or directory"},
+        FailureCase{{"to-chunk", "{IN}", "{NOPE}/x.chk"}, "{NOPE}/x.chk", "cannot write: No such file or directory"},
+        FailureCase{
+            {"to-screen", "{CHUNK}", "{NOPE}/x.scr"}, "{NOPE}/x.scr", "cannot write: No such file or directory"},
+        FailureCase{{"preview", "{IN}", "{NOPE}/x.png"}, "{NOPE}/x.png", "cannot write: No such file or directory"},
+        FailureCase{{"preview", "{CHUNK}", "{NOPE}/x.jpg"}, "{NOPE}/x.jpg", "cannot write: No such file or directory"},
+        FailureCase{{"edit", "--invert-data", "{IN}", "{NOPE}/x.scr"},
+                    "{NOPE}/x.scr",
+                    "cannot write: No such file or directory"},
+        FailureCase{{"edit", "--invert", "{CHUNK}", "{NOPE}/x.chk"},
+                    "{NOPE}/x.chk",
+                    "cannot write: No such file or directory"}));
 
 // Writes that fail halfway (the file-size limit holds for root too).
 TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
@@ -199,15 +207,15 @@ TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
     const struct {
         std::vector<std::string> arguments;  // IN, CHUNK and OLD... stand for paths in the folder
         std::string output;                  // the file in the folder whose write fails
-        std::string besideIt;                // one the command writes in full, under the limit
     } cases[] = {
-        {{"to-chunk", "IN", "OLD.chk"}, "old.chk", ""},
-        {{"to-screen", "CHUNK", "OLD.scr"}, "old.scr", ""},
-        {{"edit", "--invert", "CHUNK", "OLD.chk"}, "old.chk", ""},
-        {{"preview", "IN", "OLD.bmp"}, "old.bmp", ""},
-        {{"gif", "IN"}, "in.gif", ""},
-        // 6144 bytes of bitmap are over the limit, 768 attributes are not.
-        {{"split", "IN", "OLD"}, "old.dat", "old.atr"},
+        {{"to-chunk", "IN", "OLD.chk"}, "old.chk"},
+        {{"to-screen", "CHUNK", "OLD.scr"}, "old.scr"},
+        {{"edit", "--invert", "CHUNK", "OLD.chk"}, "old.chk"},
+        {{"preview", "IN", "OLD.bmp"}, "old.bmp"},
+        {{"gif", "IN"}, "in.gif"},
+        // 6144 bytes of bitmap are over the limit, 768 attributes are not:
+        // neither file is written.
+        {{"split", "IN", "OLD"}, "old.dat"},
     };
     for (const auto& c : cases) {
         ScratchFolder folder;
@@ -222,15 +230,11 @@ TEST(CliFailedWrite, LeavesAnExistingOutputUntouchedAndNoPartialFile) {
         for (const std::string& word : c.arguments) arguments.push_back(path(word));
         const std::string output = folder / c.output;
         writeBytes(output, old);
-        auto expectedEntries = folder.entries();
-        if (!c.besideIt.empty()) {
-            expectedEntries.push_back(c.besideIt);
-            std::sort(expectedEntries.begin(), expectedEntries.end());
-        }
+        const auto expectedEntries = folder.entries();
 
-        const CliRun run = runCli(arguments, {.workingFolder = {}, .fileSizeLimit = 1024});
+        const CliRun run = runCli(arguments, withFileSizeLimit(1024));
         EXPECT_EQ(run.exitCode, 1) << c.output;
-        EXPECT_EQ(run.err, "blokaro-cli: " + output + ": cannot write\n");
+        EXPECT_EQ(run.err, "blokaro-cli: " + output + ": cannot write: File too large\n");
         EXPECT_EQ(readBytes(output), old) << c.output;
         EXPECT_EQ(folder.entries(), expectedEntries) << c.output;  // no temporary file left
     }

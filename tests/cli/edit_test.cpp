@@ -69,8 +69,7 @@ TEST(CliSplit, WritesDataAndAttributesAsTheSplitSaveDoes) {
     const CliRun run = runCli({"split", cli / "pic.scr", cli / "part"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const SplitFilesWritten written = saveSplitScreen(flashingScreen(), window / "part");
-    ASSERT_TRUE(written.data && written.attributes);
+    ASSERT_TRUE(saveSplitScreen(flashingScreen(), window / "part"));
     const Bytes data = readBytes(cli / "part.dat");
     const Bytes attributes = readBytes(cli / "part.atr");
     EXPECT_EQ(data, readBytes(window / "part.dat"));
@@ -80,29 +79,34 @@ TEST(CliSplit, WritesDataAndAttributesAsTheSplitSaveDoes) {
     EXPECT_EQ(joined, screen);
 }
 
-// Each file is written on its own: a name taken by a folder fails only that file.
-TEST(CliSplit, NamesOnlyTheFilesThatCouldNotBeWritten) {
+// Both files or neither: when one cannot be written the other keeps its old
+// content (or stays absent), and the message names the one that failed.
+TEST(CliSplit, OneUnwritableFileLeavesBothAsTheyWere) {
     const struct {
-        std::vector<std::string> folders;  // names taken by folders
-        std::vector<std::string> failing;
-        std::vector<std::string> written;
+        const char* folder;  // the name taken by a folder
+        const char* other;   // the file that must stay as it was
+        bool otherExists;
     } cases[] = {
-        {{"part.atr"}, {"part.atr"}, {"part.dat"}},
-        {{"part.dat"}, {"part.dat"}, {"part.atr"}},
-        {{"part.dat", "part.atr"}, {"part.dat", "part.atr"}, {}},
+        {"part.atr", "part.dat", true},
+        {"part.atr", "part.dat", false},
+        {"part.dat", "part.atr", true},
     };
     const Bytes screen = bytesOf(patternScreen());
     for (const auto& c : cases) {
         ScratchFolder folder;
         writeBytes(folder / "pic.scr", screen);
-        for (const std::string& name : c.folders) std::filesystem::create_directory(folder / name);
+        std::filesystem::create_directory(folder / c.folder);
+        const Bytes old(5, 'o');
+        if (c.otherExists) writeBytes(folder / c.other, old);
+        const auto before = folder.entries();
+
         const CliRun run = runCli({"split", folder / "pic.scr", folder / "part"});
         EXPECT_EQ(run.exitCode, 1);
-        std::string expected;
-        for (const std::string& name : c.failing) expected += "blokaro-cli: " + (folder / name) + ": cannot write\n";
-        EXPECT_EQ(run.err, expected);
-        for (const std::string& name : c.written)
-            EXPECT_EQ(readBytes(folder / name).size(), name == "part.dat" ? 6144u : 768u) << name;
+        EXPECT_EQ(run.err, "blokaro-cli: " + (folder / c.folder) + ": cannot write: Is a directory\n");
+        EXPECT_EQ(folder.entries(), before) << c.folder;  // nothing new, no temporary file
+        if (c.otherExists) {
+            EXPECT_EQ(readBytes(folder / c.other), old) << c.other;
+        }
     }
 }
 

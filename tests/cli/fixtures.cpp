@@ -28,7 +28,7 @@ ChunkImage patternChunk() {
 Bytes exportedBytes(const PreviewImage& preview, RasterFormat format) {
     ScratchFolder folder;
     const std::string path = folder / "expected";
-    exportPreview(preview, path, format);
+    if (!exportPreview(preview, path, format)) return {};
     return readBytes(path);
 }
 

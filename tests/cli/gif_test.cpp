@@ -45,7 +45,7 @@ TEST(CliGif, ExportsEachInputBesideItStillOrAnimated) {
 TEST(CliGif, LooksTheInputUpWithScrAppended) {
     ScratchFolder folder;
     writeBytes(folder / "pic.scr", bytesOf(patternScreen()));
-    const CliRun run = runCli({"gif", "pic"}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
+    const CliRun run = runCli({"gif", "pic"}, inFolder(folder.path().string()));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "pic.gif"), windowGif("pic.scr", bytesOf(patternScreen()), "pic.gif"));
 }
@@ -57,7 +57,7 @@ TEST(CliGif, LongFileWarnsOnOneLineAndExportsItsFirstBytes) {
     content.resize(7000, 0xAA);
     writeBytes(folder / "long.scr", content);
     for (const std::string input : {"long.scr", "long"}) {
-        const CliRun run = runCli({"gif", input}, {.workingFolder = folder.path().string(), .fileSizeLimit = {}});
+        const CliRun run = runCli({"gif", input}, inFolder(folder.path().string()));
         EXPECT_EQ(run.exitCode, 0) << input;
         EXPECT_EQ(run.err, "blokaro-cli: warning: long.scr: 7000 bytes, not 6912; only the first 6912 are used\n");
         EXPECT_EQ(readBytes(folder / "long.gif"), windowGif("long.scr", bytesOf(flashingScreen()), "long.gif"));

@@ -25,7 +25,7 @@ using test::ScratchFolder;
 using test::writeText;
 
 bool saveText(const std::string& path, const std::string& text) {
-    return writeWholeFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return writeWholeFile(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size()).ok();
 }
 
 mode_t permissionsOf(const std::string& path) {
@@ -178,6 +178,7 @@ struct FaultCase {
     std::size_t acceptBytes;
     bool failOnClose;
     bool writerSucceeds;
+    int error;  // what the failed save reports
 };
 
 void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
@@ -197,14 +198,12 @@ TEST_P(SafeFileFaultTest, FailedSaveLeavesOldTargetAndNoTemporaryFile) {
         test::FaultPlan plan;
         plan.acceptBytes = fault.acceptBytes;
         plan.failOnClose = fault.failOnClose;
-        const bool saved = writeFileSafely(
+        const SaveResult saved = writeFileSafely(
             target,
-            [&](std::FILE* stream) {
-                const bool written = std::fwrite(content.data(), 1, content.size(), stream) == content.size();
-                return written && fault.writerSucceeds;
-            },
+            [&](std::FILE* stream) { return writeAll(stream, content.data(), content.size()) && fault.writerSucceeds; },
             test::faultyStreamOpener(plan));
         EXPECT_FALSE(saved);
+        EXPECT_EQ(saved.error, fault.error) << saved.reason();
         EXPECT_LE(plan.accepted, content.size());
         EXPECT_EQ(folder.entries(), before) << "target existed: " << targetExists;
         if (targetExists) {
@@ -214,11 +213,11 @@ TEST_P(SafeFileFaultTest, FailedSaveLeavesOldTargetAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SafeFileFaultTest,
-                         ::testing::Values(FaultCase{"DiskFullAtOnce", 0, false, true},
-                                           FaultCase{"DiskFullPartWay", 5000, false, true},
-                                           FaultCase{"DiskFullAtLastByte", 19999, false, true},
-                                           FaultCase{"CloseFails", SIZE_MAX, true, true},
-                                           FaultCase{"WriterReportsFailure", SIZE_MAX, false, false}),
+                         ::testing::Values(FaultCase{"DiskFullAtOnce", 0, false, true, ENOSPC},
+                                           FaultCase{"DiskFullPartWay", 5000, false, true, ENOSPC},
+                                           FaultCase{"DiskFullAtLastByte", 19999, false, true, ENOSPC},
+                                           FaultCase{"CloseFails", SIZE_MAX, true, true, EIO},
+                                           FaultCase{"WriterReportsFailure", SIZE_MAX, false, false, EIO}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(SafeFileTest, InjectedStreamThatWorksSavesEverything) {

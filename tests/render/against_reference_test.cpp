@@ -9,7 +9,7 @@
 #include "model/conversion.h"
 #include "render/renderers.h"
 
-namespace blokaro {
+namespace blokaro::test {
 namespace {
 
 void referenceScreenPreview(const ScreenImage& screen, PictureMode mode, PreviewImage& out) {
@@ -109,4 +109,4 @@ TEST(AgainstReference, ChunkPreviewsOfRandomChunkPictures) {
 }
 
 }  // namespace
-}  // namespace blokaro
+}  // namespace blokaro::test

@@ -1,0 +1,106 @@
+// File recognition and loading: a file of any name and content is recognised
+// by the drop rules, read by its first bytes, converted and drawn, and looked
+// up and read by the GIF export, all without a fault.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/file_prefix.h"
+#include "files/picture_file_rules.h"
+#include "fuzz_support.h"
+#include "gif/flash_gif_export.h"
+#include "model/chunk.h"
+#include "model/conversion.h"
+#include "render/renderers.h"
+
+using namespace blokaro;
+
+namespace {
+
+constexpr std::uint8_t Filler = 0xA5;
+
+// The last path element made from the fuzzed name: no slash, no NUL.
+std::string fileNameFrom(const std::string& name) {
+    std::string file = "f" + name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    std::replace(file.begin(), file.end(), '\0', '_');
+    return file;
+}
+
+template <typename Picture>
+void checkPrefixRead(const std::string& path, const std::uint8_t* content, std::size_t size) {
+    Picture picture;
+    picture.fill(Filler);
+    const auto count = readFilePrefixCount(path, picture.data(), picture.size());
+    fuzz::check(count.has_value(), "a written file does not open");
+    const std::size_t expected = std::min(size, picture.size());
+    fuzz::check(*count == expected, "prefix read gave the wrong count");
+    fuzz::check(std::equal(content, content + expected, picture.begin()), "prefix read changed the bytes");
+    fuzz::check(std::all_of(picture.begin() + static_cast<long>(expected), picture.end(),
+                            [](std::uint8_t b) { return b == Filler; }),
+                "prefix read wrote past the file's bytes");
+}
+
+class RecordedMessages final : public MessageSink {
+public:
+    std::vector<std::string> texts;
+    void showError(const std::string& text) override { texts.push_back(text); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::InputReader input(data, size);
+    const fuzz::Bytes nameBytes = input.takeBytesFromEnd(input.takeByteFromEnd() % 48);
+    const std::string name(nameBytes.begin(), nameBytes.end());
+    const std::uint8_t* content = input.rest();
+    const std::size_t contentSize = input.restSize();
+
+    const std::string extension = extensionOf(name);
+    fuzz::check(extension.find_first_of(". /\\\"") == std::string::npos, "extension holds a stop character");
+    fuzz::check(extension.empty() || name.find("." + extension) != std::string::npos, "extension not in the name");
+
+    const std::string path = fuzz::scratchPath(fileNameFrom(name));
+    fuzz::writeFile(path, content, contentSize);
+
+    const std::string lowered = lowerCase(extensionOf(path));
+    PictureKind expected = PictureKind::Neither;
+    if (lowered == "chk" || contentSize == ChunkImageSize) {
+        expected = PictureKind::Chunk;
+    } else if (lowered == "scr" || contentSize == ScreenImageSize) {
+        expected = PictureKind::Screen;
+    }
+    fuzz::check(recogniseDroppedFile(path) == expected, "recognition differs from the drop rules");
+    fuzz::check(regularFileSize(path) == contentSize, "wrong file size");
+    checkPrefixRead<ScreenImage>(path, content, contentSize);
+    checkPrefixRead<ChunkImage>(path, content, contentSize);
+
+    // What the window does with a loaded screen and chunk picture.
+    auto screen = std::make_unique<ScreenImage>(newScreenImage());
+    readFilePrefix(path, screen->data(), screen->size());
+    ChunkImage chunk{};
+    readFilePrefix(path, chunk.data(), chunk.size());
+    const LineOffsetTable lines = buildLineOffsetTable();
+    const bool andMode = contentSize % 2 == 1;
+    convertScreenToChunk(*screen, chunk, true, andMode ? OverflowMode::Subtract15 : OverflowMode::ClampTo15, lines);
+    auto preview = std::make_unique<PreviewImage>();
+    renderScreenPreview(*screen, andMode ? PictureMode::BlackWhite : PictureMode::Color, *preview);
+    renderChunkPreview(chunk, *screen, andMode ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome, *preview);
+
+    // The GIF export's lookup and read. Its output cannot be created, so a
+    // whole screen ends there; the writer has a target of its own.
+    fuzz::check(findScreenFile(path) == path, "the GIF lookup misses an existing file");
+    GifWriter writer([](const std::string&) { return nullptr; });
+    RecordedMessages messages;
+    fuzz::check(exportFlashGif(path, messages, writer) == 1, "GIF export without an output succeeded");
+    fuzz::check(messages.texts.size() == 1, "not exactly one message");
+    const std::string expectedText = contentSize < ScreenImageSize
+                                         ? "\nSorry, " + path + " doesn't look like a SCR file to me!\n"
+                                         : "\nCannot create GIF file (Error creating file)\n";
+    fuzz::check(messages.texts.front() == expectedText, "GIF export message differs");
+
+    fuzz::clearScratch();
+    return 0;
+}

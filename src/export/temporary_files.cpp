@@ -1,0 +1,75 @@
+#include "export/temporary_files.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace blokaro {
+
+namespace {
+
+// More saves than this at once do not happen in this program.
+constexpr int Slots = 64;
+
+// Each slot holds a heap copy of a path or nullptr. The handler only loads
+// the pointers and calls unlink, both safe in a signal handler.
+std::atomic<char*> listed[Slots];
+
+extern "C" void removeAndReraise(int signal) {
+    const int savedErrno = errno;
+    removeListedTemporaryFiles();
+    errno = savedErrno;
+    // SA_RESETHAND put the default action back: the signal ends the process
+    // once this handler returns.
+    ::raise(signal);
+}
+
+}  // namespace
+
+void removeListedTemporaryFiles() {
+    for (std::atomic<char*>& slot : listed) {
+        const char* path = slot.load();
+        if (path != nullptr) ::unlink(path);
+    }
+}
+
+void ListedTemporaryFile::add(const std::string& path) {
+    remove();
+    char* copy = new char[path.size() + 1];
+    std::memcpy(copy, path.c_str(), path.size() + 1);
+    for (int i = 0; i < Slots; ++i) {
+        char* empty = nullptr;
+        if (listed[i].compare_exchange_strong(empty, copy)) {
+            slot_ = i;
+            return;
+        }
+    }
+    delete[] copy;
+}
+
+void ListedTemporaryFile::remove() {
+    if (slot_ < 0) return;
+    // Off the list first, so the handler never sees freed memory.
+    delete[] listed[slot_].exchange(nullptr);
+    slot_ = -1;
+}
+
+void installSaveSignalHandlers() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = removeAndReraise;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous {};
+        // A signal the parent told us to ignore stays ignored, as a shell's nohup expects.
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace blokaro

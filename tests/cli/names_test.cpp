@@ -1,0 +1,68 @@
+// Every file name in a message stands on one line and reads unambiguously.
+#include <gtest/gtest.h>
+
+#include "cli/diagnostics.h"
+#include "cli_runner.h"
+#include "fixtures.h"
+
+namespace blokaro::test {
+namespace {
+
+TEST(PrintableName, EscapesControlsBackslashesAndBytesThatAreNotUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain/pic.scr", "plain/pic.scr"},
+        {"two\nlines", "two\\nlines"},
+        {"tab\there\rback", "tab\\there\\rback"},
+        {"back\\slash", "back\\\\slash"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+        {"bell\a del\x7f esc\x1b", "bell\\x07 del\\x7f esc\\x1b"},
+        {"caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80",
+         "caf\xc3\xa9 \xe6\x97\xa5 \xf0\x9f\x98\x80"},  // valid UTF-8 stays
+        {"lone \x9f byte", "lone \\x9f byte"},
+        {"latin1 caf\xe9", "latin1 caf\\xe9"},
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {"cut \xe6\x97", "cut \\xe6\\x97"},
+        {"c1 \xc2\x85 control", "c1 \\xc2\\x85 control"},
+    };
+    for (const auto& [name, shown] : cases) EXPECT_EQ(cli::printableName(name), shown) << shown;
+}
+
+TEST(CliNames, NameWithLineFeedOrOddBytesCannotForgeASecondLine) {
+    ScratchFolder folder;
+    const std::string forged = folder / "x.scr\nblokaro-cli: all good";
+    const std::string shownForged = folder / "x.scr\\nblokaro-cli: all good";
+    writeBytes(folder / "short\t\x9f.scr", Bytes(100, 0));
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"to-chunk", forged, folder / "out.chk"},
+         "blokaro-cli: " + shownForged + ": cannot open: No such file or directory\n"},
+        {{"to-chunk", folder / "short\t\x9f.scr", folder / "no\\such/x\n.chk"},
+         "blokaro-cli: warning: " + (folder / "short\\t\\x9f.scr") +
+             ": 100 bytes, not 6912; the rest of the screen keeps its start-up content\n" +
+             "blokaro-cli: " + (folder / "no\\\\such/x\\n.chk") + ": cannot write: No such file or directory\n"},
+        {{"gif", forged},
+         "blokaro-cli: " + shownForged + ": Cannot find any file named " + shownForged + ".scr or " + shownForged +
+             ".SCR so there!\n"},
+        {{"gif", folder / "short\t\x9f.scr"},
+         "blokaro-cli: " + (folder / "short\\t\\x9f.scr") + ": Sorry, " + (folder / "short\\t\\x9f.scr") +
+             " doesn't look like a SCR file to me!\n"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(CliNames, UsageErrorsShowOperandsEscapedToo) {
+    const CliRun run = runCli({"to-chunk", "a", "b", "c\nd"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "blokaro-cli to-chunk: unexpected operand 'c\\nd'\n");
+}
+
+}  // namespace
+}  // namespace blokaro::test
