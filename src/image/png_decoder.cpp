@@ -1,6 +1,7 @@
 // PNG through libpng: every bit depth and colour type, tRNS and interlacing,
 // expanded to 8-bit RGBA (16-bit samples scaled, not cut).
 #include <csetjmp>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -81,10 +82,27 @@ bool readPixels(png_structp png, png_infop info, png_bytepp rows) {
     return true;
 }
 
+// The header is always the first chunk: its size is checked before libpng
+// is given a picture it would try to hold.
+constexpr std::size_t HeaderEnd = 24;
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+
 }  // namespace
 
 DecodeOutcome decodePng(ByteInput& input, const FrameConsumer& consumer) {
-    PngReading reading{input, {}, false};
+    std::uint8_t start[HeaderEnd];
+    const std::size_t got = input.read(start, sizeof start);
+    if (got == sizeof start && std::memcmp(start + 12, "IHDR", 4) == 0) {
+        const std::uint32_t width = bigEndian32(start + 16);
+        const std::uint32_t height = bigEndian32(start + 20);
+        if (width > MaxImageSide || height > MaxImageSide) return {tooLarge(width, height)};
+    }
+    PrefixedInput whole(start, got, input);
+    PngReading reading{whole, {}, false};
     PngDecoder decoder(reading);
     if (!decoder.ready()) return {"out of memory"};
     png_set_read_fn(decoder.png(), &reading, readBytes);
