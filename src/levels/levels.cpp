@@ -1,5 +1,6 @@
 #include "levels/levels.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -15,17 +16,15 @@ void setCell(ChunkImage& chunk, int x, int y, int level) {
 
 }  // namespace
 
+// Exact, without comparing distances: above 1/16, level L's coverage is
+// (L + 1)/16, so k = 16 e - 1 is the level as a real number and the nearest
+// level rounds k half down. 16 e and the subtractions are exact in binary,
+// so ties are found exactly.
 int nearestLevel(double e) {
-    int best = 0;
-    double bestDistance = std::fabs(e - levelCoverage(0));
-    for (int level = 1; level < 16; ++level) {
-        const double distance = std::fabs(e - levelCoverage(level));
-        if (distance < bestDistance) {
-            best = level;
-            bestDistance = distance;
-        }
-    }
-    return best;
+    if (!(e > levelCoverage(1) / 2)) return 0;  // NaN too
+    const double k = e * 16 - 1;
+    if (k >= 15) return 15;
+    return std::max(1, static_cast<int>(std::ceil(k - 0.5)));
 }
 
 void chooseLevels(const CellBrightness& cells, Dither dither, bool invert, ChunkImage& chunk) {
