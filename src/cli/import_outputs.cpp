@@ -1,5 +1,6 @@
 #include "cli/import_outputs.h"
 
+#include <array>
 #include <vector>
 
 #include "files/picture_file_rules.h"
@@ -112,8 +113,7 @@ public:
 private:
     void collectColours() {
         collectPreviewColours();
-        lastColour_ = palette_.front();
-        lastIndex_ = 0;
+        indexCellColours();
     }
 
     void collectPreviewColours() {
@@ -147,22 +147,40 @@ private:
         return writer_.writeColourTable(animated) == GifStatus::Ok;
     }
 
-    std::uint8_t indexOf(Rgb colour) {
-        if (colour == lastColour_) return lastIndex_;
-        for (std::size_t i = 0; i < palette_.size(); ++i) {
-            if (palette_[i] == colour) {
-                lastColour_ = colour;
-                lastIndex_ = static_cast<std::uint8_t>(i);
-                return lastIndex_;
-            }
+    std::uint8_t indexOf(Rgb colour) const {
+        for (std::size_t i = 0; i < palette_.size(); ++i)
+            if (palette_[i] == colour) return static_cast<std::uint8_t>(i);
+        return 0;  // unreachable: every colour of the preview was collected
+    }
+
+    // The colour indices of each character cell's ink and paper, as the
+    // chunk preview colours them.
+    void indexCellColours() {
+        for (std::size_t cell = 0; cell < ScreenAttributeCount; ++cell) {
+            const std::uint8_t attribute =
+                colours_.fromScreen ? colours_.screen[ScreenBitmapSize + cell] : DefaultAttribute;
+            inkIndex_[cell] = indexOf(inkColor(attribute));
+            paperIndex_[cell] = indexOf(paperColor(attribute));
         }
-        return 0;  // unreachable: the preview draws only the colours collected
+    }
+
+    // The chunk preview drawn straight in colour indices: each chunk byte is
+    // an 8 x 4 block of its two cells' patterns, ink where a bit is set.
+    void fillIndices(const ChunkImage& frame) {
+        for (int row = 0; row < ChunkRows; ++row)
+            for (int column = 0; column < ChunkByteColumns; ++column) {
+                const std::uint8_t value = frame[static_cast<std::size_t>(row) * ChunkByteColumns + column];
+                const std::size_t cell = static_cast<std::size_t>(row / 2) * 32 + static_cast<std::size_t>(column);
+                for (int k = 0; k < 4; ++k) {
+                    const std::uint8_t bits = PatternRowTable[k][value];
+                    std::uint8_t* out = &indices_[static_cast<std::size_t>(4 * row + k) * ScreenWidth + 8 * column];
+                    for (int l = 0; l < 8; ++l) out[l] = (bits >> (7 - l)) & 1 ? inkIndex_[cell] : paperIndex_[cell];
+                }
+            }
     }
 
     bool writeFrame(const ChunkImage& frame) {
-        renderPreview(frame, colours_, *preview_);
-        const std::uint8_t* rgb = preview_->pixels.data();
-        for (std::size_t i = 0; i < indices_.size(); ++i, rgb += 3) indices_[i] = indexOf({rgb[0], rgb[1], rgb[2]});
+        fillIndices(frame);
         const auto source = [this](std::int16_t x, std::int16_t y) -> std::uint16_t {
             if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
             return indices_[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)];
@@ -178,11 +196,10 @@ private:
     bool started_ = false;
     bool animated_ = false;
     std::optional<ChunkImage> pending_;
-    std::unique_ptr<PreviewImage> preview_ = std::make_unique<PreviewImage>();
     std::vector<std::uint8_t> indices_ =
         std::vector<std::uint8_t>(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
-    Rgb lastColour_;  // the last colour looked up, and its index
-    std::uint8_t lastIndex_ = 0;
+    std::array<std::uint8_t, ScreenAttributeCount> inkIndex_{};
+    std::array<std::uint8_t, ScreenAttributeCount> paperIndex_{};
 };
 
 }  // namespace

@@ -24,7 +24,11 @@ int nearestLevel(double e) {
     if (!(e > levelCoverage(1) / 2)) return 0;  // NaN too
     const double k = e * 16 - 1;
     if (k >= 15) return 15;
-    return std::max(1, static_cast<int>(std::ceil(k - 0.5)));
+    // The ceiling of k - 0.5, without a library call; below 1 is level 1.
+    const double half = k - 0.5;
+    int level = static_cast<int>(half);
+    if (level < half) ++level;
+    return std::max(1, level);
 }
 
 void chooseLevels(const CellBrightness& cells, Dither dither, bool invert, ChunkImage& chunk) {
