@@ -1,5 +1,5 @@
-// JPEG through libjpeg-turbo: baseline and progressive, grey and colour,
-// decoded straight to RGBA. Any corrupt-data warning fails the picture, so
+// JPEG through libjpeg-turbo: baseline and progressive, grey and colour
+// (CMYK too), decoded straight to RGBA. Any corrupt-data warning fails the picture, so
 // a damaged file is never passed off as a picture.
 #include <csetjmp>
 #include <cstdio>
@@ -72,6 +72,19 @@ void skipData(j_decompress_ptr decompressor, long count) {
 
 void endSource(j_decompress_ptr) {}
 
+// CMYK as browsers show it: Adobe's files store the inks inverted, so a
+// channel is c x k / 255; without Adobe's marker the inks are stored plain.
+void cmykToRgba(std::uint8_t* pixel, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, pixel += 4) {
+        const int k = inverted ? pixel[3] : 255 - pixel[3];
+        for (int c = 0; c < 3; ++c) {
+            const int ink = inverted ? pixel[c] : 255 - pixel[c];
+            pixel[c] = static_cast<std::uint8_t>((ink * k + 127) / 255);
+        }
+        pixel[3] = 0xFF;
+    }
+}
+
 // Owns the decompressor; jpeg_destroy_decompress is safe on one never created.
 struct Decompressor {
     jpeg_decompress_struct state{};
@@ -91,7 +104,8 @@ bool readHeader(Decompressor& d) {
     d.created = true;
     d.state.src = &d.source.manager;
     jpeg_read_header(&d.state, TRUE);
-    d.state.out_color_space = JCS_EXT_RGBA;
+    const bool cmyk = d.state.jpeg_color_space == JCS_CMYK || d.state.jpeg_color_space == JCS_YCCK;
+    d.state.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     return true;
 }
 
@@ -102,8 +116,10 @@ bool readRows(Decompressor& d, RgbaImage& image) {
         d.state.output_height != static_cast<JDIMENSION>(image.height) || d.state.output_components != 4)
         ERREXIT(&d.state, JERR_CONVERSION_NOTIMPL);
     while (d.state.output_scanline < d.state.output_height) {
-        JSAMPROW row = image.row(static_cast<int>(d.state.output_scanline));
+        const int y = static_cast<int>(d.state.output_scanline);
+        JSAMPROW row = image.row(y);
         jpeg_read_scanlines(&d.state, &row, 1);
+        if (d.state.out_color_space == JCS_CMYK) cmykToRgba(image.row(y), image.width, d.state.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&d.state);
     return true;
@@ -129,8 +145,6 @@ DecodeOutcome decodeJpeg(ByteInput& input, const FrameConsumer& consumer) {
         return DecodeOutcome{d.trap.ranOut ? truncated(ImageKind::Jpeg) : damaged(ImageKind::Jpeg, d.trap.reason)};
     };
     if (!readHeader(d)) return failure();
-    if (d.state.jpeg_color_space == JCS_CMYK || d.state.jpeg_color_space == JCS_YCCK)
-        return {"CMYK JPEG pictures are not read (save it as RGB or grey)"};
     if (!sizeAllowed(d.state.image_width, d.state.image_height))
         return {tooLarge(d.state.image_width, d.state.image_height)};
     RgbaImage image;

@@ -121,6 +121,13 @@ TEST(JpegDecoding, BaselineAndProgressiveColourAndGrey) {
     }
 }
 
+TEST(JpegDecoding, CmykAsBrowsersShowIt) {
+    // libjpeg marks CMYK files as Adobe's, whose inks are stored inverted.
+    const RgbaImage cmyk = solidImage(8, 8, 200, 100, 50, 128);
+    expectNear(decodeStill(encodeJpeg(cmyk, 4, false), 8, 8), {200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255, 255},
+               3);
+}
+
 struct BmpCase {
     const char* name;
     BmpPicture picture;

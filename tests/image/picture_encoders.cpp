@@ -95,7 +95,7 @@ Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int q
     compressor.image_width = static_cast<JDIMENSION>(image.width);
     compressor.image_height = static_cast<JDIMENSION>(image.height);
     compressor.input_components = components;
-    compressor.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    compressor.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&compressor);
     jpeg_set_quality(&compressor, quality, TRUE);
     if (progressive) jpeg_simple_progression(&compressor);

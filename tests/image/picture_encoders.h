@@ -28,7 +28,7 @@ Bytes encodeRgbaPng(const RgbaImage& image, bool interlaced = false);
 // Only the signature and the header, for sizes no test should allocate.
 Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height);
 
-// components 1 (grey: the red channel) or 3.
+// components 1 (grey: the red channel), 3 or 4 (CMYK as stored: the four channels).
 Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int quality = 95);
 
 struct GifFrame {
