@@ -1,5 +1,9 @@
 #include "image/image_decoder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,7 +21,24 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 const std::string NotAPicture = "not a PNG, JPEG, GIF or BMP picture";
 
-File openForReading(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
+// Opened without waiting, so a FIFO without a writer reads as empty rather
+// than stalling; then blocking again, so a pipe is read at its writer's pace.
+// A folder does not open. regular tells whether the file is a plain one.
+File openForReading(const std::string& path, bool* regular = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (regular != nullptr) *regular = S_ISREG(info.st_mode);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) ::close(fd);
+    return File(file);
+}
 
 }  // namespace
 
@@ -84,8 +105,11 @@ DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& cons
 }
 
 std::string checkImageFile(const std::string& path) {
-    const File file = openForReading(path);
+    bool regular = false;
+    const File file = openForReading(path, &regular);
     if (!file) return "cannot open";
+    // A pipe's bytes can be read only once: they wait for the decoder.
+    if (!regular) return "";
     std::uint8_t signature[SignatureSize] = {};
     const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
     if (std::ferror(file.get()) != 0) return "cannot read";

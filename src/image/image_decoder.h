@@ -44,7 +44,9 @@ DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, cons
 // A problem that names no file: the caller names it.
 DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer);
 
-// Whether the file opens and starts with a known signature; the problem otherwise.
+// Whether the file opens and starts with a known signature; the problem
+// otherwise. Only a regular file's signature is looked at: a pipe's bytes
+// are left for the decoder.
 std::string checkImageFile(const std::string& path);
 
 }  // namespace blokaro

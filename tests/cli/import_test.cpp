@@ -285,6 +285,16 @@ TEST_F(CliImport, UsageErrors) {
     EXPECT_EQ(runCli({"import", "--delay=65535", photo, animation, folder / "out.gif"}).exitCode, 0);
 }
 
+TEST_F(CliImport, AnOptionForAnotherOutputIsIgnoredWithAWarning) {
+    const std::string output = folder / "out.chk";
+    const CliRun run = runCli({"import", "--delay=9", "--colours-from=" + colours, photo, output});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "blokaro-cli: warning: " + output + ": --delay applies to .gif output; option ignored\n" +
+                           "blokaro-cli: warning: " + output +
+                           ": --colours-from does not apply to chunk pictures; option ignored\n");
+    EXPECT_EQ(readBytes(output), bytesOf(framesOf({photoPng()}).at(0)));
+}
+
 TEST_F(CliImport, HelpUsesTheInterfaceWords) {
     const CliRun run = runCli({"import", "--help"});
     EXPECT_EQ(run.exitCode, 0);
