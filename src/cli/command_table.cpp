@@ -110,6 +110,46 @@ std::vector<CommandSpec> buildTable() {
          "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize --output-dir=DIR [--jobs=N] INPUT...",
          editOutputFor,
          editOne},
+        {"import",
+         "import [--dither=diffuse|none] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] "
+         "[--delay=CS] INPUT... OUTPUT",
+         "convert PNG, JPEG, GIF and BMP pictures, every frame of an animation, into chunk pictures",
+         "Each INPUT is a PNG, a JPEG, a GIF or a BMP, told by its content, not its name; several\n"
+         "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
+         "browser shows them. A 256 x 192 picture gives each cell its 4 x 4 block of pixels, a 64 x 48\n"
+         "picture one pixel a cell; any other size is first scaled to 256 x 192 by --fit, by area\n"
+         "averaging in linear light. A cell's brightness is the mean luminance of its pixels (sRGB\n"
+         "decoded to linear light, alpha over black, Y = 0.2126 R + 0.7152 G + 0.0722 B); it gets the\n"
+         "level whose share of lit pixels is nearest (0, then (L + 1)/16), a tie going to the lower.\n"
+         "OUTPUT's extension, in any case, picks what is written:\n"
+         "  .chk   every frame, 1536 bytes each, back to back\n"
+         "  .scr   every frame, 6912 bytes each, as \"Save chunk as\" > \"ZX Screen(*.scr)\" builds it\n"
+         "  .png, .bmp, .jpg, .jpeg   the chunk preview of the first frame, as the save commands write it\n"
+         "  .gif   the chunk previews of all frames as a looping animation (one frame: a still image)\n"
+         "OUTPUT is written only when every frame is: a damaged INPUT leaves it untouched.\n"
+         "A picture larger than 16384 x 16384 pixels or a GIF of more than 10000 frames is refused.",
+         {{"--dither",
+           "diffuse|none",
+           {"diffuse", "none"},
+           "diffuse (the default) passes each cell's error on, Floyd-Steinberg style, 7/16 right,\n"
+           "      3/16 below-left, 5/16 below, 1/16 below-right; none chooses each cell on its own"},
+          {"--invert", nullptr, {}, "use 1 - brightness, for designs where ink is the dark colour"},
+          {"--fit",
+           "contain|cover|stretch",
+           {"contain", "cover", "stretch"},
+           "contain (the default): the whole picture, scaled uniformly, centred, the rest black;\n"
+           "      cover: scaled uniformly to fill, centred, the overflow cropped;\n"
+           "      stretch: each direction scaled on its own to fill"},
+          {"--colours-from",
+           "SCREEN",
+           {},
+           "the attributes of .scr frames and the colours of the previews, from the screen file\n"
+           "      SCREEN; without it every attribute is 71, bright white ink on black paper"},
+          {"--delay", "CS", {}, ".gif: hundredths of a second a frame, 1 to 65535 (default 4, 25 frames a second)"}},
+         {"INPUT", "OUTPUT"},
+         true,
+         validateImport,
+         runImport},
         {"split",
          "split INPUT NAME",
          "write a screen's bitmap and attributes as NAME.dat and NAME.atr",

@@ -1,0 +1,113 @@
+// import: PNG, JPEG, GIF and BMP pictures, every frame of an animation, into
+// chunk pictures, screens, previews or a GIF of the previews.
+#include <charconv>
+#include <cstdint>
+
+#include "cli/commands.h"
+#include "cli/import_outputs.h"
+#include "cli/picture_files.h"
+#include "export/safe_file.h"
+#include "image/image_decoder.h"
+#include "levels/picture_to_chunk.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+constexpr std::uint16_t DefaultDelay = 4;  // 25 frames a second
+
+std::optional<std::uint16_t> delayFrom(const std::string& text) {
+    unsigned value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value < 1 || value > 65535) return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+ChunkingOptions chunkingOptionsFrom(const Arguments& arguments) {
+    ChunkingOptions options;
+    if (arguments.value("--dither") == "none") options.dither = Dither::None;
+    options.invert = arguments.has("--invert");
+    const auto fit = arguments.value("--fit");
+    if (fit == "cover") options.fit = Fit::Cover;
+    if (fit == "stretch") options.fit = Fit::Stretch;
+    return options;
+}
+
+// --colours-from must name a screen, recognised as a dropped file is.
+std::optional<ImportColours> coloursFrom(const Arguments& arguments, Diagnostics& diagnostics) {
+    ImportColours colours;
+    const auto path = arguments.value("--colours-from");
+    if (!path) return colours;
+    const auto kind = recognisePicture(*path, diagnostics);
+    if (!kind) return std::nullopt;
+    if (*kind != PictureKind::Screen) {
+        diagnostics.fail(*path, "not a screen");
+        return std::nullopt;
+    }
+    const auto screen = loadScreenFile(*path, diagnostics);
+    if (!screen) return std::nullopt;
+    colours.screen = *screen;
+    colours.fromScreen = true;
+    return colours;
+}
+
+void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& output, const std::string& path,
+                            Diagnostics& diagnostics) {
+    if (arguments.value("--delay") && output.kind != ImportOutputKind::Gif)
+        diagnostics.warn(path, "--delay applies to .gif output; option ignored");
+    if (arguments.value("--colours-from") && output.kind == ImportOutputKind::Chunk)
+        diagnostics.warn(path, "--colours-from does not apply to chunk pictures; option ignored");
+}
+
+}  // namespace
+
+std::string validateImport(const Arguments& arguments) {
+    if (const auto delay = arguments.value("--delay"); delay && !delayFrom(*delay))
+        return "invalid value '" + *delay + "' for --delay (choose 1 to 65535 hundredths of a second)";
+    if (arguments.operands.size() < 2 || importOutputFor(arguments.operands.back())) return {};
+    return "OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: '" + arguments.operands.back() + "'";
+}
+
+void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::vector<std::string> inputs(arguments.operands.begin(), arguments.operands.end() - 1);
+    const std::string& outputPath = arguments.operands.back();
+    const ImportOutput output = *importOutputFor(outputPath);
+
+    // Cheap checks first, so a missing file is named before any work is done.
+    for (const std::string& input : inputs)
+        if (const std::string problem = checkImageFile(input); !problem.empty()) diagnostics.fail(input, problem);
+    const auto colours = coloursFrom(arguments, diagnostics);
+    if (diagnostics.anyFailed() || !colours) return;
+    warnAboutUnusedOptions(arguments, output, outputPath, diagnostics);
+
+    const auto delay = arguments.value("--delay");
+    PictureToChunk converter(chunkingOptionsFrom(arguments));
+    ChunkImage chunk{};
+    std::string failedInput;
+    std::string problem;
+    // Frame by frame onto the stream of the save rule: on any failure the
+    // output is not written and an existing file keeps its content.
+    const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+        const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
+        for (const std::string& input : inputs) {
+            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
+                converter.convert(frame, chunk);
+                return frames->add(chunk);
+            });
+            if (!outcome.problem.empty()) {
+                failedInput = input;
+                problem = outcome.problem;
+            }
+            if (!outcome.ok()) return false;
+        }
+        return frames->finish();
+    });
+    if (!problem.empty()) {
+        diagnostics.fail(failedInput, problem);
+    } else if (!written) {
+        diagnostics.failWrite(outputPath, written);
+    }
+}
+
+}  // namespace blokaro::cli

@@ -1,0 +1,233 @@
+#include "cli/import_outputs.h"
+
+#include <array>
+#include <vector>
+
+#include "files/picture_file_rules.h"
+#include "gif/gif_writer.h"
+#include "render/renderers.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+bool writeAll(std::FILE* stream, const std::uint8_t* bytes, std::size_t count) {
+    return std::fwrite(bytes, 1, count, stream) == count;
+}
+
+class ChunkFrames final : public FrameWriter {
+public:
+    explicit ChunkFrames(std::FILE* stream) : stream_(stream) {}
+    bool add(const ChunkImage& frame) override { return writeAll(stream_, frame.data(), frame.size()); }
+    bool finish() override { return true; }
+
+private:
+    std::FILE* stream_;
+};
+
+// Each frame as "Save chunk as" > "ZX Screen(*.scr)" builds it.
+class ScreenFrames final : public FrameWriter {
+public:
+    ScreenFrames(std::FILE* stream, const ImportColours& colours) : stream_(stream), colours_(colours) {}
+    bool add(const ChunkImage& frame) override {
+        chunkToScreenImage(frame, colours_.screen, colours_.fromScreen, screen_, lines_);
+        return writeAll(stream_, screen_.data(), screen_.size());
+    }
+    bool finish() override { return true; }
+
+private:
+    std::FILE* stream_;
+    const ImportColours& colours_;
+    const LineOffsetTable lines_ = buildLineOffsetTable();
+    ScreenImage screen_{};
+};
+
+void renderPreview(const ChunkImage& frame, const ImportColours& colours, PreviewImage& preview) {
+    renderChunkPreview(frame, colours.screen,
+                       colours.fromScreen ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome, preview);
+}
+
+// The first frame's preview, as the save commands write it.
+class PreviewOfFirstFrame final : public FrameWriter {
+public:
+    PreviewOfFirstFrame(std::FILE* stream, RasterFormat format, const ImportColours& colours)
+        : stream_(stream), format_(format), colours_(colours) {}
+    bool add(const ChunkImage& frame) override {
+        if (!first_) first_ = frame;
+        return true;
+    }
+    bool finish() override {
+        if (!first_) return false;
+        auto preview = std::make_unique<PreviewImage>();
+        renderPreview(*first_, colours_, *preview);
+        return writePreview(*preview, format_, stream_);
+    }
+
+private:
+    std::FILE* stream_;
+    RasterFormat format_;
+    const ImportColours& colours_;
+    std::optional<ChunkImage> first_;
+};
+
+// Bytes of the GIF go straight onto the stream the save rule opened.
+class StreamSink final : public ByteSink {
+public:
+    explicit StreamSink(std::FILE* stream) : stream_(stream) {}
+    bool write(const std::uint8_t* data, std::size_t count) override { return writeAll(stream_, data, count); }
+    bool close() override { return std::fflush(stream_) == 0; }
+
+private:
+    std::FILE* stream_;
+};
+
+// The previews as GIF frames. Its colour table is exactly the preview's
+// colours, so every decoded pixel equals the preview's. The first frame
+// waits for the second: one frame alone makes a still image, more make a
+// looping animation.
+class GifFrames final : public FrameWriter {
+public:
+    GifFrames(std::FILE* stream, const ImportColours& colours, std::uint16_t delay)
+        : stream_(stream), colours_(colours), delay_(delay) {
+        collectColours();
+    }
+    ~GifFrames() override {
+        if (writer_.isOpen()) writer_.releaseStream();
+    }
+
+    bool add(const ChunkImage& frame) override {
+        if (!pending_ && !started_) {
+            pending_ = frame;
+            return true;
+        }
+        if (!started_ && !(start(true) && writeFrame(*pending_))) return false;
+        pending_.reset();
+        return writeFrame(frame);
+    }
+
+    bool finish() override {
+        if (pending_ && !(start(false) && writeFrame(*pending_))) return false;
+        return started_ && writer_.closeGifStream() == GifStatus::Ok;
+    }
+
+private:
+    void collectColours() {
+        collectPreviewColours();
+        indexCellColours();
+    }
+
+    void collectPreviewColours() {
+        auto addColour = [this](Rgb colour) {
+            for (const Rgb& known : palette_)
+                if (known == colour) return;
+            palette_.push_back(colour);
+        };
+        if (!colours_.fromScreen) {
+            addColour(paperColor(DefaultAttribute));
+            addColour(inkColor(DefaultAttribute));
+            return;
+        }
+        for (std::size_t i = 0; i < ScreenAttributeCount; ++i) {
+            const std::uint8_t attribute = colours_.screen[ScreenBitmapSize + i];
+            addColour(paperColor(attribute));
+            addColour(inkColor(attribute));
+        }
+    }
+
+    bool start(bool animated) {
+        started_ = true;
+        animated_ = animated;
+        constexpr std::uint16_t EightBitColours = 8;
+        if (writer_.openGifStream(std::make_unique<StreamSink>(stream_), ScreenWidth, ScreenHeight,
+                                  static_cast<std::uint16_t>(palette_.size()), EightBitColours,
+                                  animated) != GifStatus::Ok)
+            return false;
+        for (std::size_t i = 0; i < palette_.size(); ++i)
+            writer_.setPaletteEntry(static_cast<std::uint8_t>(i), palette_[i].r, palette_[i].g, palette_[i].b);
+        return writer_.writeColourTable(animated) == GifStatus::Ok;
+    }
+
+    std::uint8_t indexOf(Rgb colour) const {
+        for (std::size_t i = 0; i < palette_.size(); ++i)
+            if (palette_[i] == colour) return static_cast<std::uint8_t>(i);
+        return 0;  // unreachable: every colour of the preview was collected
+    }
+
+    // The colour indices of each character cell's ink and paper, as the
+    // chunk preview colours them.
+    void indexCellColours() {
+        for (std::size_t cell = 0; cell < ScreenAttributeCount; ++cell) {
+            const std::uint8_t attribute =
+                colours_.fromScreen ? colours_.screen[ScreenBitmapSize + cell] : DefaultAttribute;
+            inkIndex_[cell] = indexOf(inkColor(attribute));
+            paperIndex_[cell] = indexOf(paperColor(attribute));
+        }
+    }
+
+    // The chunk preview drawn straight in colour indices: each chunk byte is
+    // an 8 x 4 block of its two cells' patterns, ink where a bit is set.
+    void fillIndices(const ChunkImage& frame) {
+        for (int row = 0; row < ChunkRows; ++row)
+            for (int column = 0; column < ChunkByteColumns; ++column) {
+                const std::uint8_t value = frame[static_cast<std::size_t>(row * ChunkByteColumns + column)];
+                const std::size_t cell = static_cast<std::size_t>(row / 2) * 32 + static_cast<std::size_t>(column);
+                for (int k = 0; k < 4; ++k) {
+                    const std::uint8_t bits = PatternRowTable[static_cast<std::size_t>(k)][value];
+                    std::uint8_t* out = &indices_[static_cast<std::size_t>((4 * row + k) * ScreenWidth + 8 * column)];
+                    for (int l = 0; l < 8; ++l) out[l] = (bits >> (7 - l)) & 1 ? inkIndex_[cell] : paperIndex_[cell];
+                }
+            }
+    }
+
+    bool writeFrame(const ChunkImage& frame) {
+        fillIndices(frame);
+        const auto source = [this](std::int16_t x, std::int16_t y) -> std::uint16_t {
+            if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
+            return indices_[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)];
+        };
+        return writer_.writeFrame(0, 0, -1, -1, source, animated_, delay_) == GifStatus::Ok;
+    }
+
+    std::FILE* stream_;
+    const ImportColours& colours_;
+    std::uint16_t delay_;
+    std::vector<Rgb> palette_;
+    GifWriter writer_;
+    bool started_ = false;
+    bool animated_ = false;
+    std::optional<ChunkImage> pending_;
+    std::vector<std::uint8_t> indices_ =
+        std::vector<std::uint8_t>(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
+    std::array<std::uint8_t, ScreenAttributeCount> inkIndex_{};
+    std::array<std::uint8_t, ScreenAttributeCount> paperIndex_{};
+};
+
+}  // namespace
+
+std::optional<ImportOutput> importOutputFor(const std::string& path) {
+    const std::string extension = lowerCase(extensionOf(path));
+    if (extension == "chk") return ImportOutput{ImportOutputKind::Chunk};
+    if (extension == "scr") return ImportOutput{ImportOutputKind::Screen};
+    if (extension == "png") return ImportOutput{ImportOutputKind::Raster, RasterFormat::Png};
+    if (extension == "bmp") return ImportOutput{ImportOutputKind::Raster, RasterFormat::Bmp};
+    if (extension == "jpg" || extension == "jpeg") return ImportOutput{ImportOutputKind::Raster, RasterFormat::Jpeg};
+    if (extension == "gif") return ImportOutput{ImportOutputKind::Gif};
+    return std::nullopt;
+}
+
+std::unique_ptr<FrameWriter> makeFrameWriter(const ImportOutput& output, std::FILE* stream,
+                                             const ImportColours& colours, std::uint16_t delay) {
+    switch (output.kind) {
+    case ImportOutputKind::Chunk:
+        return std::make_unique<ChunkFrames>(stream);
+    case ImportOutputKind::Screen:
+        return std::make_unique<ScreenFrames>(stream, colours);
+    case ImportOutputKind::Raster:
+        return std::make_unique<PreviewOfFirstFrame>(stream, output.format, colours);
+    case ImportOutputKind::Gif:
+        return std::make_unique<GifFrames>(stream, colours, delay);
+    }
+    return nullptr;
+}
+
+}  // namespace blokaro::cli

@@ -1,0 +1,29 @@
+#include "image/image_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace blokaro {
+
+std::size_t MemoryInput::read(std::uint8_t* into, std::size_t count) {
+    const std::size_t n = std::min(count, size_ - position_);
+    if (n > 0) std::memcpy(into, bytes_ + position_, n);
+    position_ += n;
+    return n;
+}
+
+std::size_t StreamInput::read(std::uint8_t* into, std::size_t count) {
+    return count == 0 ? 0 : std::fread(into, 1, count, stream_);
+}
+
+bool StreamInput::failed() const { return std::ferror(stream_) != 0; }
+
+std::size_t PrefixedInput::read(std::uint8_t* into, std::size_t count) {
+    const std::size_t fromPrefix = std::min(count, prefixSize_ - position_);
+    if (fromPrefix > 0) std::memcpy(into, prefix_ + position_, fromPrefix);
+    position_ += fromPrefix;
+    if (fromPrefix == count) return count;
+    return fromPrefix + rest_.read(into + fromPrefix, count - fromPrefix);
+}
+
+}  // namespace blokaro

@@ -1,0 +1,249 @@
+// Tone, fit and the level rule, on brightness values and tiny pictures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <tuple>
+
+#include "levels/cell_brightness.h"
+#include "levels/levels.h"
+#include "levels/picture_to_chunk.h"
+#include "levels/tone.h"
+#include "picture_encoders.h"
+
+namespace blokaro::test {
+namespace {
+
+int levelAt(const ChunkImage& chunk, int x, int y) {
+    const std::uint8_t byte = chunk[static_cast<std::size_t>(y) * 32 + static_cast<std::size_t>(x / 2)];
+    return x % 2 == 0 ? byte & 15 : byte >> 4;
+}
+
+ChunkImage levelsOf(double brightness, Dither dither, bool invert = false) {
+    CellBrightness cells;
+    cells.fill(brightness);
+    ChunkImage chunk{};
+    chooseLevels(cells, dither, invert, chunk);
+    return chunk;
+}
+
+TEST(Tone, DecodesSrgbToLinearLight) {
+    EXPECT_EQ(linearFromSrgb(0), 0.0);
+    EXPECT_EQ(linearFromSrgb(255), 1.0);
+    EXPECT_DOUBLE_EQ(linearFromSrgb(10), 10 / 255.0 / 12.92);  // 0.0392 is on the straight part
+    EXPECT_DOUBLE_EQ(linearFromSrgb(11), std::pow((11 / 255.0 + 0.055) / 1.055, 2.4));
+    EXPECT_NEAR(linearFromSrgb(128), 0.2158605, 1e-7);
+}
+
+TEST(Tone, LuminanceWeighsTheChannelsAndAlphaDarkensOverBlack) {
+    const std::uint8_t green[] = {0, 255, 0, 255};
+    const std::uint8_t halfRed[] = {255, 0, 0, 51};
+    const std::uint8_t clear[] = {255, 255, 255, 0};
+    const std::uint8_t white[] = {255, 255, 255, 255};
+    EXPECT_DOUBLE_EQ(luminanceOf(green), 0.7152);
+    EXPECT_DOUBLE_EQ(luminanceOf(halfRed), 0.2126 * 0.2);
+    EXPECT_EQ(luminanceOf(clear), 0.0);
+    EXPECT_DOUBLE_EQ(luminanceOf(white), 1.0);
+}
+
+// Every boundary between two neighbouring levels: the midpoint itself goes
+// to the lower level, anything above it to the upper one. In both modes the
+// first cell has no error carried in; with none every cell is the same.
+TEST(LevelRule, EveryBoundaryInBothModes) {
+    for (int lower = 0; lower < 15; ++lower) {
+        const double middle = (levelCoverage(lower) + levelCoverage(lower + 1)) / 2;
+        const struct {
+            double b;
+            int level;
+        } table[] = {{std::nextafter(middle, 0.0), lower}, {middle, lower}, {std::nextafter(middle, 2.0), lower + 1}};
+        for (const auto& row : table) {
+            SCOPED_TRACE(::testing::Message()
+                         << "b = " << row.b << " between levels " << lower << " and " << lower + 1);
+            EXPECT_EQ(nearestLevel(row.b), row.level);
+            EXPECT_EQ(levelAt(levelsOf(row.b, Dither::Diffuse), 0, 0), row.level);
+            const ChunkImage none = levelsOf(row.b, Dither::None);
+            for (int y = 0; y < CellRows; ++y)
+                for (int x = 0; x < CellColumns; ++x) ASSERT_EQ(levelAt(none, x, y), row.level) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(levelCoverage(0), 0.0);
+    EXPECT_EQ(levelCoverage(1), 2 / 16.0);
+    EXPECT_EQ(levelCoverage(15), 1.0);
+    EXPECT_EQ(nearestLevel(-0.5), 0);
+    EXPECT_EQ(nearestLevel(1.5), 15);
+}
+
+double meanCoverage(const ChunkImage& chunk) {
+    double sum = 0;
+    for (int y = 0; y < CellRows; ++y)
+        for (int x = 0; x < CellColumns; ++x) sum += levelCoverage(levelAt(chunk, x, y));
+    return sum / (CellRows * CellColumns);
+}
+
+TEST(Diffusion, UniformGreyKeepsItsAverage) {
+    for (const double grey : {0.03, 0.3, 0.53, 0.71, 0.97}) {
+        SCOPED_TRACE(grey);
+        const ChunkImage diffused = levelsOf(grey, Dither::Diffuse);
+        // Only the shares that fall off the right and bottom edges are lost.
+        EXPECT_NEAR(meanCoverage(diffused), grey, 0.003);
+        // Without diffusion every cell takes the one nearest level, which misses the average.
+        EXPECT_GT(std::fabs(meanCoverage(levelsOf(grey, Dither::None)) - grey), 0.005);
+    }
+}
+
+// The level of cell (x, y) when only the given cells are lit.
+int levelWith(std::initializer_list<std::tuple<int, int, double>> lit, int x, int y) {
+    CellBrightness cells{};
+    for (const auto& [cx, cy, b] : lit) cells[static_cast<std::size_t>(cy * CellColumns + cx)] = b;
+    ChunkImage chunk{};
+    chooseLevels(cells, Dither::Diffuse, false, chunk);
+    return levelAt(chunk, x, y);
+}
+
+// A source cell of 1/32 stays at level 0 and passes all of 1/32 on. A
+// neighbour set so that its share brings it exactly to the boundary of
+// level 1 (1/16) stays at 0 (the tie); a hair more tips it to 1. All values
+// are exact binary fractions, so the ties are exact. (The 1/16 below-right
+// share mixes with the others everywhere; the average test covers it.)
+TEST(Diffusion, PassesTheFloydSteinbergSharesExactly) {
+    constexpr double Source = 1 / 32.0;
+    constexpr double Hair = 1.0 / (1 << 20);
+    const struct {
+        const char* share;
+        int sourceX, x, y;
+        double received;
+    } table[] = {
+        {"7/16 to the right", 5, 6, 0, Source * 7 / 16},
+        {"3/16 below-left", 5, 4, 1, Source * 3 / 16},
+        // At the right edge: 5/16 below, with 7/16 of what below-left passed on.
+        {"5/16 below", 63, 63, 1, Source * 5 / 16 + Source * 3 / 16 * 7 / 16},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.share);
+        const double tie = 1 / 16.0 - row.received;
+        EXPECT_EQ(levelWith({{row.sourceX, 0, Source}, {row.x, row.y, tie}}, row.x, row.y), 0);
+        EXPECT_EQ(levelWith({{row.sourceX, 0, Source}, {row.x, row.y, tie + Hair}}, row.x, row.y), 1);
+    }
+    // Shares past the right edge are dropped, not wrapped into the next row.
+    EXPECT_EQ(levelWith({{63, 0, 0.06}, {0, 1, 1 / 16.0}}, 0, 1), 0);
+}
+
+TEST(LevelRule, InvertUsesOneMinusTheBrightness) {
+    EXPECT_EQ(levelAt(levelsOf(0.2, Dither::None, true), 0, 0), 12);  // 0.8 is nearest 13/16
+    EXPECT_EQ(levelAt(levelsOf(0.0, Dither::None, true), 0, 0), 15);
+    EXPECT_EQ(levelAt(levelsOf(1.0, Dither::Diffuse, true), 9, 9), 0);
+}
+
+TEST(LevelRule, CellsPackTwoToAByteLeftInTheLowNibble) {
+    CellBrightness cells{};
+    cells[1] = 1.0;   // (1, 0): high nibble of byte 0
+    cells[64] = 1.0;  // (0, 1): low nibble of byte 32
+    ChunkImage chunk{};
+    chunk.fill(0xAA);  // every byte is rewritten
+    chooseLevels(cells, Dither::None, false, chunk);
+    EXPECT_EQ(chunk[0], 0xF0);
+    EXPECT_EQ(chunk[32], 0x0F);
+    EXPECT_EQ(chunk[1], 0x00);
+}
+
+CellBrightness measure(const RgbaImage& picture, Fit fit) {
+    BrightnessMeter meter;
+    CellBrightness cells{};
+    meter.measure(picture, fit, cells);
+    return cells;
+}
+
+double cell(const CellBrightness& cells, int x, int y) { return cells[static_cast<std::size_t>(y * CellColumns + x)]; }
+
+void setPixel(RgbaImage& image, int x, int y, std::uint8_t value) {
+    std::uint8_t* p = image.row(y) + 4 * x;
+    p[0] = p[1] = p[2] = value;
+    p[3] = 255;
+}
+
+TEST(Geometry, FullSizeAveragesEachFourByFourBlock) {
+    RgbaImage picture = solidImage(256, 192, 0, 0, 0);
+    setPixel(picture, 4 * 7 + 3, 4 * 5 + 2, 255);  // one white pixel in cell (7, 5)
+    for (const Fit fit : {Fit::Contain, Fit::Cover, Fit::Stretch}) {
+        const CellBrightness cells = measure(picture, fit);
+        EXPECT_DOUBLE_EQ(cell(cells, 7, 5), 1 / 16.0);
+        EXPECT_EQ(cell(cells, 8, 5), 0.0);
+    }
+}
+
+TEST(Geometry, ChunkSizeGivesEachCellOnePixel) {
+    RgbaImage picture = solidImage(64, 48, 0, 0, 0);
+    setPixel(picture, 63, 47, 128);
+    setPixel(picture, 0, 0, 255);
+    const CellBrightness cells = measure(picture, Fit::Cover);
+    EXPECT_DOUBLE_EQ(cell(cells, 63, 47), linearFromSrgb(128));
+    EXPECT_EQ(cell(cells, 0, 0), 1.0);
+    EXPECT_EQ(cell(cells, 1, 0), 0.0);
+}
+
+// 8 x 3, white in columns 2-5 between black ones: twice as wide as 4:3.
+RgbaImage widePicture() {
+    RgbaImage picture = solidImage(8, 3, 0, 0, 0);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 2; x < 6; ++x) setPixel(picture, x, y, 255);
+    return picture;
+}
+
+// The expected brightness of every cell, from a rule per cell.
+template <typename Rule>
+void expectCells(const CellBrightness& cells, Rule rule) {
+    for (int y = 0; y < CellRows; ++y)
+        for (int x = 0; x < CellColumns; ++x) ASSERT_NEAR(cell(cells, x, y), rule(x, y), 1e-12) << x << "," << y;
+}
+
+TEST(Geometry, TheThreeFitsOfAWidePicture) {
+    // contain: 256 x 96 in the middle rows 48-143 (cell rows 12-35), the white
+    // band at x 64-191 (cell columns 16-47).
+    expectCells(measure(widePicture(), Fit::Contain),
+                [](int x, int y) { return y >= 12 && y < 36 && x >= 16 && x < 48 ? 1.0 : 0.0; });
+    // cover: 512 x 192 with a quarter cropped at each side: only the white band is left.
+    expectCells(measure(widePicture(), Fit::Cover), [](int, int) { return 1.0; });
+    // stretch: each source column 32 pixels wide, each row 64 high.
+    expectCells(measure(widePicture(), Fit::Stretch), [](int x, int) { return x >= 16 && x < 48 ? 1.0 : 0.0; });
+}
+
+TEST(Geometry, AreaAveragingSharesAPixelThatTwoSourcePixelsCover) {
+    // Three columns stretched to 256: each 85 1/3 pixels wide. Target pixel 85
+    // is one third white, so cell 21 (pixels 84-87) is (1 + 1/3) / 4.
+    RgbaImage picture = solidImage(3, 1, 0, 0, 0);
+    setPixel(picture, 0, 0, 255);
+    setPixel(picture, 2, 0, 255);
+    const CellBrightness cells = measure(picture, Fit::Stretch);
+    EXPECT_NEAR(cell(cells, 21, 0), (1 + 1 / 3.0) / 4, 1e-9);
+    EXPECT_NEAR(cell(cells, 20, 47), 1.0, 1e-9);
+    EXPECT_NEAR(cell(cells, 22, 10), 0.0, 1e-9);
+    EXPECT_NEAR(cell(cells, 63, 10), 1.0, 1e-9);
+}
+
+TEST(Geometry, DownscalingAveragesInLinearLight) {
+    // A 512 x 384 checkerboard of black and white halves to mid-grey light
+    // (0.5), not to the sRGB value 128 (0.216).
+    RgbaImage picture = solidImage(512, 384, 0, 0, 0);
+    for (int y = 0; y < 384; ++y)
+        for (int x = (y % 2); x < 512; x += 2) setPixel(picture, x, y, 255);
+    const CellBrightness cells = measure(picture, Fit::Contain);
+    expectCells(cells, [](int, int) { return 0.5; });
+}
+
+TEST(PictureToChunk, TheSameFrameGivesTheSameBytes) {
+    RgbaImage picture = solidImage(300, 170, 0, 0, 0);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i)
+        if (i % 4 != 3) picture.pixels[i] = static_cast<std::uint8_t>(i * 13 % 251);
+    PictureToChunk converter({Dither::Diffuse, false, Fit::Cover});
+    ChunkImage first{}, second{};
+    converter.convert(picture, first);
+    converter.convert(picture, second);
+    EXPECT_EQ(first, second);
+    PictureToChunk fresh({Dither::Diffuse, false, Fit::Cover});
+    ChunkImage third{};
+    fresh.convert(picture, third);
+    EXPECT_EQ(first, third);
+}
+
+}  // namespace
+}  // namespace blokaro::test

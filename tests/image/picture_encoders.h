@@ -1,0 +1,67 @@
+#pragma once
+// Tiny PNG, JPEG, GIF and BMP files from known pixels, made in memory with
+// the same libraries the decoders use (BMP by hand), for the tests.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "image/rgba_image.h"
+
+namespace blokaro::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    int colourType = 0;  // PNG_COLOR_TYPE_*
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<Bytes> rows;                       // as PNG packs them; 16-bit samples high byte first
+    std::vector<std::uint8_t> palette;             // red, green, blue per entry
+    std::vector<std::uint8_t> paletteAlpha;        // tRNS of a palette picture
+    std::optional<std::uint16_t> transparentGrey;  // tRNS of a grey picture
+};
+Bytes encodePng(const PngPicture& picture);
+// 8-bit RGBA, one row after the other.
+Bytes encodeRgbaPng(const RgbaImage& image, bool interlaced = false);
+// Only the signature and the header, for sizes no test should allocate.
+Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height);
+
+// components 1 (grey: the red channel), 3 or 4 (CMYK as stored: the four channels).
+Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int quality = 95);
+
+struct GifFrame {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<std::uint8_t> indices;  // width x height
+    int disposal = 0;
+    int transparent = -1;
+    int delay = 0;
+    bool interlaced = false;
+    std::vector<std::uint8_t> localPalette;  // red, green, blue per entry; empty: the global one
+};
+struct GifPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> palette;  // a power of two entries of red, green, blue
+    std::vector<GifFrame> frames;
+};
+Bytes encodeGif(const GifPicture& picture);
+
+// A BMP with a BITMAPINFOHEADER (or headerSize bytes of header): rows bottom
+// up unless topDown, each padded to 4 bytes from the packed pixels given.
+struct BmpPicture {
+    int width = 0, height = 0;
+    int bits = 24;
+    bool topDown = false;
+    std::uint32_t headerSize = 40;
+    std::uint32_t compression = 0;
+    std::vector<std::uint32_t> masks;   // red, green, blue (and alpha) for BI_BITFIELDS
+    std::vector<std::uint8_t> palette;  // blue, green, red, 0 per entry
+    std::vector<Bytes> rows;            // unpadded, top row first
+};
+Bytes encodeBmp(const BmpPicture& picture);
+
+// width x height of one colour.
+RgbaImage solidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255);
+
+}  // namespace blokaro::test
