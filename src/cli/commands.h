@@ -13,9 +13,11 @@ void runPreview(const Arguments& arguments, Diagnostics& diagnostics);
 void runGif(const Arguments& arguments, Diagnostics& diagnostics);
 void runEdit(const Arguments& arguments, Diagnostics& diagnostics);
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics);
+void runExport(const Arguments& arguments, Diagnostics& diagnostics);
 
 // Usage checks that need more than the option table.
 std::string validatePreview(const Arguments& arguments);
 std::string validateEdit(const Arguments& arguments);
+std::string validateExport(const Arguments& arguments);
 
 }  // namespace blokaro::cli
