@@ -82,9 +82,11 @@ std::string validateExport(const Arguments& arguments) {
     }
     // When the name or size already tells the input's kind, a layout of the
     // other kind is the caller's mistake, not the file's.
-    const auto layout = arguments.value("--layout");
+    const auto option = arguments.value("--layout");
+    const auto layout = option ? layoutNamed(*option) : std::nullopt;
+    if (option && !layout) return "unknown layout '" + *option + "'";
     const auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
-    if (layout && kind) return layoutMismatch(*layoutNamed(*layout), *kind);
+    if (layout && kind) return layoutMismatch(*layout, *kind);
     return {};
 }
 
