@@ -86,8 +86,12 @@ std::string validateExport(const Arguments& arguments) {
     const auto layout = option ? layoutNamed(*option) : std::nullopt;
     if (option && !layout) return "unknown layout '" + *option + "'";
     const auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
-    if (layout && kind) return layoutMismatch(*layout, *kind);
-    return {};
+    if (!layout || !kind) return {};
+    std::string mismatch = layoutMismatch(*layout, *kind);
+    // Two screens are also nine chunk frames: the size alone cannot always tell.
+    if (!mismatch.empty() && !frameDataKind(extensionOf(input), std::nullopt))
+        mismatch += " (by its size; name it .chk or .scr to say which)";
+    return mismatch;
 }
 
 void runExport(const Arguments& arguments, Diagnostics& diagnostics) {

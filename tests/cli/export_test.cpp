@@ -158,7 +158,9 @@ TEST(CliExportUsage, WrongOutputLayoutOrLabelIsAUsageErrorAndNothingIsWritten) {
         {{"in.chk", "out"}, "OUTPUT must end in"},
         {{"--layout=screen", "in.chk", "out.asm"}, "layout 'screen' is for screen data, and INPUT holds chunk frames"},
         {{"--layout=bytes", "in.scr", "out.h"}, "layout 'bytes' is for chunk data, and INPUT holds screen frames"},
-        {{"--layout=linear", "sized", "out.h"}, "layout 'linear' is for screen data, and INPUT holds chunk frames"},
+        {{"--layout=linear", "sized", "out.h"},
+         "layout 'linear' is for screen data, and INPUT holds chunk frames (by its size; name it .chk or .scr to say "
+         "which)"},
         {{"--layout=rows", "in.chk", "out.asm"}, "--layout"},
         {{"--label=3d", "in.chk", "out.asm"}, "--label must be an identifier"},
         {{"--label=my pic", "in.chk", "out.asm"}, "--label must be an identifier"},
