@@ -23,7 +23,7 @@ enum class DataOutput {
 std::optional<DataOutput> dataOutputForExtension(std::string_view extension);
 
 struct CodeData {
-    std::string name;        // an identifier that isReservedWord refuses not
+    std::string name;        // an identifier and not a reserved word (data_names.h)
     std::string sourceName;  // the input file's name, for the first comment line
     DataLayout layout = DataLayout::Packed;
     std::size_t frameCount = 0;
