@@ -161,6 +161,50 @@ std::vector<CommandSpec> buildTable() {
          false,
          nullptr,
          runSplit},
+        {"export",
+         "export [--layout=LAYOUT] [--label=NAME] INPUT OUTPUT",
+         "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
+         "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
+         "is chunk frames, \"scr\" screen frames (in any case); otherwise a size that is a whole number of\n"
+         "1536-byte frames is chunk data, else a whole number of 6912-byte frames is screen data. A size\n"
+         "that is not a whole number of frames of its kind is an error.\n"
+         "OUTPUT's extension, in any case, picks what is written:\n"
+         "  .asm, .inc, .s, .z80  assembler source for pasmo and z80asm: a comment line naming the source\n"
+         "      file, layout and frame count; a label per frame (NAME for a single frame; NAME_0, NAME_1,\n"
+         "      ... for several), each followed by its bytes as db lines of 16 bytes in hexadecimal; after\n"
+         "      several frames, a table NAME_frames of dw entries pointing at each frame label, in order.\n"
+         "  .h    C source for gcc and SDCC with an include guard: #define NAME_FRAMES n,\n"
+         "      #define NAME_FRAME_SIZE s, and const unsigned char NAME[NAME_FRAME_SIZE] for one frame or\n"
+         "      const unsigned char NAME[NAME_FRAMES][NAME_FRAME_SIZE] for several, the bytes in\n"
+         "      hexadecimal, 16 a line. It defines the array: include it in one C file of the program.\n"
+         "  .c    the same without the include guard, to compile on its own (other files declare the\n"
+         "      array extern).\n"
+         "  .bin  the layout's bytes, frame after frame, nothing else.\n"
+         "Assembler source and C must fit the Z80's 65536 bytes (the frames, and the dw table); more\n"
+         "frames are an error. NAME is --label, else OUTPUT's base name without its extension, with every\n"
+         "character that is not a letter, digit or underscore replaced by _ and a leading digit prefixed\n"
+         "by _; a name the assemblers or C compilers reserve (ld, hl, db, int, ...) gets a _ appended.\n"
+         "OUTPUT is written complete or not at all.",
+         {{"--layout",
+           "LAYOUT",
+           {"packed", "packed-high", "bytes", "screen", "linear", "bitmap", "attributes"},
+           "for chunk data:\n"
+           "        packed (the default): the .chk order, 32 bytes a row, two cells a byte, the left\n"
+           "          cell in the low nibble\n"
+           "        packed-high: the same with the left cell in the high nibble\n"
+           "        bytes: one level (0-15) a byte, 64 a row, 48 rows: 3072 bytes a frame\n"
+           "      for screen data:\n"
+           "        screen (the default): the 6912 bytes as in the .scr file\n"
+           "        linear: the 192 bitmap lines top to bottom (32 bytes each, in display order, not the\n"
+           "          Spectrum's interleaved order), then the 768 attributes\n"
+           "        bitmap: the 6144 bitmap bytes in the screen's own order\n"
+           "        attributes: the 768 attributes\n"
+           "      A layout of the other kind is a usage error."},
+          {"--label", "NAME", {}, "the name of the labels, array and macros: a C and assembler identifier"}},
+         {"INPUT", "OUTPUT"},
+         false,
+         validateExport,
+         runExport},
     };
 }
 

@@ -1,0 +1,148 @@
+// export: chunk or screen frames as assembler source, C or raw binary.
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.h"
+#include "codedata/data_layouts.h"
+#include "codedata/data_names.h"
+#include "codedata/data_writers.h"
+#include "export/safe_file.h"
+#include "files/file_prefix.h"
+#include "files/picture_file_rules.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+// More than any program's worth of frames; also stops a device that never ends.
+constexpr std::size_t MaxInputBytes = std::size_t{16} << 20;
+
+const char* kindName(DataKind kind) { return kind == DataKind::Chunk ? "chunk" : "screen"; }
+
+std::string frameWords(DataKind kind) {
+    return std::to_string(inputFrameSize(kind)) + "-byte " + kindName(kind) + " frames";
+}
+
+std::optional<DataOutput> outputFor(const std::string& output) { return dataOutputForExtension(extensionOf(output)); }
+
+std::optional<std::vector<std::uint8_t>> readWholeInput(const std::string& path, Diagnostics& diagnostics) {
+    // A regular file is read at its size; anything else up to one byte past the limit.
+    const auto size = regularFileSize(path);
+    if (size && *size > MaxInputBytes) {
+        diagnostics.fail(path, std::to_string(*size) + " bytes, more than the " + std::to_string(MaxInputBytes) +
+                                   " that export reads");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) : MaxInputBytes + 1);
+    const auto count = readFilePrefixCount(path, bytes.data(), bytes.size());
+    if (!count) {
+        diagnostics.fail(path, CannotOpen);
+        return std::nullopt;
+    }
+    if (*count > MaxInputBytes) {
+        diagnostics.fail(path, "more than the " + std::to_string(MaxInputBytes) + " bytes that export reads");
+        return std::nullopt;
+    }
+    bytes.resize(*count);
+    return bytes;
+}
+
+// Empty when the input's frames suit the layout, else why not.
+std::string layoutMismatch(DataLayout layout, DataKind kind) {
+    if (layoutKind(layout) == kind) return {};
+    return std::string("layout '") + layoutName(layout) + "' is for " + kindName(layoutKind(layout)) +
+           " data, and INPUT holds " + kindName(kind) + " frames";
+}
+
+std::string labelProblem(const std::string& label) {
+    if (!isIdentifier(label))
+        return "--label must be an identifier (letters, digits and '_', not starting with a digit): '" + label + "'";
+    if (isReservedWord(label))
+        return "--label '" + label + "' is a word the assemblers or C compilers reserve; pick another";
+    if (label.size() > MaxDataNameLength)
+        return "--label is longer than " + std::to_string(MaxDataNameLength) + " characters";
+    return {};
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string validateExport(const Arguments& arguments) {
+    if (arguments.operands.size() < 2) return {};
+    const std::string& input = arguments.operands[0];
+    const std::string& output = arguments.operands[1];
+    if (!outputFor(output)) return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '" + output + "'";
+    if (const auto label = arguments.value("--label")) {
+        std::string problem = labelProblem(*label);
+        if (!problem.empty()) return problem;
+    }
+    // When the name or size already tells the input's kind, a layout of the
+    // other kind is the caller's mistake, not the file's.
+    const auto option = arguments.value("--layout");
+    const auto layout = option ? layoutNamed(*option) : std::nullopt;
+    if (option && !layout) return "unknown layout '" + *option + "'";
+    const auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
+    if (!layout || !kind) return {};
+    std::string mismatch = layoutMismatch(*layout, *kind);
+    // Two screens are also nine chunk frames: the size alone cannot always tell.
+    if (!mismatch.empty() && !frameDataKind(extensionOf(input), std::nullopt))
+        mismatch += " (by its size; name it .chk or .scr to say which)";
+    return mismatch;
+}
+
+void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& input = arguments.operands.at(0);
+    const std::string& output = arguments.operands.at(1);
+    const auto bytes = readWholeInput(input, diagnostics);
+    if (!bytes) return;
+    const auto kind = frameDataKind(extensionOf(input), bytes->size());
+    if (!kind) {
+        diagnostics.fail(input, std::to_string(bytes->size()) + " bytes, neither a whole number of " +
+                                    frameWords(DataKind::Chunk) + " nor of " + frameWords(DataKind::Screen));
+        return;
+    }
+    const std::size_t frameSize = inputFrameSize(*kind);
+    if (bytes->empty()) {
+        diagnostics.fail(input, "empty: no frames to export");
+        return;
+    }
+    if (bytes->size() % frameSize != 0) {
+        diagnostics.fail(input, std::to_string(bytes->size()) + " bytes, not a whole number of " + frameWords(*kind));
+        return;
+    }
+    const auto layoutOption = arguments.value("--layout");
+    const DataLayout layout = layoutOption ? *layoutNamed(*layoutOption) : defaultLayout(*kind);
+    // Reached only by an input whose kind showed once it was read (not a regular file).
+    if (const std::string mismatch = layoutMismatch(layout, *kind); !mismatch.empty()) {
+        diagnostics.fail(input, mismatch);
+        return;
+    }
+
+    const DataOutput outputKind = *outputFor(output);
+    const std::size_t frames = bytes->size() / frameSize;
+    if (!fitsZ80AddressSpace(outputKind, frames, layoutFrameSize(layout))) {
+        diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +
+                                    std::to_string(programBytes(outputKind, frames, layoutFrameSize(layout))) +
+                                    " bytes, more than the Z80's 65536; write .bin or export fewer frames");
+        return;
+    }
+
+    const std::vector<std::uint8_t> data = framesInLayout(layout, *bytes);
+    const auto label = arguments.value("--label");
+    const CodeData code{label ? *label : dataNameForOutput(output), fileNameOf(input), layout, frames, data};
+    SaveResult written;
+    if (outputKind == DataOutput::Binary) {
+        written = writeWholeFile(output, data.data(), data.size());
+    } else {
+        const std::string text = outputKind == DataOutput::Assembler ? assemblerSource(code)
+                                                                     : cSource(code, outputKind == DataOutput::CHeader);
+        written = writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    }
+    if (!written) diagnostics.failWrite(output, written);
+}
+
+}  // namespace blokaro::cli

@@ -1,0 +1,36 @@
+// Assembler source in the syntax pasmo and z80asm share: labels with a colon,
+// db and dw, hexadecimal as $3F and comments after ';'.
+#include "codedata/data_writers.h"
+#include "codedata/hex_lines.h"
+
+namespace blokaro {
+
+namespace {
+
+constexpr std::size_t TableEntriesPerLine = 8;
+
+std::string frameLabel(const CodeData& data, std::size_t frame) {
+    return data.frameCount == 1 ? data.name : data.name + "_" + std::to_string(frame);
+}
+
+}  // namespace
+
+std::string assemblerSource(const CodeData& data) {
+    const std::size_t frameSize = layoutFrameSize(data.layout);
+    std::string out = "; Data from " + sourceDescription(data) + "\n";
+    for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
+        out += frameLabel(data, frame) + ":\n";
+        appendHexLines(out, data.bytes.subspan(frame * frameSize, frameSize), "    db ", "$", ",", "\n", "\n");
+    }
+    if (data.frameCount > 1) {
+        out += data.name + "_frames:\n";
+        for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
+            out += frame % TableEntriesPerLine == 0 ? "    dw " : ",";
+            out += frameLabel(data, frame);
+            if (frame % TableEntriesPerLine == TableEntriesPerLine - 1 || frame + 1 == data.frameCount) out += '\n';
+        }
+    }
+    return out;
+}
+
+}  // namespace blokaro

@@ -1,0 +1,61 @@
+#include <cstdio>
+
+#include "codedata/data_writers.h"
+
+namespace blokaro {
+
+namespace {
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte > 0x7E || c == '*' || c == '?') {
+            // '*' could close a C comment and '?' start a trigraph.
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<DataOutput> dataOutputForExtension(std::string_view extension) {
+    std::string lower(extension);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "asm" || lower == "inc" || lower == "s" || lower == "z80") return DataOutput::Assembler;
+    if (lower == "h") return DataOutput::CHeader;
+    if (lower == "c") return DataOutput::CSource;
+    if (lower == "bin") return DataOutput::Binary;
+    return std::nullopt;
+}
+
+std::size_t programBytes(DataOutput output, std::size_t frameCount, std::size_t frameSize) {
+    const std::size_t table = output == DataOutput::Assembler && frameCount > 1 ? 2 * frameCount : 0;
+    return frameCount * frameSize + table;
+}
+
+bool fitsZ80AddressSpace(DataOutput output, std::size_t frameCount, std::size_t frameSize) {
+    if (output == DataOutput::Binary) return true;
+    // Checked before multiplying, so a huge count cannot wrap around.
+    if (frameCount > Z80AddressSpace) return false;
+    return programBytes(output, frameCount, frameSize) <= Z80AddressSpace;
+}
+
+std::string sourceDescription(const CodeData& data) {
+    std::string text = "\"";
+    appendEscaped(text, data.sourceName);
+    text += "\", layout ";
+    text += layoutName(data.layout);
+    text += ", " + std::to_string(data.frameCount) + (data.frameCount == 1 ? " frame" : " frames") + " of " +
+            std::to_string(layoutFrameSize(data.layout)) + " bytes";
+    return text;
+}
+
+}  // namespace blokaro
