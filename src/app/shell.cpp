@@ -90,4 +90,9 @@ void runEventLoop(Platform& platform, AppState& state) {
     while (handleEvent(platform, state, platform.waitForEvent())) {}
 }
 
+void runProgram(Platform& platform, AppState& state, const std::vector<std::string>& files) {
+    if (!files.empty()) loadDroppedName(platform, state, files.front());
+    runEventLoop(platform, state);
+}
+
 }  // namespace blokaro
