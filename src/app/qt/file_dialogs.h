@@ -16,6 +16,11 @@ void keepNoDialogHistory();
 // No '/' gives no folder; a leading '/' alone gives the root folder.
 std::pair<std::string, std::string> splitInitialPath(const std::string& path);
 
+// Qt takes the patterns of a filter entry from its last parentheses, split at
+// spaces only: "Data and attributes(*.dat,*.atr)" would list nothing. The
+// entry Qt gets, with commas and semicolons there turned into spaces.
+std::string qtNameFilter(const std::string& label);
+
 // The filter entry as the dialog gets it: the label itself when it already ends
 // in "(pattern)", so the label is shown exactly as given; else "label (pattern)".
 std::string openFilterEntry(const std::string& label, const std::string& pattern);

@@ -44,6 +44,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createControls();
@@ -51,6 +52,7 @@ private:
     void addItem(QMenu& menu, int command, const char* label);
     void fitControlFont();
     void wireEvents();
+    void centreFrame();
 
     EventSink sink_;
     Canvas* canvas_ = nullptr;
@@ -60,6 +62,7 @@ private:
     QButtonGroup* previewColorGroup_ = nullptr;
     QButtonGroup* conversionGroup_ = nullptr;
     std::array<QAction*, CommandCount> actions_{};
+    bool awaitingFrame_ = false;  // shown, but the window manager's frame is not known yet
 };
 
 // Where a window of the given length starts on a screen axis: centred, or 0 when it is larger.
