@@ -15,8 +15,8 @@ bool handleEvent(Platform& platform, AppState& state, const Event& event);
 void runEventLoop(Platform& platform, AppState& state);
 
 // The whole run after the window is shown: the files named on the command
-// line load as a drop of them onto the canvas would (only the first counts),
-// then the event loop runs until the window is closed.
+// line load as a drop of them onto the canvas would (only the first counts,
+// by its full path), then the event loop runs until the window is closed.
 void runProgram(Platform& platform, AppState& state, const std::vector<std::string>& files);
 
 }  // namespace blokaro

@@ -292,5 +292,15 @@ TEST_F(Loading, FileNamedAtStartIsLoadedBeforeTheFirstEventAndTakenWhole) {
     EXPECT_EQ(platform.dialogs[0].initialPath, name) << "the save dialog proposes the file named at start";
 }
 
+TEST_F(Loading, RelativeFileNamedAtStartBecomesItsFullPath) {
+    writeBytes(dir / "pic.chk", pattern(1536, 6));
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    runProgram(platform, state, {"pic.chk"});
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(state.currentPath, dir / "pic.chk");
+    EXPECT_TRUE(startsWith(state.chunk, pattern(1536, 6)));
+}
+
 }  // namespace
 }  // namespace blokaro
