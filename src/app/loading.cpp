@@ -41,7 +41,11 @@ void openScreenFile(Platform& platform, AppState& state) {
 }
 
 void loadDroppedFile(Platform& platform, AppState& state, const std::string& names) {
-    state.currentPath = names.substr(0, names.find('\n'));
+    loadDroppedName(platform, state, names.substr(0, names.find('\n')));
+}
+
+void loadDroppedName(Platform& platform, AppState& state, const std::string& name) {
+    state.currentPath = name;
     // Whether the read succeeds is not looked at: the previews redraw from
     // the unchanged pictures when the file cannot be opened.
     switch (recogniseDroppedFile(state.currentPath)) {

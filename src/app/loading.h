@@ -13,6 +13,8 @@ namespace blokaro {
 void openChunkFile(Platform& platform, AppState& state);
 void openScreenFile(Platform& platform, AppState& state);
 void loadDroppedFile(Platform& platform, AppState& state, const std::string& names);
+// The drop of one name, taken whole: a name given on the command line may hold a line feed.
+void loadDroppedName(Platform& platform, AppState& state, const std::string& name);
 
 inline constexpr const char* OpenDialogTitle = "Please choose file to load";
 

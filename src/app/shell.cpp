@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include <filesystem>
+#include <system_error>
 #include <type_traits>
 
 #include "app/loading.h"
@@ -80,6 +82,15 @@ void handleMenu(Platform& platform, AppState& state, MenuCommand command) {
     }
 }
 
+// A drop names a file by its full path; a name given relative to the working
+// directory becomes that path, so the save dialogs open in the file's folder.
+std::string droppedNameOf(const std::string& file) {
+    if (file.empty() || file.front() == '/') return file;
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(file, error);
+    return error ? file : full.string();
+}
+
 }  // namespace
 
 bool handleEvent(Platform& platform, AppState& state, const Event& event) {
@@ -96,6 +107,11 @@ bool handleEvent(Platform& platform, AppState& state, const Event& event) {
 
 void runEventLoop(Platform& platform, AppState& state) {
     while (handleEvent(platform, state, platform.waitForEvent())) {}
+}
+
+void runProgram(Platform& platform, AppState& state, const std::vector<std::string>& files) {
+    if (!files.empty()) loadDroppedName(platform, state, droppedNameOf(files.front()));
+    runEventLoop(platform, state);
 }
 
 }  // namespace blokaro

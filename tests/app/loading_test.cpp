@@ -215,5 +215,71 @@ TEST_F(Loading, CancelledOrUnreadableOpenChangesNothing) {
     EXPECT_EQ(state.chunk, ChunkImage{});
 }
 
+// blokaro FILE...: what a drop of the same names does, before the first event.
+TEST_F(Loading, FilesNamedAtStartLoadAsADrop) {
+    writeBytes(dir / "pic.scr", pattern(6912, 3));
+    writeBytes(dir / "pic.chk", pattern(1536, 4));
+    writeBytes(dir / "notes.txt", pattern(5000));
+    const std::vector<std::vector<std::string>> cases = {
+        {dir / "pic.scr"},  {dir / "pic.chk"},   {dir / "pic.chk", dir / "pic.scr"},
+        {dir / "gone.scr"}, {dir / "notes.txt"}, {dir.path().string()},
+    };
+    for (const auto& files : cases) {
+        FakePlatform started;
+        AppState startedState;
+        runProgram(started, startedState, files);
+
+        FakePlatform dropped;
+        AppState droppedState;
+        std::string names;
+        for (const auto& f : files) names += (names.empty() ? "" : "\n") + f;
+        dropped.events.push_back(DropEvent{names});
+        runEventLoop(dropped, droppedState);
+
+        EXPECT_EQ(startedState.currentPath, files.front());
+        EXPECT_EQ(startedState.currentPath, droppedState.currentPath);
+        EXPECT_EQ(startedState.screen, droppedState.screen) << files.front();
+        EXPECT_EQ(startedState.chunk, droppedState.chunk) << files.front();
+        EXPECT_EQ(started.drawPositions(), dropped.drawPositions()) << files.front();
+        EXPECT_EQ(startedState.screenPreview, droppedState.screenPreview) << files.front();
+        EXPECT_EQ(startedState.chunkPreview, droppedState.chunkPreview) << files.front();
+    }
+    FakePlatform chunkStarted;
+    AppState chunkState;
+    runProgram(chunkStarted, chunkState, {dir / "pic.chk", dir / "pic.scr"});
+    EXPECT_TRUE(startsWith(chunkState.chunk, pattern(1536, 4)));
+    EXPECT_EQ(chunkState.screen, newScreenImage()) << "only the first file loads";
+}
+
+TEST_F(Loading, NoFileAtStartIsAPlainStart) {
+    platform.events.push_back(MenuEvent{MenuCommand::SavePictureAsScr});
+    runProgram(platform, state, {});
+    EXPECT_TRUE(platform.draws.empty());
+    EXPECT_EQ(state.currentPath, "");
+    EXPECT_EQ(state.screen, newScreenImage());
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].initialPath, "");
+}
+
+TEST_F(Loading, FileNamedAtStartIsLoadedBeforeTheFirstEventAndTakenWhole) {
+    const std::string name = dir / "two\nlines.scr";  // a drop would cut it at the line feed
+    writeBytes(name, pattern(6912, 8));
+    platform.events.push_back(MenuEvent{MenuCommand::SavePictureAsScr});
+    runProgram(platform, state, {name});
+    EXPECT_TRUE(startsWith(state.screen, pattern(6912, 8)));
+    ASSERT_EQ(platform.dialogs.size(), 1u);
+    EXPECT_EQ(platform.dialogs[0].initialPath, name) << "the save dialog proposes the file named at start";
+}
+
+TEST_F(Loading, RelativeFileNamedAtStartBecomesItsFullPath) {
+    writeBytes(dir / "pic.chk", pattern(1536, 6));
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    runProgram(platform, state, {"pic.chk"});
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(state.currentPath, dir / "pic.chk");
+    EXPECT_TRUE(startsWith(state.chunk, pattern(1536, 6)));
+}
+
 }  // namespace
 }  // namespace blokaro::test

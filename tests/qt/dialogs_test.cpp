@@ -1,11 +1,13 @@
 // The modal dialogs, driven from inside their own event loop.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +100,7 @@ private slots:
     void openDialogCancelled();
     void saveDialog();
     void saveDialogWithoutInitialPath();
+    void filterWithSeveralPatternsListsThemAll();
     void proposedNameKeepsItsBytes();
     void messageBox();
     void cleanupTestCase();
@@ -220,6 +223,45 @@ void DialogsTest::saveDialogWithoutInitialPath() {
     QVERIFY(QDir(seen.folder).exists());
     QCOMPARE(seen.proposedName, QString());
     QCOMPARE(seen.nameFilters, QStringList{"Chunk64x48(*.chk)"});
+}
+
+void DialogsTest::filterWithSeveralPatternsListsThemAll() {
+    QCOMPARE(qtNameFilter("Data and attributes(*.dat,*.atr)"), std::string("Data and attributes(*.dat *.atr)"));
+    QCOMPARE(qtNameFilter("BMP(*.bmp)"), std::string("BMP(*.bmp)"));
+    QCOMPARE(qtNameFilter("a,b(*.x;*.y)"), std::string("a,b(*.x *.y)"));
+    QCOMPARE(qtNameFilter("no patterns, here"), std::string("no patterns, here"));
+
+    const QString dir = folder_.path() + "/split";
+    QVERIFY(QDir().mkpath(dir));
+    for (const char* name : {"a.dat", "b.atr", "c.scr", "d.txt"}) createFile(dir + "/" + name);
+    QString shownFilter;
+    QStringList listed;
+    whenModalShown([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        const auto* combo = modal->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        const auto* view = modal->findChild<QListView*>(QStringLiteral("listView"));
+        if (dialog == nullptr || combo == nullptr || view == nullptr) {
+            modal->close();
+            return;
+        }
+        shownFilter = combo->currentText();
+        const auto names = [view] {
+            QStringList found;
+            const QModelIndex root = view->rootIndex();
+            for (int row = 0; row < view->model()->rowCount(root); ++row)
+                found << view->model()->index(row, 0, root).data().toString();
+            found.sort();
+            return found;
+        };
+        // The folder is read in the background; a wrong filter shows up below as a wrong list.
+        (void)QTest::qWaitFor([&] { return names().size() >= 2; }, 5000);
+        QTest::qWait(50);
+        listed = names();
+        dialog->reject();
+    });
+    runSaveFileDialog(nullptr, "Please choose file to Save", bytes(dir) + "/pic", "Data and attributes(*.dat,*.atr)");
+    QCOMPARE(shownFilter, QStringLiteral("Data and attributes(*.dat,*.atr)"));
+    QCOMPARE(listed, (QStringList{"a.dat", "b.atr"}));
 }
 
 void DialogsTest::messageBox() {

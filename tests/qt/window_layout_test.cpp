@@ -68,9 +68,17 @@ void WindowLayoutTest::centredOnScreen() {
     MainWindow& window = tested_->window;
     window.showCentred();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The frame is centred, not the inner area. The off-screen platform draws
+    // a frame too, known only once the window is shown, as on a desktop.
+    QTRY_VERIFY(window.frameGeometry().size() != window.size());
+    const QSize frame = window.frameGeometry().size();
+    QVERIFY(frame.width() > 512 && frame.height() > 384);
     const QRect screen = window.screen()->geometry();
-    QCOMPARE(window.pos(),
-             QPoint(screen.x() + centredStart(screen.width(), 512), screen.y() + centredStart(screen.height(), 384)));
+    const QPoint centred(screen.x() + centredStart(screen.width(), frame.width()),
+                         screen.y() + centredStart(screen.height(), frame.height()));
+    QTRY_COMPARE(window.frameGeometry().topLeft(), centred);
+    QCOMPARE(window.pos(), centred);
+    QCOMPARE(window.size(), QSize(512, 384));
 }
 
 void WindowLayoutTest::centredStartPerAxis_data() {

@@ -1,5 +1,6 @@
 #include "app/qt/file_dialogs.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -38,12 +39,21 @@ std::string chosenPathBytes(const QString& chosen, const std::string& folder, co
     return folderBytes + (rest == fromBytes(name) ? name : QFile::encodeName(rest).toStdString());
 }
 
+// The filter entry shows the label exactly as given, and lists every pattern of it.
+void setFilterEntry(QFileDialog& dialog, const QString& label) {
+    const QString entry = QString::fromStdString(qtNameFilter(label.toStdString()));
+    dialog.setNameFilter(entry);
+    if (entry == label) return;
+    // Qt lists by the entry's patterns and shows the text of its combo box.
+    if (auto* shown = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) shown->setItemText(0, label);
+}
+
 std::string runFileDialog(ExistingFolderFileDialog& dialog, const std::string& title, const std::string& initialPath,
                           const std::string& filterEntry) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(QString::fromStdString(title));
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(fromBytes(filterEntry));
+    setFilterEntry(dialog, fromBytes(filterEntry));
     const auto [folder, name] = splitAtLastSlash(initialPath);
     if (!folder.empty()) dialog.setDirectory(fromBytes(folder));
     if (!name.empty()) dialog.selectFile(fromBytes(name));
@@ -57,6 +67,16 @@ std::string runFileDialog(ExistingFolderFileDialog& dialog, const std::string& t
 void keepNoDialogHistory() {
     // A folder that can never be created, not even by root: reads find nothing, writes fail quietly.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+}
+
+std::string qtNameFilter(const std::string& label) {
+    if (label.empty() || label.back() != ')') return label;
+    const std::size_t open = label.rfind('(');
+    if (open == std::string::npos) return label;
+    std::string entry = label;
+    for (std::size_t i = open + 1; i + 1 < entry.size(); ++i)
+        if (entry[i] == ',' || entry[i] == ';') entry[i] = ' ';
+    return entry;
 }
 
 std::string openFilterEntry(const std::string& label, const std::string& pattern) {

@@ -11,6 +11,11 @@ namespace blokaro {
 // file; this program persists nothing, so that file is sent nowhere.
 void keepNoDialogHistory();
 
+// Qt takes the patterns of a filter entry from its last parentheses, split at
+// spaces only: "Data and attributes(*.dat,*.atr)" would list nothing. The
+// entry Qt gets, with commas and semicolons there turned into spaces.
+std::string qtNameFilter(const std::string& label);
+
 // The filter entry as the dialog gets it: the label itself when it already ends
 // in "(pattern)", so the label is shown exactly as given; else "label (pattern)".
 std::string openFilterEntry(const std::string& label, const std::string& pattern);

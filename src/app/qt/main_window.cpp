@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QRadioButton>
 #include <QScreen>
 #include <map>
@@ -142,12 +143,29 @@ void MainWindow::wireEvents() {
 }
 
 void MainWindow::showCentred() {
-    const QScreen* screen = this->screen();
-    if (screen != nullptr) {
-        const QRect area = screen->geometry();
-        move(area.x() + centredStart(area.width(), width()), area.y() + centredStart(area.height(), height()));
-    }
+    centreFrame();
+    awaitingFrame_ = true;
     show();
+}
+
+// A window's position is that of its frame. On X11 the frame's size is known
+// only once the window manager has framed the shown window, so the window is
+// placed by its inner size first and centred again when the frame arrives.
+void MainWindow::centreFrame() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.x() + centredStart(area.width(), outer.width()), area.y() + centredStart(area.height(), outer.height()));
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // Framing moves the inner area; once only, so a window the user drags stays where it is put.
+    if (awaitingFrame_ && frameGeometry().size() != size()) {
+        awaitingFrame_ = false;
+        centreFrame();
+    }
 }
 
 QAbstractButton* MainWindow::button(Control control) const {

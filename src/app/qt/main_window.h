@@ -40,18 +40,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createControls();
     void createMenus();
     void fitControlFont();
     void wireEvents();
+    void centreFrame();
 
     EventSink sink_;
     Canvas* canvas_ = nullptr;
     std::array<QAbstractButton*, ControlCount> buttons_{};
     std::array<QGroupBox*, ControlCount> frames_{};
     std::array<QAction*, MenuCommandCount> actions_{};
+    bool awaitingFrame_ = false;  // shown, but the window manager's frame is not known yet
 };
 
 // Where a window of the given length starts on a screen axis: centred, or 0 when it is larger.
