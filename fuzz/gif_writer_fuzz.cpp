@@ -14,19 +14,6 @@ using namespace blokaro;
 
 namespace {
 
-class MemorySink final : public ByteSink {
-public:
-    explicit MemorySink(fuzz::Bytes& bytes) : bytes_(bytes) {}
-    bool write(const std::uint8_t* data, std::size_t count) override {
-        bytes_.insert(bytes_.end(), data, data + count);
-        return true;
-    }
-    bool close() override { return true; }
-
-private:
-    fuzz::Bytes& bytes_;
-};
-
 struct Frame {
     FrameRectangle rectangle;
     int width = 0;  // as given to writeFrame: negative for the whole screen
@@ -117,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Bytes stream;
     GifWriter writer;
     fuzz::check(
-        writer.openGifStream(std::make_unique<MemorySink>(stream), screenWidth, screenHeight,
+        writer.openGifStream(std::make_unique<MemoryByteSink>(stream), screenWidth, screenHeight,
                              static_cast<std::uint16_t>(askedColours), resolution, withExtensions) == GifStatus::Ok,
         "open failed");
     fuzz::check(writer.colourCount() == colours, "colour count not rounded up to a power of two");

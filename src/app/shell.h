@@ -9,7 +9,7 @@
 namespace blokaro {
 
 // Handles one event to completion; false once the window was closed.
-bool handleEvent(Platform& platform, AppState& state, const Event& event);
+[[nodiscard]] bool handleEvent(Platform& platform, AppState& state, const Event& event);
 
 // Waits for the next event and handles it, until the window is closed.
 void runEventLoop(Platform& platform, AppState& state);

@@ -41,12 +41,10 @@ struct CollectedGif {
 // The file the export will read, found without opening it: opening a FIFO
 // here and again in the export would lose its writer.
 std::optional<std::string> existingScreenFile(const std::string& input) {
-    for (const char* suffix : {"", ".scr", ".SCR"}) {
+    return lookUpScreenFile(input, [](const std::string& name) {
         struct stat info {};
-        const std::string name = input + suffix;
-        if (::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return name;
-    }
-    return std::nullopt;
+        return ::stat(name.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    });
 }
 
 }  // namespace

@@ -8,10 +8,7 @@ namespace blokaro::cli {
 namespace {
 
 // Zero if the file opens, else why not.
-int openError(const std::string& path) {
-    std::uint8_t unused = 0;
-    return readFilePrefix(path, &unused, 0) ? 0 : errno;
-}
+int openError(const std::string& path) { return fileOpens(path) ? 0 : errno; }
 
 // A regular file says how long it is; a pipe only that it goes on.
 std::string longWarning(std::optional<std::uint64_t> size, std::size_t expected) {

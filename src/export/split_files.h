@@ -8,7 +8,7 @@
 namespace blokaro {
 
 // How a split save ended: on failure, the file that failed and why.
-struct SplitResult {
+struct [[nodiscard]] SplitResult {
     SaveResult save;
     std::string failedFile;  // name + ".dat" or name + ".atr"; empty on success
 

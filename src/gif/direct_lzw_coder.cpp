@@ -4,15 +4,6 @@
 
 namespace blokaro {
 
-namespace {
-
-constexpr int MaxCodeWidth = 12;
-constexpr unsigned NoCodeValue = 0xFFFF;
-
-constexpr unsigned limitFor(int width) { return (1u << width) - 1u; }
-
-}  // namespace
-
 bool DirectLzwCoder::suits(int minCodeSize, const FrameRectangle& rectangle, const IndexRows& rows) {
     if (minCodeSize < 1 || (1u << minCodeSize) > Children) return false;
     if (rectangle.width == 0 || rectangle.height == 0) return true;
@@ -52,8 +43,8 @@ bool DirectLzwCoder::BlockPacker::finish() {
 GifStatus DirectLzwCoder::allocateTables() {
     releaseTables();
     // In the hashed table's order, the child table in place of its hash slots.
-    if (!prefixCodes_.allocate(allocator_, MaxCodes) || !suffixBytes_.allocate(allocator_, MaxCodes) ||
-        !children_.allocate(allocator_, MaxCodes * Children)) {
+    if (!prefixCodes_.allocate(allocator_, LzwCodeCount) || !suffixBytes_.allocate(allocator_, LzwCodeCount) ||
+        !children_.allocate(allocator_, LzwCodeCount * Children)) {
         releaseTables();
         return GifStatus::TablesOutOfMemory;
     }
@@ -71,7 +62,7 @@ void DirectLzwCoder::resetTable(unsigned clearCode) {
     // The single pixels and the two control codes; every later code clears
     // its own children when it is assigned, so the table is never wiped whole.
     for (unsigned code = 0; code < clearCode + 2; ++code) {
-        prefixCodes_[code] = NoCodeValue;
+        prefixCodes_[code] = NoCode;
         suffixBytes_[code] = static_cast<std::uint8_t>(code);
     }
     std::memset(children_.data(), 0, (clearCode + 2) * Children * sizeof(std::uint16_t));
@@ -91,7 +82,7 @@ GifStatus DirectLzwCoder::codePixels(int minCodeSize, const FrameRectangle& rect
     const unsigned clearCode = 1u << minCodeSize;
     const unsigned endCode = clearCode + 1;
     int width = minCodeSize + 1;
-    unsigned limit = limitFor(width);
+    unsigned limit = largestCodeOfWidth(width);
     resetTable(clearCode);
     if (!packer.put(clearCode, width)) return GifStatus::WriteFailed;
 
@@ -111,8 +102,8 @@ GifStatus DirectLzwCoder::codePixels(int minCodeSize, const FrameRectangle& rect
                     continue;
                 }
                 if (!packer.put(current, width)) return GifStatus::WriteFailed;
-                unsigned added = NoCodeValue;  // a full table enters nothing
-                if (nextCode_ < MaxCodes) {
+                unsigned added = NoCode;  // a full table enters nothing
+                if (nextCode_ < LzwCodeCount) {
                     added = nextCode_++;
                     children[current * Children + pixel] = static_cast<std::uint16_t>(added);
                     std::memset(children + added * Children, 0, Children * sizeof(std::uint16_t));
@@ -121,12 +112,12 @@ GifStatus DirectLzwCoder::codePixels(int minCodeSize, const FrameRectangle& rect
                 }
                 if (added > limit) {
                     ++width;
-                    if (width > MaxCodeWidth) {
-                        if (!packer.put(clearCode, MaxCodeWidth)) return GifStatus::WriteFailed;
+                    if (width > MaxLzwCodeWidth) {
+                        if (!packer.put(clearCode, MaxLzwCodeWidth)) return GifStatus::WriteFailed;
                         resetTable(clearCode);
                         width = minCodeSize + 1;
                     }
-                    limit = limitFor(width);
+                    limit = largestCodeOfWidth(width);
                 }
                 current = pixel;
             }

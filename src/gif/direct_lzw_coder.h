@@ -10,6 +10,7 @@
 #include "gif/byte_output.h"
 #include "gif/gif_status.h"
 #include "gif/index_rows.h"
+#include "gif/lzw_codes.h"
 #include "gif/pixel_source.h"
 #include "gif/table_allocator.h"
 
@@ -17,7 +18,6 @@ namespace blokaro {
 
 class DirectLzwCoder {
 public:
-    static constexpr std::size_t MaxCodes = 4096;
     static constexpr std::size_t Children = 16;  // one per palette index
 
     DirectLzwCoder(GifByteOutput& output, TableAllocator& allocator) : output_(output), allocator_(allocator) {}
@@ -46,7 +46,8 @@ private:
             bits_ = 0;
             bitCount_ = 0;
         }
-        bool put(unsigned code, int width) {
+        // False when a full sub-block could not be written.
+        [[nodiscard]] bool put(unsigned code, int width) {
             bits_ |= static_cast<std::uint64_t>(code) << bitCount_;
             bitCount_ += width;
             if (bitCount_ < 32) return true;
@@ -57,11 +58,11 @@ private:
             bitCount_ -= 32;
             return fill_ < FullBlock || writeFullBlock();
         }
-        bool finish();
+        [[nodiscard]] bool finish();
 
     private:
         static constexpr std::size_t FullBlock = 255;
-        bool writeFullBlock();
+        [[nodiscard]] bool writeFullBlock();
 
         GifByteOutput& output_;
         std::uint8_t block_[FullBlock + 8] = {};

@@ -12,17 +12,6 @@ namespace blokaro {
 
 namespace {
 
-// The input is looked up as path, then path + ".scr", then path + ".SCR":
-// the first name that read accepts, or none.
-template <typename Read>
-std::optional<std::string> lookUpScreenFile(const std::string& path, Read read) {
-    for (const char* suffix : {"", ".scr", ".SCR"}) {
-        std::string name = path + suffix;
-        if (read(name)) return name;
-    }
-    return std::nullopt;
-}
-
 // Reads the first screen's worth of the file the lookup picks.
 std::optional<std::string> readScreenFile(const std::string& path, ScreenImage& screen, std::size_t& got) {
     return lookUpScreenFile(path, [&](const std::string& name) {

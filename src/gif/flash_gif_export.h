@@ -12,14 +12,25 @@ namespace blokaro {
 // Reads the file findScreenFile picks and writes the GIF named by
 // gifNameFor. 0 on success; 1 on failure, after one message has gone to
 // messages.
-int exportFlashGif(const std::string& path, MessageSink& messages);
+[[nodiscard]] int exportFlashGif(const std::string& path, MessageSink& messages);
 
 // The same through a writer the caller made (its sink opener and allocator).
 // The writer holds no stream afterwards.
-int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& writer);
+[[nodiscard]] int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& writer);
 
-// The file the export reads: the first of path, path + ".scr", path + ".SCR"
-// that opens (a folder does not); none when none does.
+// The names the export tries for path, in order: path, path + ".scr" and
+// path + ".SCR". The first that accepts takes, or none.
+template <typename Accepts>
+std::optional<std::string> lookUpScreenFile(const std::string& path, Accepts accepts) {
+    for (const char* suffix : {"", ".scr", ".SCR"}) {
+        std::string name = path + suffix;
+        if (accepts(name)) return name;
+    }
+    return std::nullopt;
+}
+
+// The file the export reads: the first of those names that opens (a folder
+// does not); none when none does.
 [[nodiscard]] std::optional<std::string> findScreenFile(const std::string& path);
 
 // "x.scr" -> "x.gif", "x.SCR" -> "x.GIF" (case-sensitive, names of at least

@@ -4,12 +4,6 @@
 
 namespace blokaro {
 
-namespace {
-
-constexpr unsigned limitFor(int width) { return (1u << width) - 1u; }
-
-}  // namespace
-
 int LzwEncoder::nextPixel() {
     // An empty rectangle has no pixels; without the width test a zero width
     // would run the column counter round all 65536 values.
@@ -52,7 +46,7 @@ GifStatus LzwEncoder::codePixels(int minCodeSize) {
     const auto clearCode = static_cast<std::uint16_t>(1u << minCodeSize);
     const auto endCode = static_cast<std::uint16_t>(clearCode + 1);
     int width = minCodeSize + 1;
-    unsigned limit = limitFor(width);
+    unsigned limit = largestCodeOfWidth(width);
     std::uint16_t current = NoCode;
 
     table_.resetStringTable(minCodeSize);
@@ -70,12 +64,12 @@ GifStatus LzwEncoder::codePixels(int minCodeSize) {
         // past 12 bits the table starts again after a clear code.
         if (table_.addString(current, byte) > limit) {
             ++width;
-            if (width > MaxCodeWidth) {
-                if (packer_.packCode(clearCode, MaxCodeWidth) != GifStatus::Ok) return GifStatus::WriteFailed;
+            if (width > MaxLzwCodeWidth) {
+                if (packer_.packCode(clearCode, MaxLzwCodeWidth) != GifStatus::Ok) return GifStatus::WriteFailed;
                 table_.resetStringTable(minCodeSize);
                 width = minCodeSize + 1;
             }
-            limit = limitFor(width);
+            limit = largestCodeOfWidth(width);
         }
         current = byte;
     }

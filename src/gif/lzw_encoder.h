@@ -7,6 +7,7 @@
 #include "gif/direct_lzw_coder.h"
 #include "gif/gif_status.h"
 #include "gif/index_rows.h"
+#include "gif/lzw_codes.h"
 #include "gif/pixel_source.h"
 #include "gif/string_table.h"
 #include "gif/sub_block_packer.h"
@@ -16,8 +17,6 @@ namespace blokaro {
 
 class LzwEncoder {
 public:
-    static constexpr int MaxCodeWidth = 12;
-
     LzwEncoder(GifByteOutput& output, TableAllocator& allocator)
         : table_(allocator), packer_(output), direct_(output, allocator) {}
 

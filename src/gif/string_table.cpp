@@ -4,7 +4,7 @@ namespace blokaro {
 
 GifStatus StringTable::allocateTables() {
     releaseTables();
-    if (!prefixCodes_.allocate(allocator_, MaxCodes) || !suffixBytes_.allocate(allocator_, MaxCodes) ||
+    if (!prefixCodes_.allocate(allocator_, LzwCodeCount) || !suffixBytes_.allocate(allocator_, LzwCodeCount) ||
         !hashSlots_.allocate(allocator_, HashSlots)) {
         releaseTables();
         return GifStatus::TablesOutOfMemory;
@@ -27,7 +27,7 @@ void StringTable::resetStringTable(int minCodeSize) {
 }
 
 std::uint16_t StringTable::addString(std::uint16_t prefix, std::uint8_t byte) {
-    if (nextCode_ >= MaxCodes) return NoCode;
+    if (nextCode_ >= LzwCodeCount) return NoCode;
     std::size_t slot = slotOf(prefix, byte);
     while (hashSlots_[slot] != NoCode) slot = nextSlot(slot);
     hashSlots_[slot] = nextCode_;

@@ -5,16 +5,13 @@
 #include <cstdint>
 
 #include "gif/gif_status.h"
+#include "gif/lzw_codes.h"
 #include "gif/table_allocator.h"
 
 namespace blokaro {
 
-// Empty slot, no prefix yet, string not in the table, or table full.
-inline constexpr std::uint16_t NoCode = 0xFFFF;
-
 class StringTable {
 public:
-    static constexpr std::size_t MaxCodes = 4096;
     static constexpr std::size_t HashSlots = 9973;  // prime, so the probe visits every slot
     static constexpr std::size_t ProbeStep = 2039;  // prime as well
 

@@ -20,7 +20,7 @@ Bytes windowGif(const std::string& name, const Bytes& content, const std::string
     ScratchFolder folder;
     writeBytes(folder / name, content);
     Ignore messages;
-    exportFlashGif(folder / name, messages);
+    EXPECT_EQ(exportFlashGif(folder / name, messages), 0) << name;
     return readBytes(folder / written);
 }
 

@@ -325,7 +325,7 @@ TEST(LzwStringTable, FindsEveryStringItEntered) {
     EXPECT_EQ(table.findString(NoCode, 200), 200);
     // Strings of the same suffix share a home slot modulo 9973 often enough to probe.
     std::vector<std::pair<std::uint16_t, std::uint8_t>> strings;
-    for (unsigned i = 0; table.nextCode() < StringTable::MaxCodes; ++i) {
+    for (unsigned i = 0; table.nextCode() < LzwCodeCount; ++i) {
         const auto prefix = static_cast<std::uint16_t>((i * 37) % 4000);
         const auto byte = static_cast<std::uint8_t>(i % 251);
         if (table.findString(prefix, byte) != NoCode) continue;
