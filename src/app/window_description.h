@@ -2,7 +2,8 @@
 // The whole window as data: its controls, its menu tree and its save
 // commands. The Qt window builds itself from these tables, the shell
 // dispatches on their numbers and the tests take start-up states from them.
-// A new menu entry is one MenuCommand, one MenuRows row and its handler.
+// A new menu entry is one MenuCommand, one MenuRows row and its handler;
+// the counts follow from the tables.
 #include <cstddef>
 #include <iterator>
 
@@ -26,7 +27,6 @@ enum class Control : int {
     PreviewColourFrame = 7,
     ConversionFrame = 8,
 };
-inline constexpr int ControlCount = 9;
 
 // The fixed menu item numbers.
 enum class MenuCommand : int {
@@ -49,14 +49,11 @@ enum class MenuCommand : int {
     SavePictureAsPng = 16,
     SavePictureAsGif = 17,
 };
-inline constexpr int MenuCommandCount = 18;
 
 constexpr int numberOf(Control control) { return static_cast<int>(control); }
 constexpr int numberOf(MenuCommand command) { return static_cast<int>(command); }
 constexpr std::size_t indexOf(Control control) { return static_cast<std::size_t>(control); }
 constexpr std::size_t indexOf(MenuCommand command) { return static_cast<std::size_t>(command); }
-constexpr bool isKnown(Control control) { return numberOf(control) >= 0 && numberOf(control) < ControlCount; }
-constexpr bool isKnown(MenuCommand command) { return numberOf(command) >= 0 && numberOf(command) < MenuCommandCount; }
 
 enum class ControlKind { Canvas, Frame, Radio, Check };
 
@@ -93,6 +90,10 @@ inline constexpr ControlRow ControlRows[] = {
      Control::ConversionFrame},
 };
 // clang-format on
+
+// One row a control, numbered from 0 (checked below).
+inline constexpr int ControlCount = static_cast<int>(std::size(ControlRows));
+constexpr bool isKnown(Control control) { return numberOf(control) >= 0 && numberOf(control) < ControlCount; }
 
 // The row of a control; every control has one.
 constexpr const ControlRow& controlRow(Control control) {
@@ -154,6 +155,15 @@ inline constexpr MenuRow MenuRows[] = {
     entry(2, "GIF+flash(*.gif)", MenuCommand::SavePictureAsGif),
 };
 inline constexpr int DeepestMenu = 2;
+
+// One entry a command, numbered from 0 (checked below).
+constexpr int countMenuEntries() {
+    int entries = 0;
+    for (const MenuRow& row : MenuRows) entries += row.kind == MenuRowKind::Entry ? 1 : 0;
+    return entries;
+}
+inline constexpr int MenuCommandCount = countMenuEntries();
+constexpr bool isKnown(MenuCommand command) { return numberOf(command) >= 0 && numberOf(command) < MenuCommandCount; }
 
 inline constexpr const char* SaveDialogTitle = "Please choose file to Save";
 
@@ -218,7 +228,7 @@ constexpr bool everyControlHasOneRow() {
         for (const ControlRow& row : ControlRows) rows += numberOf(row.control) == number ? 1 : 0;
         if (rows != 1) return false;
     }
-    return std::size(ControlRows) == ControlCount;
+    return true;
 }
 
 constexpr bool everyRadioSitsInAFrame() {
