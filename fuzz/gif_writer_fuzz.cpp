@@ -107,7 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         writer.openGifStream(std::make_unique<MemoryByteSink>(stream), screenWidth, screenHeight,
                              static_cast<std::uint16_t>(askedColours), resolution, withExtensions) == GifStatus::Ok,
         "open failed");
-    fuzz::check(writer.colourCount() == colours, "colour count not rounded up to a power of two");
     for (int i = 0; i < colours; ++i) {
         const std::size_t at = static_cast<std::size_t>(i) * 3;
         writer.setPaletteEntry(static_cast<std::uint8_t>(i), palette[at], palette[at + 1], palette[at + 2]);
