@@ -3,20 +3,11 @@
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "export/raster_export.h"
-#include "files/picture_file_rules.h"
 #include "render/renderers.h"
 
 namespace blokaro::cli {
 
 namespace {
-
-std::optional<RasterFormat> formatFor(const std::string& output) {
-    const std::string extension = lowerCase(extensionOf(output));
-    if (extension == "bmp") return RasterFormat::Bmp;
-    if (extension == "jpg" || extension == "jpeg") return RasterFormat::Jpeg;
-    if (extension == "png") return RasterFormat::Png;
-    return std::nullopt;
-}
 
 std::optional<PreviewImage> screenPreviewOf(const std::string& input, const Arguments& arguments,
                                             Diagnostics& diagnostics) {
@@ -48,7 +39,7 @@ std::string validatePreview(const Arguments& arguments) {
     // call's OUTPUT carries its own.
     if (isBatch(arguments) != arguments.value("--format").has_value())
         return isBatch(arguments) ? "--output-dir needs --format=bmp, jpg or png" : "--format goes with --output-dir";
-    if (isBatch(arguments) || arguments.operands.size() < 2 || formatFor(arguments.operands[1])) return {};
+    if (isBatch(arguments) || arguments.operands.size() < 2 || rasterFormatForName(arguments.operands[1])) return {};
     return "OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + printableName(arguments.operands[1]) + "'";
 }
 
@@ -76,7 +67,7 @@ void previewOne(const Arguments& arguments, const std::string& input, const std:
     const auto preview =
         screen ? screenPreviewOf(input, arguments, diagnostics) : chunkPreviewOf(input, arguments, diagnostics);
     if (!preview) return;
-    if (const SaveResult saved = exportPreview(*preview, output, *formatFor(output)); !saved)
+    if (const SaveResult saved = exportPreview(*preview, output, *rasterFormatForName(output)); !saved)
         diagnostics.failWrite(output, saved);
 }
 

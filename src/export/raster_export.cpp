@@ -2,8 +2,17 @@
 
 #include "export/raster_writers.h"
 #include "export/safe_file.h"
+#include "files/picture_file_rules.h"
 
 namespace blokaro {
+
+std::optional<RasterFormat> rasterFormatForName(const std::string& path) {
+    const std::string extension = lowerCase(extensionOf(path));
+    if (extension == "bmp") return RasterFormat::Bmp;
+    if (extension == "jpg" || extension == "jpeg") return RasterFormat::Jpeg;
+    if (extension == "png") return RasterFormat::Png;
+    return std::nullopt;
+}
 
 bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream) {
     switch (format) {

@@ -2,6 +2,7 @@
 // The BMP, JPEG and PNG images of a preview, upright: the preview's top row is
 // the image's top row.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "export/safe_file.h"
@@ -10,6 +11,10 @@
 namespace blokaro {
 
 enum class RasterFormat { Bmp, Jpeg, Png };
+
+// The format a file name asks for by its extension, in any case: bmp, jpg or
+// jpeg, png; none for any other.
+std::optional<RasterFormat> rasterFormatForName(const std::string& path);
 
 // Writes the whole image onto an open stream; false on any failure detected.
 [[nodiscard]] bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream);
