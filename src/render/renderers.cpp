@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstring>
 
+#include "render/palette.h"
+
 namespace blokaro {
 
 namespace {
@@ -44,18 +46,12 @@ constexpr PixelWords eightPixelsOf(Rgb colour) {
     return std::bit_cast<PixelWords>(bytes);
 }
 
-constexpr Rgb paletteColour(int colourNumber, bool bright) {
-    const std::uint8_t on = bright ? 255 : 192;
-    return {static_cast<std::uint8_t>(colourNumber & 2 ? on : 0), static_cast<std::uint8_t>(colourNumber & 4 ? on : 0),
-            static_cast<std::uint8_t>(colourNumber & 1 ? on : 0)};
-}
-
 constexpr std::array<CellColours, 128> AttributeColours = [] {
     std::array<CellColours, 128> table{};
     for (int a = 0; a < 128; ++a) {
         const auto attribute = static_cast<std::uint8_t>(a);
-        const PixelWords ink = eightPixelsOf(paletteColour(inkOf(attribute), brightOf(attribute)));
-        const PixelWords paper = eightPixelsOf(paletteColour(paperOf(attribute), brightOf(attribute)));
+        const PixelWords ink = eightPixelsOf(inkColor(attribute));
+        const PixelWords paper = eightPixelsOf(paperColor(attribute));
         CellColours& cell = table[static_cast<std::size_t>(a)];
         cell.paper = paper;
         for (std::size_t i = 0; i < 3; ++i) cell.paperToInk[i] = ink[i] ^ paper[i];
