@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "gif/byte_sink.h"
 #include "gif/gif_writer.h"
 
 using namespace blokaro;

@@ -16,7 +16,6 @@
 namespace blokaro::test {
 namespace {
 
-
 const char* const Tools[] = {"pasmo", "z80asm", "gcc", "sdcc"};
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
