@@ -83,6 +83,7 @@ TEST(RecogniseDroppedFile, ByExtensionAndSize) {
     EXPECT_EQ(recogniseDroppedFile(dir / "missing"), PictureKind::Neither);
 }
 
+// Where the dialogs open: the folder and the name of the initial path.
 TEST(SplitAtLastSlash, FolderAndName) {
     struct Case {
         const char* path;
@@ -90,7 +91,12 @@ TEST(SplitAtLastSlash, FolderAndName) {
         const char* name;
     };
     const Case cases[] = {
-        {"/a/b/c", "/a/b", "c"}, {"/c", "/", "c"}, {"c", "", "c"}, {"a/", "a", ""}, {"/", "/", ""}, {"", "", ""},
+        {"/home/u/pic.scr", "/home/u", "pic.scr"},  // folder and name
+        {"/home/u/", "/home/u", ""},                // folder only
+        {"/pic.scr", "/", "pic.scr"},               // in the root
+        {"/", "/", ""},                             // the root itself
+        {"pic.scr", "", "pic.scr"},                 // name only
+        {"", "", ""},
     };
     for (const Case& c : cases) {
         const PathParts parts = splitAtLastSlash(c.path);

@@ -16,7 +16,6 @@
 
 #include "app/qt/file_dialogs.h"
 #include "app/qt/qt_platform.h"
-#include "files/path_parts.h"
 
 namespace blokaro::test {
 
@@ -93,8 +92,6 @@ std::string bytes(const QString& path) { return QFile::encodeName(path).toStdStr
 class DialogsTest : public QObject {
     Q_OBJECT
 private slots:
-    void splitsInitialPath_data();
-    void splitsInitialPath();
     void openFilterKeepsTheLabel();
     void openDialog();
     void openDialogCancelled();
@@ -108,36 +105,6 @@ private slots:
 private:
     QTemporaryDir folder_;
 };
-
-void DialogsTest::splitsInitialPath_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("folder and name") << "/home/u/pic.scr"
-                                     << "/home/u"
-                                     << "pic.scr";
-    QTest::newRow("folder only") << "/home/u/"
-                                 << "/home/u"
-                                 << "";
-    QTest::newRow("root") << "/pic.scr"
-                          << "/"
-                          << "pic.scr";
-    QTest::newRow("name only") << "pic.scr"
-                               << ""
-                               << "pic.scr";
-    QTest::newRow("empty") << ""
-                           << ""
-                           << "";
-}
-
-void DialogsTest::splitsInitialPath() {
-    QFETCH(QString, path);
-    QFETCH(QString, folder);
-    QFETCH(QString, name);
-    const auto [gotFolder, gotName] = splitAtLastSlash(path.toStdString());
-    QCOMPARE(QString::fromStdString(gotFolder), folder);
-    QCOMPARE(QString::fromStdString(gotName), name);
-}
 
 void DialogsTest::openFilterKeepsTheLabel() {
     QCOMPARE(openFilterEntry("Chunk Files(*.chk)", "*.chk"), std::string("Chunk Files(*.chk)"));
