@@ -47,7 +47,7 @@ void checkLayoutKeepsTheFrame(DataLayout layout, const std::uint8_t* in, const s
         return;
     case DataLayout::Linear: {
         std::vector<bool> seen(6144, false);
-        for (int y = 0; y < 192; ++y) {
+        for (std::size_t y = 0; y < 192; ++y) {
             const std::size_t start = 2048 * (y / 64) + 256 * (y % 8) + 32 * ((y / 8) % 8);
             for (std::size_t c = 0; c < 32; ++c) {
                 check(out[32 * y + c] == in[start + c]);
