@@ -21,7 +21,8 @@ void setSlowFileReads(SlowFileReads reads);
 [[nodiscard]] std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer,
                                                              std::size_t n);
 
-// The same, telling only whether the file could be opened.
+// The same, telling only whether the file could be opened. Free to ignore:
+// a drop loads what it can and redraws either way.
 inline bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t n) {
     return readFilePrefixCount(path, buffer, n).has_value();
 }
