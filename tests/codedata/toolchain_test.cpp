@@ -16,7 +16,6 @@
 namespace blokaro::test {
 namespace {
 
-
 const char* const Tools[] = {"pasmo", "z80asm", "gcc", "sdcc"};
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -185,7 +184,7 @@ TEST(ToolchainUse, AnyFileNameInTheCommentLeavesTheSourceIntact) {
 TEST(ToolchainUse, AGeneratedNameThatWasAWordTheToolsReserve) {
     expectToolsInstalled();
     const Bytes data = framesInLayout(DataLayout::Attributes, test::testFrames(DataKind::Screen, 1));
-    for (const char* output : {"ld.asm", "HL.h", "int.c", "__at.h"}) {
+    for (const char* output : {"ld.asm", "HL.h", "int.c", "main.c", "__at.h", "__LINE__.h", "_Pragma.c"}) {
         const CodeData code{dataNameForOutput(output), "in.scr", DataLayout::Attributes, 1, data};
         SCOPED_TRACE(code.name);
         expectAssembledTo(assemblerSource(code), code.name + ".asm", data);
