@@ -27,8 +27,8 @@ std::size_t codeWithWriter(const IndexedFrame& frame, std::vector<std::uint8_t>&
         writer.setPaletteEntry(static_cast<std::uint8_t>(i), GifPalette[i].red, GifPalette[i].green,
                                GifPalette[i].blue);
     const bool written = writer.writeColourTable(false) == GifStatus::Ok &&
-                         writer.writeFrame(0, 0, ScreenWidth, ScreenHeight, IndexRows{frame.data(), ScreenWidth},
-                                           false, 0) == GifStatus::Ok &&
+                         writer.writeFrame(0, 0, ScreenWidth, ScreenHeight, IndexRows{frame.data(), ScreenWidth}, false,
+                                           0) == GifStatus::Ok &&
                          writer.closeGifStream() == GifStatus::Ok;
     return written ? bytes.size() : 0;
 }

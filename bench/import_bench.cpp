@@ -83,7 +83,8 @@ void importPngInProcess(benchmark::State& state) {
         import();
         ++calls;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(calls);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(calls);
     reportRatio(state, seconds, baseline, "xLibpngRead");
     state.counters["pngBytes"] = static_cast<double>(png.size());
 }
@@ -107,7 +108,8 @@ void levelChoicePerFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(chunk);
         ++calls;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(calls);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(calls);
     reportRatio(state, seconds, baseline, "xMemcpyOfFrame");
 }
 BENCHMARK(levelChoicePerFrame)->ArgName("diffuse")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

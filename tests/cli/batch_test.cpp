@@ -185,7 +185,7 @@ TEST(CliBatch, MessagesOfManyThreadsStayWholeLines) {
     for (int i = 0; i < 60; ++i) {
         const std::string name = in / ("pic" + std::to_string(i) + ".scr");
         if (i % 2) writeBytes(name, Bytes(static_cast<std::size_t>(100 + i), 1));  // short: a warning
-        inputs.push_back(name);                          // the others are missing: a failure
+        inputs.push_back(name);                                                    // the others are missing: a failure
     }
     const CliRun run = runCli(joined({"to-chunk", "--output-dir=" + out.path().string(), "--jobs=8"}, inputs));
     EXPECT_EQ(run.exitCode, 1);

@@ -14,7 +14,6 @@
 namespace blokaro::test {
 namespace {
 
-
 TEST(SaveSignals, InterruptedSaveRemovesItsTemporaryFileAndEndsByTheSignal) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         ScratchFolder folder;
