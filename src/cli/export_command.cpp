@@ -143,7 +143,8 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
     if (!fitsZ80AddressSpace(outputKind, frames, layoutFrameSize(layout))) {
         diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +
                                     std::to_string(programBytes(outputKind, frames, layoutFrameSize(layout))) +
-                                    " bytes, more than the Z80's 65536; write .bin or export fewer frames");
+                                    " bytes, more than the Z80's " + std::to_string(Z80AddressSpace) +
+                                    "; write .bin or export fewer frames");
         return;
     }
 
