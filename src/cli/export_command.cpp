@@ -1,4 +1,5 @@
 // export: chunk or screen frames as assembler source, C or raw binary.
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -38,7 +39,7 @@ std::optional<DataOutput> outputFor(const std::string& output) { return dataOutp
     std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) : MaxInputBytes + 1);
     const auto count = readFilePrefixCount(path, bytes.data(), bytes.size());
     if (!count) {
-        diagnostics.fail(path, CannotOpen);
+        diagnostics.failWithError(path, CannotOpen, errno);
         return std::nullopt;
     }
     if (*count > MaxInputBytes) {
