@@ -16,7 +16,7 @@ bool isNameCharacter(unsigned char c) { return isAsciiLetter(c) || isAsciiDigit(
 
 // Case matters in C. Names that start with "__" or '_' and a capital are
 // the compilers' own (predefined macros, builtins, extensions) and are
-// refused as a whole; see reservedForTheCompiler.
+// refused as a whole (reservedForTheCompiler).
 constexpr std::string_view CWords[] = {
     // C99 to C23
     "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern", "float",
@@ -70,11 +70,11 @@ std::string baseNameWithoutExtension(std::string_view path) {
     return base;
 }
 
+}  // namespace
+
 bool reservedForTheCompiler(std::string_view text) {
     return text.size() >= 2 && text[0] == '_' && (text[1] == '_' || (text[1] >= 'A' && text[1] <= 'Z'));
 }
-
-}  // namespace
 
 bool isIdentifier(std::string_view text) {
     if (text.empty() || isAsciiDigit(static_cast<unsigned char>(text.front()))) return false;

@@ -14,10 +14,14 @@ inline constexpr std::size_t MaxDataNameLength = 200;
 // A letter or underscore, then letters, digits and underscores (ASCII).
 [[nodiscard]] bool isIdentifier(std::string_view text);
 
+// A name that starts with "__" or '_' and a capital: C keeps these for the
+// compiler and its library (predefined macros, builtins, header guards).
+[[nodiscard]] bool reservedForTheCompiler(std::string_view text);
+
 // A word a C compiler (C99 to C23, GNU C, SDCC) or the assemblers pasmo and
 // z80asm would not take as a name: keywords, main, register names,
-// mnemonics, directives and operators (these in any case), and every name
-// that starts with "__" or '_' and a capital, which C keeps for the compiler.
+// mnemonics, directives and operators (these in any case), and the names
+// reservedForTheCompiler.
 [[nodiscard]] bool isReservedWord(std::string_view text);
 
 // The name an output file gives its data: its base name without the
