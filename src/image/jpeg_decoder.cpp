@@ -98,7 +98,7 @@ struct Decompressor {
 
 // These two hold no C++ objects with destructors: an error longjmps back
 // here, past libjpeg's own frames only.
-bool readHeader(Decompressor& d) {
+[[nodiscard]] bool readHeader(Decompressor& d) {
     if (setjmp(d.trap.jump) != 0) return false;
     jpeg_create_decompress(&d.state);
     d.created = true;
@@ -109,7 +109,7 @@ bool readHeader(Decompressor& d) {
     return true;
 }
 
-bool readRows(Decompressor& d, RgbaImage& image) {
+[[nodiscard]] bool readRows(Decompressor& d, RgbaImage& image) {
     if (setjmp(d.trap.jump) != 0) return false;
     jpeg_start_decompress(&d.state);
     if (d.state.output_width != static_cast<JDIMENSION>(image.width) ||

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "cli_runner.h"
 #include "fixtures.h"
@@ -224,6 +225,7 @@ TEST_F(CliImport, ADamagedInputLeavesTheOutputUntouched) {
     const std::string broken = folder / "broken.png";
     writeBytes(broken, damaged);
     writeBytes(folder / "notes.txt", {'h', 'i', '\n'});
+    std::filesystem::create_directory(folder / "pictures");
     for (const char* name : {"out.chk", "out.gif", "out.png", "out.scr"}) {
         const std::string output = folder / name;
         writeBytes(output, {1, 2, 3});
@@ -235,7 +237,8 @@ TEST_F(CliImport, ADamagedInputLeavesTheOutputUntouched) {
             {broken, "truncated PNG picture"},
             {folder / "notes.txt", "not a PNG, JPEG, GIF or BMP picture"},
             {colours, "not a PNG, JPEG, GIF or BMP picture"},
-            {folder / "missing.png", "cannot open"},
+            {folder / "missing.png", "cannot open: No such file or directory"},
+            {folder / "pictures", "cannot open: Is a directory"},
         };
         for (const auto& row : table) {
             const CliRun run = runCli({"import", photo, row.input, output});
