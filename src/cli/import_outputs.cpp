@@ -86,10 +86,8 @@ class GifFrames final : public FrameWriter {
 public:
     GifFrames(std::FILE* stream, const ImportColours& colours, std::uint16_t delay)
         : stream_(stream), colours_(colours), delay_(delay) {
-        collectColours();
-    }
-    ~GifFrames() override {
-        if (writer_.isOpen()) writer_.releaseStream();
+        collectPreviewColours();
+        indexCellColours();
     }
 
     bool add(const ChunkImage& frame) override {
@@ -108,11 +106,6 @@ public:
     }
 
 private:
-    void collectColours() {
-        collectPreviewColours();
-        indexCellColours();
-    }
-
     void collectPreviewColours() {
         auto addColour = [this](Rgb colour) {
             for (const Rgb& known : palette_)
