@@ -103,6 +103,21 @@ void levelChoicePerFrame(benchmark::State& state) {
 }
 BENCHMARK(levelChoicePerFrame)->ArgName("diffuse")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The levels and the diffusion alone, from the cells' brightness: the part of
+// the level choice that comes after the tone.
+void levelsFromBrightness(benchmark::State& state) {
+    const RgbaImage frame = wavesFrame(256, 192, 0.3);
+    CellBrightness cells{};
+    BrightnessMeter().measure(frame, Fit::Contain, cells);
+    const auto dither = state.range(0) != 0 ? Dither::Diffuse : Dither::None;
+    ChunkImage chunk{};
+    for (auto _ : state) {
+        chooseLevels(cells, dither, false, chunk);
+        benchmark::DoNotOptimize(chunk.data());
+    }
+}
+BENCHMARK(levelsFromBrightness)->ArgName("diffuse")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The same for a picture that must be scaled first (640 x 480 to 256 x 192).
 void levelChoiceScaledFrame(benchmark::State& state) {
     const RgbaImage frame = wavesFrame(640, 480, 0.3);
