@@ -2,7 +2,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -86,7 +89,12 @@ Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     return writePng(picture, true);
 }
 
-Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int quality) {
+namespace {
+
+// components of each pixel, in the colour space they stand for; configure
+// sets the scans after the defaults.
+Bytes compressJpeg(const RgbaImage& image, int components, int quality,
+                   const std::function<void(jpeg_compress_struct&)>& configure) {
     jpeg_compress_struct compressor{};
     jpeg_error_mgr errors{};
     compressor.err = jpeg_std_error(&errors);
@@ -100,7 +108,7 @@ Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int q
     compressor.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&compressor);
     jpeg_set_quality(&compressor, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&compressor);
+    configure(compressor);
     jpeg_start_compress(&compressor, TRUE);
     Bytes row(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(components));
     for (int y = 0; y < image.height; ++y) {
@@ -115,6 +123,29 @@ Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int q
     Bytes bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+}  // namespace
+
+Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int quality) {
+    return compressJpeg(image, components, quality, [progressive](jpeg_compress_struct& compressor) {
+        if (progressive) jpeg_simple_progression(&compressor);
+    });
+}
+
+Bytes encodeGreyJpegOfManyScans(const RgbaImage& image) {
+    // The DC coefficients in one scan, then each AC coefficient on its own in
+    // ten scans of successive approximation, from bit 9 down to bit 0.
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({1, {0}, k, k, 0, 9});
+        for (int bit = 9; bit > 0; --bit) scans.push_back({1, {0}, k, k, bit, bit - 1});
+    }
+    return compressJpeg(image, 1, 95, [&scans](jpeg_compress_struct& compressor) {
+        compressor.scan_info = scans.data();
+        compressor.num_scans = static_cast<int>(scans.size());
+    });
 }
 
 namespace {
