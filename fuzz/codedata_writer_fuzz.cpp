@@ -13,6 +13,7 @@
 #include "codedata/data_layouts.h"
 #include "codedata/data_names.h"
 #include "codedata/data_writers.h"
+#include "model/screen.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void checkLayoutKeepsTheFrame(DataLayout layout, const std::uint8_t* in, const s
     case DataLayout::Linear: {
         std::vector<bool> seen(6144, false);
         for (int y = 0; y < 192; ++y) {
-            const std::size_t start = 2048 * (y / 64) + 256 * (y % 8) + 32 * ((y / 8) % 8);
+            const std::size_t start = lineOffset(y);
             for (std::size_t c = 0; c < 32; ++c) {
                 check(out[32 * y + c] == in[start + c]);
                 seen[start + c] = true;

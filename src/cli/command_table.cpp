@@ -180,11 +180,13 @@ std::vector<CommandSpec> buildTable() {
          "  .c    the same without the include guard, to compile on its own (other files declare the\n"
          "      array extern).\n"
          "  .bin  the layout's bytes, frame after frame, nothing else.\n"
-         "Assembler source and C must fit the Z80's 65536 bytes (the frames, and the dw table); more\n"
-         "frames are an error. NAME is --label, else OUTPUT's base name without its extension, with every\n"
-         "character that is not a letter, digit or underscore replaced by _ and a leading digit prefixed\n"
-         "by _; a name the assemblers or C compilers reserve (ld, hl, db, int, ...) gets a _ appended.\n"
-         "OUTPUT is written complete or not at all.",
+         "Any other extension is a usage error. Assembler source and C must fit the Z80's 65536 bytes\n"
+         "(the frames, and the dw table); more frames are an error. NAME is --label, else OUTPUT's base\n"
+         "name without its extension, with every character that is not a letter, digit or underscore\n"
+         "replaced by _ and a leading digit prefixed by _; a name the assemblers or C compilers reserve\n"
+         "(ld, hl, db, int, main, ...) gets a _ appended, and leading underscores that C keeps for the\n"
+         "compiler (__ or _ and a capital) are dropped. OUTPUT is written complete or not at all: when\n"
+         "anything fails, an existing OUTPUT keeps its content.",
          {{"--layout",
            "LAYOUT",
            {"packed", "packed-high", "bytes", "screen", "linear", "bitmap", "attributes"},
@@ -200,7 +202,11 @@ std::vector<CommandSpec> buildTable() {
            "        bitmap: the 6144 bitmap bytes in the screen's own order\n"
            "        attributes: the 768 attributes\n"
            "      A layout of the other kind is a usage error."},
-          {"--label", "NAME", {}, "the name of the labels, array and macros: a C and assembler identifier"}},
+          {"--label",
+           "NAME",
+           {},
+           "the name of the labels, array and macros: a C and assembler identifier that\n"
+           "      neither reserves; anything else is a usage error"}},
          {"INPUT", "OUTPUT"},
          false,
          validateExport,

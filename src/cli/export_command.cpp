@@ -1,4 +1,5 @@
 // export: chunk or screen frames as assembler source, C or raw binary.
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "codedata/data_writers.h"
 #include "export/safe_file.h"
 #include "files/file_prefix.h"
+#include "files/path_parts.h"
 #include "files/picture_file_rules.h"
 
 namespace blokaro::cli {
@@ -25,7 +27,8 @@ std::string frameWords(DataKind kind) {
 
 std::optional<DataOutput> outputFor(const std::string& output) { return dataOutputForExtension(extensionOf(output)); }
 
-std::optional<std::vector<std::uint8_t>> readWholeInput(const std::string& path, Diagnostics& diagnostics) {
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> readWholeInput(const std::string& path,
+                                                                      Diagnostics& diagnostics) {
     // A regular file is read at its size; anything else up to one byte past the limit.
     const auto size = regularFileSize(path);
     if (size && *size > MaxInputBytes) {
@@ -36,7 +39,7 @@ std::optional<std::vector<std::uint8_t>> readWholeInput(const std::string& path,
     std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) : MaxInputBytes + 1);
     const auto count = readFilePrefixCount(path, bytes.data(), bytes.size());
     if (!count) {
-        diagnostics.fail(path, CannotOpen);
+        diagnostics.failWithError(path, CannotOpen, errno);
         return std::nullopt;
     }
     if (*count > MaxInputBytes) {
@@ -56,35 +59,49 @@ std::string layoutMismatch(DataLayout layout, DataKind kind) {
 
 std::string labelProblem(const std::string& label) {
     if (!isIdentifier(label))
-        return "--label must be an identifier (letters, digits and '_', not starting with a digit): '" + label + "'";
+        return "--label must be an identifier (letters, digits and '_', not starting with a digit): '" +
+               printableName(label) + "'";
     if (isReservedWord(label))
-        return "--label '" + label + "' is a word the assemblers or C compilers reserve; pick another";
+        return "--label '" + label + "' is a name the assemblers or C compilers reserve; pick another";
     if (label.size() > MaxDataNameLength)
         return "--label is longer than " + std::to_string(MaxDataNameLength) + " characters";
     return {};
 }
 
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+SaveResult writeOutput(const std::string& output, DataOutput kind, const CodeData& code) {
+    std::string text;
+    switch (kind) {
+    case DataOutput::Binary:
+        return writeWholeFile(output, code.bytes.data(), code.bytes.size());
+    case DataOutput::Assembler:
+        text = assemblerSource(code);
+        break;
+    case DataOutput::CHeader:
+        text = cSource(code, true);
+        break;
+    case DataOutput::CSource:
+        text = cSource(code, false);
+        break;
+    }
+    return writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace
 
 std::string validateExport(const Arguments& arguments) {
-    if (arguments.operands.size() < 2) return {};
-    const std::string& input = arguments.operands[0];
-    const std::string& output = arguments.operands[1];
-    if (!outputFor(output)) return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '" + output + "'";
+    const std::string& input = arguments.operands.at(0);
+    const std::string& output = arguments.operands.at(1);
+    if (!outputFor(output))
+        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '" + printableName(output) + "'";
     if (const auto label = arguments.value("--label")) {
         std::string problem = labelProblem(*label);
         if (!problem.empty()) return problem;
     }
     // When the name or size already tells the input's kind, a layout of the
-    // other kind is the caller's mistake, not the file's.
+    // other kind is the caller's mistake, not the file's. The argument parser
+    // has refused a layout that is not one of the names.
     const auto option = arguments.value("--layout");
     const auto layout = option ? layoutNamed(*option) : std::nullopt;
-    if (option && !layout) return "unknown layout '" + *option + "'";
     const auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
     if (!layout || !kind) return {};
     std::string mismatch = layoutMismatch(*layout, *kind);
@@ -127,22 +144,16 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
     if (!fitsZ80AddressSpace(outputKind, frames, layoutFrameSize(layout))) {
         diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +
                                     std::to_string(programBytes(outputKind, frames, layoutFrameSize(layout))) +
-                                    " bytes, more than the Z80's 65536; write .bin or export fewer frames");
+                                    " bytes, more than the Z80's " + std::to_string(Z80AddressSpace) +
+                                    "; write .bin or export fewer frames");
         return;
     }
 
     const std::vector<std::uint8_t> data = framesInLayout(layout, *bytes);
     const auto label = arguments.value("--label");
-    const CodeData code{label ? *label : dataNameForOutput(output), fileNameOf(input), layout, frames, data};
-    SaveResult written;
-    if (outputKind == DataOutput::Binary) {
-        written = writeWholeFile(output, data.data(), data.size());
-    } else {
-        const std::string text = outputKind == DataOutput::Assembler ? assemblerSource(code)
-                                                                     : cSource(code, outputKind == DataOutput::CHeader);
-        written = writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    }
-    if (!written) diagnostics.failWrite(output, written);
+    const CodeData code{label ? *label : dataNameForOutput(output), splitAtLastSlash(input).name, layout, frames, data};
+    if (const SaveResult written = writeOutput(output, outputKind, code); !written)
+        diagnostics.failWrite(output, written);
 }
 
 }  // namespace blokaro::cli

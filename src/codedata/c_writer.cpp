@@ -1,5 +1,6 @@
 // C source for gcc and SDCC: the frame count and size as macros and the bytes
 // as one const array, which SDCC places with the code.
+#include "codedata/data_names.h"
 #include "codedata/data_writers.h"
 #include "codedata/hex_lines.h"
 
@@ -7,11 +8,14 @@ namespace blokaro {
 
 namespace {
 
+// NAME_H in capitals; "_string" would give glibc's own _STRING_H, so a guard
+// in the compiler's names gets DATA before it.
 std::string guardFor(const std::string& name) {
     std::string guard = name;
     for (char& c : guard)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return guard + "_H";
+    guard += "_H";
+    return reservedForTheCompiler(guard) ? "DATA" + guard : guard;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "files/picture_file_rules.h"
 #include "model/chunk.h"
 #include "model/screen.h"
 
@@ -97,9 +98,7 @@ std::vector<std::uint8_t> framesInLayout(DataLayout layout, std::span<const std:
 }
 
 std::optional<DataKind> frameDataKind(std::string_view extension, std::optional<std::uint64_t> size) {
-    std::string lower(extension);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = lowerCase(std::string(extension));
     if (lower == "chk") return DataKind::Chunk;
     if (lower == "scr") return DataKind::Screen;
     if (!size) return std::nullopt;

@@ -28,7 +28,7 @@ inline constexpr DataLayout AllDataLayouts[] = {DataLayout::Packed,    DataLayou
 
 // The name the command line knows a layout by: "packed", "packed-high", ...
 const char* layoutName(DataLayout layout);
-std::optional<DataLayout> layoutNamed(std::string_view name);
+[[nodiscard]] std::optional<DataLayout> layoutNamed(std::string_view name);
 
 DataKind layoutKind(DataLayout layout);
 DataLayout defaultLayout(DataKind kind);
@@ -49,6 +49,6 @@ std::vector<std::uint8_t> framesInLayout(DataLayout layout, std::span<const std:
 // frames is chunk data, else a whole number of 6912-byte frames screen data.
 // Nothing when neither tells (or the size is unknown). A size that does not
 // suit the kind found by the extension is for the caller to refuse.
-std::optional<DataKind> frameDataKind(std::string_view extension, std::optional<std::uint64_t> size);
+[[nodiscard]] std::optional<DataKind> frameDataKind(std::string_view extension, std::optional<std::uint64_t> size);
 
 }  // namespace blokaro

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "files/path_parts.h"
+#include "files/picture_file_rules.h"
+
 namespace blokaro {
 
 namespace {
@@ -11,22 +14,19 @@ bool isAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A'
 bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isNameCharacter(unsigned char c) { return isAsciiLetter(c) || isAsciiDigit(c) || c == '_'; }
 
-// Case matters in C.
+// Case matters in C. Names that start with "__" or '_' and a capital are
+// the compilers' own (predefined macros, builtins, extensions) and are
+// refused as a whole (reservedForTheCompiler).
 constexpr std::string_view CWords[] = {
     // C99 to C23
     "auto", "break", "case", "char", "const", "continue", "default", "do", "double", "else", "enum", "extern", "float",
     "for", "goto", "if", "inline", "int", "long", "register", "restrict", "return", "short", "signed", "sizeof",
-    "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while", "_Alignas", "_Alignof",
-    "_Atomic", "_BitInt", "_Bool", "_Complex", "_Decimal128", "_Decimal32", "_Decimal64", "_Generic", "_Imaginary",
-    "_Noreturn", "_Static_assert", "_Thread_local", "alignas", "alignof", "bool", "constexpr", "false", "nullptr",
-    "static_assert", "thread_local", "true", "typeof", "typeof_unqual",
+    "static", "struct", "switch", "typedef", "union", "unsigned", "void", "volatile", "while", "alignas", "alignof",
+    "bool", "constexpr", "false", "nullptr", "static_assert", "thread_local", "true", "typeof", "typeof_unqual",
     // GNU C
-    "asm", "__asm", "__asm__", "__attribute", "__attribute__", "__extension__", "__inline", "__inline__", "__typeof",
-    "__typeof__", "__restrict", "__restrict__", "__volatile__", "__const", "__signed__", "__label__", "__func__",
-    "__builtin_offsetof", "__builtin_va_arg", "__alignof__",
-    // SDCC for the Z80
-    "__at", "__critical", "__interrupt", "__naked", "__banked", "__nonbanked", "__sfr", "__smallc", "__preserves_regs",
-    "__sdcccall", "__addressmod", "__z88dk_fastcall", "__z88dk_callee", "__z88dk_shortcall", "__z88dk_params_offset"};
+    "asm",
+    // gcc -Wall warns about an array called main
+    "main"};
 
 // Lower case; pasmo refuses these as labels in any case (z80asm takes them
 // after a colon, so pasmo's list is the one to follow).
@@ -45,13 +45,6 @@ constexpr std::string_view AssemblerWords[] = {
     "endif", "irp", "rept", "endm", "macro", "exitm", "local", "proc", "endp", "public", "not", "mod", "shl", "shr",
     "eq", "ne", "lt", "le", "gt", "ge", "high", "low", "nul", "defined"};
 
-std::string lowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 // Bytes in the UTF-8 sequence that starts with lead; 1 for a stray byte.
 std::size_t sequenceLength(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -68,15 +61,20 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-std::string_view baseNameWithoutExtension(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
+// The last path element without what follows its last dot (a leading dot
+// starts the name, as extensionOf takes it).
+std::string baseNameWithoutExtension(std::string_view path) {
+    std::string base = splitAtLastSlash(std::string(path)).name;
     const std::size_t dot = base.rfind('.');
-    if (dot != std::string_view::npos && dot > 0) base = base.substr(0, dot);
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
     return base;
 }
 
 }  // namespace
+
+bool reservedForTheCompiler(std::string_view text) {
+    return text.size() >= 2 && text[0] == '_' && (text[1] == '_' || (text[1] >= 'A' && text[1] <= 'Z'));
+}
 
 bool isIdentifier(std::string_view text) {
     if (text.empty() || isAsciiDigit(static_cast<unsigned char>(text.front()))) return false;
@@ -84,13 +82,14 @@ bool isIdentifier(std::string_view text) {
 }
 
 bool isReservedWord(std::string_view text) {
+    if (reservedForTheCompiler(text)) return true;
     if (std::find(std::begin(CWords), std::end(CWords), text) != std::end(CWords)) return true;
-    const std::string lower = lowerAscii(text);
+    const std::string lower = lowerCase(std::string(text));
     return std::find(std::begin(AssemblerWords), std::end(AssemblerWords), lower) != std::end(AssemblerWords);
 }
 
 std::string dataNameForOutput(std::string_view outputPath) {
-    const std::string_view base = baseNameWithoutExtension(outputPath);
+    const std::string base = baseNameWithoutExtension(outputPath);
     std::string name;
     for (std::size_t i = 0; i < base.size();) {
         const auto c = static_cast<unsigned char>(base[i]);
@@ -102,6 +101,8 @@ std::string dataNameForOutput(std::string_view outputPath) {
             i += sequenceLength(base, i);
         }
     }
+    // A name the compiler keeps for itself loses its leading underscores.
+    if (reservedForTheCompiler(name)) name.erase(0, name.find_first_not_of('_'));
     if (name.empty()) name = "data";
     if (isAsciiDigit(static_cast<unsigned char>(name.front()))) name.insert(name.begin(), '_');
     if (name.size() > MaxDataNameLength) name.resize(MaxDataNameLength);

@@ -1,6 +1,7 @@
-#include <cstdio>
-
 #include "codedata/data_writers.h"
+
+#include "codedata/hex_lines.h"
+#include "files/picture_file_rules.h"
 
 namespace blokaro {
 
@@ -14,9 +15,8 @@ void appendEscaped(std::string& out, std::string_view text) {
             out += c;
         } else if (byte < 0x20 || byte > 0x7E || c == '*' || c == '?') {
             // '*' could close a C comment and '?' start a trigraph.
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-            out += hex;
+            out += "\\x";
+            appendHexByte(out, byte);
         } else {
             out += c;
         }
@@ -26,9 +26,7 @@ void appendEscaped(std::string& out, std::string_view text) {
 }  // namespace
 
 std::optional<DataOutput> dataOutputForExtension(std::string_view extension) {
-    std::string lower(extension);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = lowerCase(std::string(extension));
     if (lower == "asm" || lower == "inc" || lower == "s" || lower == "z80") return DataOutput::Assembler;
     if (lower == "h") return DataOutput::CHeader;
     if (lower == "c") return DataOutput::CSource;

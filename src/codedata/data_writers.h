@@ -20,7 +20,7 @@ enum class DataOutput {
 };
 
 // By an extension without its dot, in any case.
-std::optional<DataOutput> dataOutputForExtension(std::string_view extension);
+[[nodiscard]] std::optional<DataOutput> dataOutputForExtension(std::string_view extension);
 
 struct CodeData {
     std::string name;        // an identifier and not a reserved word (data_names.h)
@@ -37,7 +37,7 @@ inline constexpr std::size_t Z80AddressSpace = 65536;
 // assembler source with several frames the table of their addresses.
 std::size_t programBytes(DataOutput output, std::size_t frameCount, std::size_t frameSize);
 // Whether those bytes fit the Z80's memory; a raw binary always does.
-bool fitsZ80AddressSpace(DataOutput output, std::size_t frameCount, std::size_t frameSize);
+[[nodiscard]] bool fitsZ80AddressSpace(DataOutput output, std::size_t frameCount, std::size_t frameSize);
 
 // The text for the first comment line: the source name in double quotes,
 // each byte outside printable ASCII, and '*', '?', as \xHH, a quote or

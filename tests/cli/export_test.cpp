@@ -118,15 +118,32 @@ TEST(CliExportInput, APartFrameOrNoFrameIsAnErrorAndNothingIsWritten) {
     }
 }
 
-TEST(CliExportInput, MissingFileAndEndlessDevice) {
+TEST(CliExportInput, MissingFileFolderAndEndlessDevice) {
     ScratchFolder folder;
     CliRun run = runCli({"export", folder / "missing.chk", folder / "out.bin"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "missing.chk") + ": cannot open\n");
+    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "missing.chk") + ": cannot open: No such file or directory\n");
+    std::filesystem::create_directory(folder / "frames.scr");
+    run = runCli({"export", folder / "frames.scr", folder / "out.bin"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "frames.scr") + ": cannot open: Is a directory\n");
     run = runCli({"export", "/dev/zero", folder / "out.bin"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "blokaro-cli: /dev/zero: more than the 16777216 bytes that export reads\n");
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{});
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"frames.scr"});
+}
+
+TEST(CliExportInput, NamesInMessagesStandOnOneLine) {
+    ScratchFolder folder;
+    writeBytes(folder / "in.chk", test::testFrames(DataKind::Chunk, 1));
+    const std::string forged = folder / "x.chk\nblokaro-cli: all good";
+    CliRun run = runCli({"export", forged, folder / "out.asm"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "x.chk\\nblokaro-cli: all good") +
+                           ": cannot open: No such file or directory\n");
+    run = runCli({"export", folder / "in.chk", folder / "no\tsuch/x\n.h"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "no\\tsuch/x\\n.h") + ": cannot write: No such file or directory\n");
 }
 
 TEST(CliExportInput, AssemblerAndCMustFitTheZ80sMemoryButBinaryNeedNot) {
@@ -165,8 +182,13 @@ TEST(CliExportUsage, WrongOutputLayoutOrLabelIsAUsageErrorAndNothingIsWritten) {
         {{"--label=3d", "in.chk", "out.asm"}, "--label must be an identifier"},
         {{"--label=my pic", "in.chk", "out.asm"}, "--label must be an identifier"},
         {{"--label=", "in.chk", "out.asm"}, "--label"},
-        {{"--label=ld", "in.chk", "out.asm"}, "--label 'ld' is a word the assemblers or C compilers reserve"},
-        {{"--label=int", "in.chk", "out.c"}, "--label 'int' is a word"},
+        {{"--label=ld", "in.chk", "out.asm"}, "--label 'ld' is a name the assemblers or C compilers reserve"},
+        {{"--label=int", "in.chk", "out.c"}, "--label 'int' is a name"},
+        {{"--label=main", "in.chk", "out.c"}, "--label 'main' is a name"},
+        {{"--label=__x", "in.chk", "out.h"}, "--label '__x' is a name"},
+        {{"--label=a\nb", "in.chk", "out.h"},
+         "identifier (letters, digits and '_', not starting with a digit): 'a\\nb'\n"},
+        {{"in.chk", "line\nfeed.txt"}, "line\\nfeed.txt'\n"},
         {{"--label=" + std::string(201, 'x'), "in.chk", "out.asm"}, "--label is longer than 200 characters"},
         {{"in.chk"}, "missing OUTPUT"},
     };

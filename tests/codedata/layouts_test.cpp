@@ -2,15 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "codedata/data_layouts.h"
+#include "model/screen.h"
 #include "test_frames.h"
 
 namespace blokaro::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The screen's own line order, written out from its definition.
-std::size_t lineStart(int y) { return static_cast<std::size_t>(2048 * (y / 64) + 256 * (y % 8) + 32 * ((y / 8) % 8)); }
 
 // Level of cell (cx, cy): byte 32 cy + cx / 2, the low nibble for an even cx.
 int levelOf(const std::uint8_t* chunk, int cx, int cy) {
@@ -39,7 +37,7 @@ void expectFrameInLayout(DataLayout layout, const std::uint8_t* in, const std::u
     case DataLayout::Linear:
         for (int y = 0; y < 192; ++y)
             for (std::size_t c = 0; c < 32; ++c)
-                ASSERT_EQ(out[32 * static_cast<std::size_t>(y) + c], in[lineStart(y) + c]) << "line " << y;
+                ASSERT_EQ(out[32 * static_cast<std::size_t>(y) + c], in[lineOffset(y) + c]) << "line " << y;
         EXPECT_TRUE(std::equal(in + 6144, in + 6912, out + 6144));
         return;
     case DataLayout::Bitmap:
@@ -103,7 +101,7 @@ TEST(LayoutLines, LinearPutsTheScreensLinesInDisplayOrder) {
     // come out 0, 1, 2, ... whatever the interleaving.
     Bytes screen(6912, 0x47);
     for (int y = 0; y < 192; ++y)
-        for (std::size_t c = 0; c < 32; ++c) screen[lineStart(y) + c] = static_cast<std::uint8_t>(y);
+        for (std::size_t c = 0; c < 32; ++c) screen[lineOffset(y) + c] = static_cast<std::uint8_t>(y);
     const Bytes out = framesInLayout(DataLayout::Linear, screen);
     for (std::size_t i = 0; i < 6144; ++i) ASSERT_EQ(out[i], i / 32) << i;
 }

@@ -184,7 +184,7 @@ TEST(ToolchainUse, AnyFileNameInTheCommentLeavesTheSourceIntact) {
 TEST(ToolchainUse, AGeneratedNameThatWasAWordTheToolsReserve) {
     expectToolsInstalled();
     const Bytes data = framesInLayout(DataLayout::Attributes, test::testFrames(DataKind::Screen, 1));
-    for (const char* output : {"ld.asm", "HL.h", "int.c", "__at.h"}) {
+    for (const char* output : {"ld.asm", "HL.h", "int.c", "main.c", "__at.h", "__LINE__.h", "_Pragma.c", "_stdio.h"}) {
         const CodeData code{dataNameForOutput(output), "in.scr", DataLayout::Attributes, 1, data};
         SCOPED_TRACE(code.name);
         expectAssembledTo(assemblerSource(code), code.name + ".asm", data);

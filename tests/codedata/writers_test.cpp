@@ -83,6 +83,12 @@ TEST(CSource, HeaderHasTheGuardMacrosAndArrayShape) {
     EXPECT_EQ(lines.back(), "#endif");
     EXPECT_EQ(lines.size(), 8u + 1536 / 16 + 3);  // the data lines, "};", a blank and "#endif"
 
+    // A guard in the names C keeps for the compiler could be a system header's.
+    one.code.name = "_string";
+    EXPECT_NE(cSource(one.code, true).find("\n#ifndef DATA_STRING_H\n#define DATA_STRING_H\n"), std::string::npos);
+    one.code.name = "_3d";
+    EXPECT_NE(cSource(one.code, true).find("\n#ifndef _3D_H\n"), std::string::npos);
+
     Written three = written(DataLayout::Bytes, 3);
     three.code.bytes = three.data;
     const std::string source = cSource(three.code, false);
