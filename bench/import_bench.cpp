@@ -1,24 +1,36 @@
-// import: decoding and level choice in process, each beside a baseline run in
-// the same process (libpng's own simple reader of the same file, a memcpy of
-// the frame), and a 1000-frame animation through the whole command.
+// import: a 256 x 192 PNG decoded and turned into a chunk picture in process
+// against libpng's own simple reader of the same file; the level choice alone
+// against a memcpy of the frame; and a 1,000-frame 256 x 192 animation through
+// the whole command, in process and as the blokaro-cli program, whose time
+// and peak memory are reported, beside giflib decoding the same file.
 #include <benchmark/benchmark.h>
+#include <gif_lib.h>
 #include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/commands.h"
 #include "image/image_decoder.h"
 #include "levels/picture_to_chunk.h"
 #include "picture_encoders.h"
+#include "ratio.h"
 #include "scratch_folder.h"
+
+extern char** environ;
 
 namespace blokaro::bench {
 namespace {
 
-// A photo-like 256 x 192 frame: smooth colour waves that move with phase.
+// A photo-like frame: smooth colour waves that move with phase.
 RgbaImage wavesFrame(int width, int height, double phase) {
     RgbaImage image = test::solidImage(width, height, 0, 0, 0);
     for (int y = 0; y < height; ++y)
@@ -32,87 +44,79 @@ RgbaImage wavesFrame(int width, int height, double phase) {
     return image;
 }
 
-// Seconds a call of fn takes, from a short timed run of its own.
-template <typename Fn>
-double secondsPerCall(Fn fn) {
-    using Clock = std::chrono::steady_clock;
-    int calls = 0;
-    const auto start = Clock::now();
-    do {
-        fn();
-        ++calls;
-    } while (Clock::now() - start < std::chrono::milliseconds(200));
-    return std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(calls);
-}
-
-void reportRatio(benchmark::State& state, double seconds, double baselineSeconds, const char* name) {
-    state.counters[name] = seconds / baselineSeconds;
-}
-
 // libpng's simplified API reading the same bytes into RGBA: the least any PNG import costs.
 void libpngRead(const test::Bytes& png, std::vector<std::uint8_t>& pixels) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, png.data(), png.size());
+    if (png_image_begin_read_from_memory(&image, png.data(), png.size()) == 0) return;
     image.format = PNG_FORMAT_RGBA;
     pixels.resize(PNG_IMAGE_SIZE(image));
     png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
     png_image_free(&image);
 }
 
+// Goal: 1 ms at most, decoding included.
 void importPngInProcess(benchmark::State& state) {
     const test::Bytes png = test::encodeRgbaPng(wavesFrame(256, 192, 0.3));
     PictureToChunk converter({});
     ChunkImage chunk{};
-    auto import = [&] {
-        const DecodeOutcome outcome = decodeImageBytes(png.data(), png.size(), [&](const RgbaImage& frame) {
-            converter.convert(frame, chunk);
-            return true;
-        });
-        benchmark::DoNotOptimize(outcome);
-        benchmark::DoNotOptimize(chunk);
-    };
     std::vector<std::uint8_t> pixels;
-    const double baseline = secondsPerCall([&] {
-        libpngRead(png, pixels);
-        benchmark::DoNotOptimize(pixels.data());
-    });
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t calls = 0;
+    RatioTimer timer;
     for (auto _ : state) {
-        import();
-        ++calls;
+        timer.timeCandidate([&] {
+            const DecodeOutcome outcome = decodeImageBytes(png.data(), png.size(), [&](const RgbaImage& frame) {
+                converter.convert(frame, chunk);
+                return true;
+            });
+            benchmark::DoNotOptimize(outcome);
+            benchmark::DoNotOptimize(chunk.data());
+        });
+        timer.timeBaseline([&] {
+            libpngRead(png, pixels);
+            benchmark::DoNotOptimize(pixels.data());
+        });
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(calls);
-    reportRatio(state, seconds, baseline, "xLibpngRead");
+    timer.report(state, "import", "libpngRead");
     state.counters["pngBytes"] = static_cast<double>(png.size());
 }
 BENCHMARK(importPngInProcess)->Unit(benchmark::kMicrosecond);
 
-// Tone, cell brightness, levels and diffusion of one decoded frame.
+// Tone, cell brightness, levels and diffusion of one decoded frame. Goal: 20 us at most.
 void levelChoicePerFrame(benchmark::State& state) {
     const RgbaImage frame = wavesFrame(256, 192, 0.3);
     const auto dither = state.range(0) != 0 ? Dither::Diffuse : Dither::None;
     PictureToChunk converter({dither, false, Fit::Contain});
     ChunkImage chunk{};
     std::vector<std::uint8_t> copy(frame.pixels.size());
-    const double baseline = secondsPerCall([&] {
-        std::memcpy(copy.data(), frame.pixels.data(), copy.size());
-        benchmark::DoNotOptimize(copy.data());
-    });
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t calls = 0;
+    RatioTimer timer;
     for (auto _ : state) {
-        converter.convert(frame, chunk);
-        benchmark::DoNotOptimize(chunk);
-        ++calls;
+        timer.timeCandidate([&] {
+            converter.convert(frame, chunk);
+            benchmark::DoNotOptimize(chunk.data());
+        });
+        timer.timeBaseline([&] {
+            std::memcpy(copy.data(), frame.pixels.data(), copy.size());
+            benchmark::DoNotOptimize(copy.data());
+        });
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / static_cast<double>(calls);
-    reportRatio(state, seconds, baseline, "xMemcpyOfFrame");
+    timer.report(state, "levels", "memcpyOfFrame");
 }
 BENCHMARK(levelChoicePerFrame)->ArgName("diffuse")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The levels and the diffusion alone, from the cells' brightness: the part of
+// the level choice that comes after the tone.
+void levelsFromBrightness(benchmark::State& state) {
+    const RgbaImage frame = wavesFrame(256, 192, 0.3);
+    CellBrightness cells{};
+    BrightnessMeter().measure(frame, Fit::Contain, cells);
+    const auto dither = state.range(0) != 0 ? Dither::Diffuse : Dither::None;
+    ChunkImage chunk{};
+    for (auto _ : state) {
+        chooseLevels(cells, dither, false, chunk);
+        benchmark::DoNotOptimize(chunk.data());
+    }
+}
+BENCHMARK(levelsFromBrightness)->ArgName("diffuse")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The same for a picture that must be scaled first (640 x 480 to 256 x 192).
 void levelChoiceScaledFrame(benchmark::State& state) {
@@ -121,16 +125,21 @@ void levelChoiceScaledFrame(benchmark::State& state) {
     ChunkImage chunk{};
     for (auto _ : state) {
         converter.convert(frame, chunk);
-        benchmark::DoNotOptimize(chunk);
+        benchmark::DoNotOptimize(chunk.data());
     }
 }
 BENCHMARK(levelChoiceScaledFrame)->Unit(benchmark::kMicrosecond);
 
 constexpr int AnimationFrames = 1000;
 
-// A 1000-frame 256 x 192 animation of 256 greys, written once per run.
-const std::string& animationFile(const test::ScratchFolder& folder) {
-    static const std::string path = [&folder] {
+test::ScratchFolder& animationFolder() {
+    static test::ScratchFolder folder;
+    return folder;
+}
+
+// A 1,000-frame 256 x 192 animation of 256 greys, written once per run.
+const std::string& animationFile() {
+    static const std::string path = [] {
         test::GifPicture gif{256, 192, {}, {}};
         for (int i = 0; i < 256; ++i)
             gif.palette.insert(gif.palette.end(), {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
@@ -140,30 +149,136 @@ const std::string& animationFile(const test::ScratchFolder& folder) {
             for (std::size_t i = 0; i < frame.pixels.size(); i += 4) gifFrame.indices.push_back(frame.pixels[i]);
             gif.frames.push_back(std::move(gifFrame));
         }
-        const std::string file = folder / "animation.gif";
+        const std::string file = animationFolder() / "animation.gif";
         test::writeBytes(file, test::encodeGif(gif));
         return file;
     }();
     return path;
 }
 
-void importAnimation(benchmark::State& state, const char* outputName) {
-    static test::ScratchFolder folder;
-    const std::string& input = animationFile(folder);
+// giflib reading every line of every frame: the least any import of the animation costs.
+double giflibDecodeSeconds(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (gif == nullptr) return 0;
+    std::vector<GifPixelType> line(static_cast<std::size_t>(gif->SWidth));
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    while (DGifGetRecordType(gif, &record) != GIF_ERROR && record != TERMINATE_RECORD_TYPE) {
+        if (record == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif) == GIF_ERROR) break;
+            for (int y = 0; y < gif->Image.Height; ++y)
+                if (DGifGetLine(gif, line.data(), gif->Image.Width) == GIF_ERROR) break;
+        } else if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) break;
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) break;
+        }
+    }
+    DGifCloseFile(gif, &error);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Goal: under 2 s for the whole animation.
+void importAnimationInProcess(benchmark::State& state, const char* outputName) {
+    const std::string& input = animationFile();
     std::ostringstream messages;
     cli::Diagnostics diagnostics(messages);
     cli::Arguments arguments;
-    arguments.operands = {input, folder / outputName};
-    for (auto _ : state) cli::runImport(arguments, diagnostics);
+    arguments.operands = {input, animationFolder() / outputName};
+    RatioTimer timer;
+    for (auto _ : state) {
+        timer.timeCandidate([&] { cli::runImport(arguments, diagnostics); });
+        timer.timeBaseline([&] { benchmark::DoNotOptimize(giflibDecodeSeconds(input)); });
+    }
     if (diagnostics.anyFailed()) state.SkipWithError(messages.str().c_str());
+    timer.report(state, "import", "giflibDecode");
     state.counters["frames"] = AnimationFrames;
 }
 
-void importAnimationToChunks(benchmark::State& state) { importAnimation(state, "animation.chk"); }
+void importAnimationToChunks(benchmark::State& state) { importAnimationInProcess(state, "animation.chk"); }
 BENCHMARK(importAnimationToChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void importAnimationToGif(benchmark::State& state) { importAnimation(state, "previews.gif"); }
+void importAnimationToGif(benchmark::State& state) { importAnimationInProcess(state, "previews.gif"); }
 BENCHMARK(importAnimationToGif)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The blokaro-cli of this build: BLOKARO_CLI, else the one in the folder above the benchmark's own.
+std::string blokaroCli() {
+    if (const char* given = std::getenv("BLOKARO_CLI")) return given;
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("blokaro-cli") : (self.parent_path().parent_path() / "blokaro-cli").string();
+}
+
+struct ProcessRun {
+    bool ok = false;
+    double seconds = 0;
+    double peakMiB = 0;  // the most the program held in memory at once
+};
+
+// The high-water mark of a running process's resident memory, in KiB. Not
+// the child's ru_maxrss, which counts the memory of this large process, from
+// which the child was forked, too.
+long residentPeakKiB(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// Runs the command and watches its memory every millisecond until it ends:
+// the mark only grows, so the last look misses at most the final moment.
+ProcessRun runProcess(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    ProcessRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return run;
+    int status = 0;
+    long peakKiB = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(child, &status, WNOHANG)) == 0) {
+        peakKiB = std::max(peakKiB, residentPeakKiB(child));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMiB = static_cast<double>(peakKiB) / 1024;
+    run.ok = ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// Goals: under 2 s, and below 32 MiB of memory whatever the number of frames.
+void importAnimationProgram(benchmark::State& state, const char* outputName) {
+    const std::string& input = animationFile();
+    const std::vector<std::string> command = {blokaroCli(), "import", input, animationFolder() / outputName};
+    double seconds = 0, peakMiB = 0, baseline = 0;
+    for (auto _ : state) {
+        const ProcessRun run = runProcess(command);
+        if (!run.ok) {
+            state.SkipWithError(("could not run " + command.front() + " (set BLOKARO_CLI)").c_str());
+            return;
+        }
+        seconds += run.seconds;
+        peakMiB = std::max(peakMiB, run.peakMiB);
+        baseline += giflibDecodeSeconds(input);
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["seconds"] = seconds / runs;
+    state.counters["peakMiB"] = peakMiB;
+    state.counters["ratio"] = seconds / baseline;
+    state.counters["frames"] = AnimationFrames;
+}
+
+void importAnimationProgramToChunks(benchmark::State& state) { importAnimationProgram(state, "program.chk"); }
+BENCHMARK(importAnimationProgramToChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void importAnimationProgramToGif(benchmark::State& state) { importAnimationProgram(state, "program.gif"); }
+BENCHMARK(importAnimationProgramToGif)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace blokaro::bench

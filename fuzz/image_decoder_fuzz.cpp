@@ -41,10 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     blokaro::PictureToChunk converter({});
     blokaro::ChunkImage chunk{};
     int frames = 0;
-    blokaro::decodeImageBytes(input.data(), input.size(), [&](const blokaro::RgbaImage& frame) {
+    // A refusal is as good an outcome as a picture here: only crashes, hangs and leaks count.
+    static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), [&](const blokaro::RgbaImage& frame) {
         converter.convert(frame, chunk);
         // A few frames show the compositing; all of them would only slow the fuzzer down.
         return ++frames < 64;
-    });
+    }));
     return 0;
 }

@@ -3,17 +3,15 @@
 #include <array>
 #include <vector>
 
+#include "export/safe_file.h"
 #include "files/picture_file_rules.h"
 #include "gif/gif_writer.h"
+#include "gif/indexed_frame.h"
 #include "render/renderers.h"
 
 namespace blokaro::cli {
 
 namespace {
-
-bool writeAll(std::FILE* stream, const std::uint8_t* bytes, std::size_t count) {
-    return std::fwrite(bytes, 1, count, stream) == count;
-}
 
 class ChunkFrames final : public FrameWriter {
 public:
@@ -30,7 +28,7 @@ class ScreenFrames final : public FrameWriter {
 public:
     ScreenFrames(std::FILE* stream, const ImportColours& colours) : stream_(stream), colours_(colours) {}
     bool add(const ChunkImage& frame) override {
-        chunkToScreenImage(frame, colours_.screen, colours_.fromScreen, screen_, lines_);
+        chunkToScreenImage(frame, colours_.screen, colours_.fromScreen, screen_, ScreenLineOffsets);
         return writeAll(stream_, screen_.data(), screen_.size());
     }
     bool finish() override { return true; }
@@ -38,7 +36,6 @@ public:
 private:
     std::FILE* stream_;
     const ImportColours& colours_;
-    const LineOffsetTable lines_ = buildLineOffsetTable();
     ScreenImage screen_{};
 };
 
@@ -89,10 +86,8 @@ class GifFrames final : public FrameWriter {
 public:
     GifFrames(std::FILE* stream, const ImportColours& colours, std::uint16_t delay)
         : stream_(stream), colours_(colours), delay_(delay) {
-        collectColours();
-    }
-    ~GifFrames() override {
-        if (writer_.isOpen()) writer_.releaseStream();
+        collectPreviewColours();
+        indexCellColours();
     }
 
     bool add(const ChunkImage& frame) override {
@@ -111,11 +106,6 @@ public:
     }
 
 private:
-    void collectColours() {
-        collectPreviewColours();
-        indexCellColours();
-    }
-
     void collectPreviewColours() {
         auto addColour = [this](Rgb colour) {
             for (const Rgb& known : palette_)
@@ -181,11 +171,8 @@ private:
 
     bool writeFrame(const ChunkImage& frame) {
         fillIndices(frame);
-        const auto source = [this](std::int16_t x, std::int16_t y) -> std::uint16_t {
-            if (x < 0 || y < 0 || x >= ScreenWidth || y >= ScreenHeight) return 0;
-            return indices_[static_cast<std::size_t>(y) * ScreenWidth + static_cast<std::size_t>(x)];
-        };
-        return writer_.writeFrame(0, 0, -1, -1, source, animated_, delay_) == GifStatus::Ok;
+        return writer_.writeFrame(0, 0, ScreenWidth, ScreenHeight, IndexRows{indices_.data(), ScreenWidth}, animated_,
+                                  delay_) == GifStatus::Ok;
     }
 
     std::FILE* stream_;
@@ -196,8 +183,7 @@ private:
     bool started_ = false;
     bool animated_ = false;
     std::optional<ChunkImage> pending_;
-    std::vector<std::uint8_t> indices_ =
-        std::vector<std::uint8_t>(static_cast<std::size_t>(ScreenWidth) * ScreenHeight);
+    IndexedFrame indices_{};
     std::array<std::uint8_t, ScreenAttributeCount> inkIndex_{};
     std::array<std::uint8_t, ScreenAttributeCount> paperIndex_{};
 };

@@ -35,9 +35,9 @@ class FrameWriter {
 public:
     virtual ~FrameWriter() = default;
     // False when the stream fails.
-    virtual bool add(const ChunkImage& frame) = 0;
+    [[nodiscard]] virtual bool add(const ChunkImage& frame) = 0;
     // Completes the file after the last frame; false when anything failed.
-    virtual bool finish() = 0;
+    [[nodiscard]] virtual bool finish() = 0;
 };
 
 // delay: hundredths of a second a frame, for an animated GIF.

@@ -31,7 +31,7 @@ struct Channel {
     int shift = 0;
     int bits = 0;
 
-    static bool make(std::uint32_t mask, Channel& channel) {
+    [[nodiscard]] static bool make(std::uint32_t mask, Channel& channel) {
         channel = {};
         if (mask == 0) return true;
         channel.mask = mask;
@@ -109,13 +109,13 @@ public:
     }
 
 private:
-    bool readExactly(std::uint8_t* into, std::size_t count) {
+    [[nodiscard]] bool readExactly(std::uint8_t* into, std::size_t count) {
         const std::size_t got = input_.read(into, count);
         consumed_ += got;
         return got == count;
     }
 
-    bool skip(std::uint64_t count) {
+    [[nodiscard]] bool skip(std::uint64_t count) {
         std::uint8_t scratch[4096];
         while (count > 0) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof scratch));
@@ -126,7 +126,7 @@ private:
     }
 
     // The masks sit in the header from version 2 on, else right after it.
-    bool readMasks(const std::uint8_t* info, std::uint32_t infoSize) {
+    [[nodiscard]] bool readMasks(const std::uint8_t* info, std::uint32_t infoSize) {
         if (infoSize >= 52) {
             for (std::size_t i = 0; i < 3; ++i) masks_[i] = u32(info + 40 + 4 * i);
             masks_[3] = infoSize >= 56 ? u32(info + 52) : 0;
@@ -139,7 +139,7 @@ private:
         return true;
     }
 
-    bool readPalette(std::uint32_t count) {
+    [[nodiscard]] bool readPalette(std::uint32_t count) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 4);
         if (!readExactly(bytes.data(), bytes.size())) return false;
         palette_.fill({0, 0, 0});

@@ -13,9 +13,9 @@ DecodeOutcome decodeBmp(ByteInput& input, const FrameConsumer& consumer);
 std::string truncated(ImageKind kind);
 std::string damaged(ImageKind kind, const std::string& reason);
 std::string tooLarge(long long width, long long height);
-bool sizeAllowed(long long width, long long height);
+[[nodiscard]] bool sizeAllowed(long long width, long long height);
 
 // Allocates width x height RGBA pixels; false when memory runs out.
-bool allocate(RgbaImage& image, int width, int height);
+[[nodiscard]] bool allocate(RgbaImage& image, int width, int height);
 
 }  // namespace blokaro::decoding

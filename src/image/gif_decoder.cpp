@@ -101,7 +101,7 @@ private:
         return {damaged(ImageKind::Gif, reason != nullptr ? reason : "")};
     }
 
-    bool readExtension(GraphicsControlBlock& control) {
+    [[nodiscard]] bool readExtension(GraphicsControlBlock& control) {
         int code = 0;
         GifByteType* block = nullptr;
         if (DGifGetExtension(gif_, &code, &block) == GIF_ERROR) return false;
@@ -140,7 +140,7 @@ private:
     }
 
     // A screen of 0 pixels takes the first frame's extent, as browsers do.
-    bool prepareCanvas(const FrameInfo& frame) {
+    [[nodiscard]] bool prepareCanvas(const FrameInfo& frame) {
         if (!canvas_.pixels.empty()) return true;
         const int width = gif_->SWidth > 0 ? gif_->SWidth : std::min(frame.left + frame.width, MaxImageSide);
         const int height = gif_->SHeight > 0 ? gif_->SHeight : std::min(frame.top + frame.height, MaxImageSide);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,7 +24,8 @@ const std::string NotAPicture = "not a PNG, JPEG, GIF or BMP picture";
 
 // Opened without waiting, so a FIFO without a writer reads as empty rather
 // than stalling; then blocking again, so a pipe is read at its writer's pace.
-// A folder does not open. regular tells whether the file is a plain one.
+// A folder does not open (EISDIR). regular tells whether the file is a plain
+// one. On failure errno says why.
 File openForReading(const std::string& path, bool* regular = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
@@ -31,14 +33,23 @@ File openForReading(const std::string& path, bool* regular = nullptr) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flags < 0 ||
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = error;
         return nullptr;
     }
     if (regular != nullptr) *regular = S_ISREG(info.st_mode);
     std::FILE* file = ::fdopen(fd, "rb");
-    if (file == nullptr) ::close(fd);
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
     return File(file);
 }
+
+// "cannot open: No such file or directory" and the like.
+std::string withReason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
 }  // namespace
 
@@ -70,7 +81,7 @@ DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer) {
     std::uint8_t signature[SignatureSize] = {};
     const std::size_t got = input.read(signature, sizeof signature);
     const auto kind = recogniseImage(signature, got);
-    if (!kind) return {input.failed() ? "cannot read" : NotAPicture};
+    if (!kind) return {input.readError() != 0 ? withReason("cannot read", input.readError()) : NotAPicture};
     PrefixedInput whole(signature, got, input);
     try {
         switch (*kind) {
@@ -96,23 +107,25 @@ DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, cons
 
 DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer) {
     const File file = openForReading(path);
-    if (!file) return {"cannot open"};
+    if (!file) return {withReason("cannot open", errno)};
     StreamInput input(file.get());
     DecodeOutcome outcome = decodeImage(input, consumer);
     // A read error looks like the end of the file to the decoders.
-    if (!outcome.ok() && !outcome.consumerStopped && input.failed()) outcome.problem = "cannot read";
+    if (!outcome.ok() && !outcome.consumerStopped && input.readError() != 0)
+        outcome.problem = withReason("cannot read", input.readError());
     return outcome;
 }
 
 std::string checkImageFile(const std::string& path) {
     bool regular = false;
     const File file = openForReading(path, &regular);
-    if (!file) return "cannot open";
+    if (!file) return withReason("cannot open", errno);
     // A pipe's bytes can be read only once: they wait for the decoder.
     if (!regular) return "";
     std::uint8_t signature[SignatureSize] = {};
-    const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
-    if (std::ferror(file.get()) != 0) return "cannot read";
+    StreamInput input(file.get());
+    const std::size_t got = input.read(signature, sizeof signature);
+    if (input.readError() != 0) return withReason("cannot read", input.readError());
     return recogniseImage(signature, got) ? "" : NotAPicture;
 }
 

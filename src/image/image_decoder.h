@@ -31,7 +31,7 @@ const char* imageKindName(ImageKind kind);
 // Takes each frame; false stops the decoding (the consumer's own failure).
 using FrameConsumer = std::function<bool(const RgbaImage& frame)>;
 
-struct DecodeOutcome {
+struct [[nodiscard]] DecodeOutcome {
     std::string problem;           // empty on success: what is wrong with the input, in plain words
     bool consumerStopped = false;  // the consumer said stop; problem stays empty
 
@@ -44,9 +44,9 @@ DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, cons
 // A problem that names no file: the caller names it.
 DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer);
 
-// Whether the file opens and starts with a known signature; the problem
-// otherwise. Only a regular file's signature is looked at: a pipe's bytes
-// are left for the decoder.
-std::string checkImageFile(const std::string& path);
+// Whether the file opens and starts with a known signature: empty, else the
+// problem ("cannot open: " and the system's reason, or not a picture). Only a regular file's signature is looked at: a
+// pipe's bytes are left for the decoder.
+[[nodiscard]] std::string checkImageFile(const std::string& path);
 
 }  // namespace blokaro

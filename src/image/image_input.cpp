@@ -1,6 +1,7 @@
 #include "image/image_input.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace blokaro {
@@ -13,10 +14,12 @@ std::size_t MemoryInput::read(std::uint8_t* into, std::size_t count) {
 }
 
 std::size_t StreamInput::read(std::uint8_t* into, std::size_t count) {
-    return count == 0 ? 0 : std::fread(into, 1, count, stream_);
+    if (count == 0) return 0;
+    errno = 0;
+    const std::size_t got = std::fread(into, 1, count, stream_);
+    if (got < count && error_ == 0 && std::ferror(stream_) != 0) error_ = errno != 0 ? errno : EIO;
+    return got;
 }
-
-bool StreamInput::failed() const { return std::ferror(stream_) != 0; }
 
 std::size_t PrefixedInput::read(std::uint8_t* into, std::size_t count) {
     const std::size_t fromPrefix = std::min(count, prefixSize_ - position_);

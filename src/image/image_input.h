@@ -12,8 +12,9 @@ public:
     virtual ~ByteInput() = default;
     // Copies up to count bytes; fewer only at the end of the input or on a read error.
     virtual std::size_t read(std::uint8_t* into, std::size_t count) = 0;
-    // True once a read has come back short because of an error, not the end.
-    virtual bool failed() const { return false; }
+    // The errno of the first read that came back short because of an error,
+    // not the end; 0 while there was none.
+    virtual int readError() const { return 0; }
 };
 
 class MemoryInput final : public ByteInput {
@@ -32,10 +33,11 @@ class StreamInput final : public ByteInput {
 public:
     explicit StreamInput(std::FILE* stream) : stream_(stream) {}
     std::size_t read(std::uint8_t* into, std::size_t count) override;
-    bool failed() const override;
+    int readError() const override { return error_; }
 
 private:
     std::FILE* stream_;
+    int error_ = 0;
 };
 
 // Gives back bytes that were read ahead (the signature) before the rest.
@@ -44,7 +46,7 @@ public:
     PrefixedInput(const std::uint8_t* prefix, std::size_t prefixSize, ByteInput& rest)
         : prefix_(prefix), prefixSize_(prefixSize), rest_(rest) {}
     std::size_t read(std::uint8_t* into, std::size_t count) override;
-    bool failed() const override { return rest_.failed(); }
+    int readError() const override { return rest_.readError(); }
 
 private:
     const std::uint8_t* prefix_;

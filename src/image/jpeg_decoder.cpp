@@ -3,6 +3,7 @@
 // a damaged file is never passed off as a picture.
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ namespace blokaro::decoding {
 namespace {
 
 constexpr std::size_t SourceBufferSize = 64 * 1024;
+
+// Each scan of a progressive file is a pass over the whole picture: a small
+// file of thousands of scans would keep the decoder busy for minutes.
+constexpr int MostScans = 500;
+constexpr char TooManyScans[] = "more than 500 scans";
 
 // The standard error manager, with a way back to the decoder and its reason.
 struct JpegTrap {
@@ -34,6 +40,16 @@ struct JpegTrap {
 
 void stopOnWarning(j_common_ptr decompressor, int level) {
     if (level < 0) stopOnError(decompressor);  // level -1 is a warning about the data; others are traces
+}
+
+// Called as the decoder goes; stops a file of too many scans. Nothing here
+// has a destructor for the jump to skip.
+void limitScans(j_common_ptr decompressor) {
+    if (reinterpret_cast<j_decompress_ptr>(decompressor)->input_scan_number <= MostScans) return;
+    auto* trap = reinterpret_cast<JpegTrap*>(decompressor->err);
+    static_assert(sizeof TooManyScans <= sizeof trap->reason);
+    std::memcpy(trap->reason, TooManyScans, sizeof TooManyScans);
+    std::longjmp(trap->jump, 1);
 }
 
 // A source manager over a ByteInput; the end of the input is an error here,
@@ -90,6 +106,7 @@ struct Decompressor {
     jpeg_decompress_struct state{};
     JpegTrap trap{};
     JpegSource source{};
+    jpeg_progress_mgr progress{};
     bool created = false;
     ~Decompressor() {
         if (created) jpeg_destroy_decompress(&state);
@@ -98,18 +115,20 @@ struct Decompressor {
 
 // These two hold no C++ objects with destructors: an error longjmps back
 // here, past libjpeg's own frames only.
-bool readHeader(Decompressor& d) {
+[[nodiscard]] bool readHeader(Decompressor& d) {
     if (setjmp(d.trap.jump) != 0) return false;
     jpeg_create_decompress(&d.state);
     d.created = true;
     d.state.src = &d.source.manager;
+    d.progress.progress_monitor = limitScans;
+    d.state.progress = &d.progress;
     jpeg_read_header(&d.state, TRUE);
     const bool cmyk = d.state.jpeg_color_space == JCS_CMYK || d.state.jpeg_color_space == JCS_YCCK;
     d.state.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     return true;
 }
 
-bool readRows(Decompressor& d, RgbaImage& image) {
+[[nodiscard]] bool readRows(Decompressor& d, RgbaImage& image) {
     if (setjmp(d.trap.jump) != 0) return false;
     jpeg_start_decompress(&d.state);
     if (d.state.output_width != static_cast<JDIMENSION>(image.width) ||

@@ -58,7 +58,7 @@ private:
 
 // These two hold no C++ objects with destructors: an error longjmps back
 // here, past libpng's own frames only.
-bool readHeader(png_structp png, png_infop info, png_uint_32& width, png_uint_32& height) {
+[[nodiscard]] bool readHeader(png_structp png, png_infop info, png_uint_32& width, png_uint_32& height) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // the caller applies its own limit
     png_read_info(png, info);
@@ -67,7 +67,7 @@ bool readHeader(png_structp png, png_infop info, png_uint_32& width, png_uint_32
     return true;
 }
 
-bool readPixels(png_structp png, png_infop info, png_bytepp rows) {
+[[nodiscard]] bool readPixels(png_structp png, png_infop info, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png)) != 0) return false;
     png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
     png_set_scale_16(png);

@@ -64,8 +64,16 @@ void BrightnessMeter::prepare(int width, int height, Fit fit) {
     if (width == width_ && height == height_ && fit == fit_) return;
     double scaleX = static_cast<double>(TargetWidth) / width;
     double scaleY = static_cast<double>(TargetHeight) / height;
-    if (fit == Fit::Contain) scaleX = scaleY = std::min(scaleX, scaleY);
-    if (fit == Fit::Cover) scaleX = scaleY = std::max(scaleX, scaleY);
+    switch (fit) {
+    case Fit::Contain:
+        scaleX = scaleY = std::min(scaleX, scaleY);
+        break;
+    case Fit::Cover:
+        scaleX = scaleY = std::max(scaleX, scaleY);
+        break;
+    case Fit::Stretch:
+        break;  // each direction on its own
+    }
     buildAxis(width, TargetWidth, scaleX, (TargetWidth - width * scaleX) / 2, across_);
     buildAxis(height, TargetHeight, scaleY, (TargetHeight - height * scaleY) / 2, down_);
     sourceRow_.resize(static_cast<std::size_t>(width));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "cli_runner.h"
 #include "fixtures.h"
@@ -223,24 +224,32 @@ TEST_F(CliImport, ADamagedInputLeavesTheOutputUntouched) {
     damaged.resize(damaged.size() / 2);
     const std::string broken = folder / "broken.png";
     writeBytes(broken, damaged);
+    // An animation cut after some of its frames were written, under a name that would forge a line.
+    Bytes cutAnimation = animationGif();
+    cutAnimation.resize(cutAnimation.size() * 2 / 3);
+    const std::string cut = folder / "cut\nanim.gif";
+    writeBytes(cut, cutAnimation);
     writeBytes(folder / "notes.txt", {'h', 'i', '\n'});
+    std::filesystem::create_directory(folder / "pictures");
     for (const char* name : {"out.chk", "out.gif", "out.png", "out.scr"}) {
         const std::string output = folder / name;
         writeBytes(output, {1, 2, 3});
         const auto before = folder.entries();
         const struct {
             std::string input;
-            std::string problem;
+            std::string message;
         } table[] = {
-            {broken, "truncated PNG picture"},
-            {folder / "notes.txt", "not a PNG, JPEG, GIF or BMP picture"},
-            {colours, "not a PNG, JPEG, GIF or BMP picture"},
-            {folder / "missing.png", "cannot open"},
+            {broken, broken + ": truncated PNG picture"},
+            {cut, (folder / "cut\\nanim.gif") + ": truncated GIF picture"},
+            {folder / "notes.txt", (folder / "notes.txt") + ": not a PNG, JPEG, GIF or BMP picture"},
+            {colours, colours + ": not a PNG, JPEG, GIF or BMP picture"},
+            {folder / "missing.png", (folder / "missing.png") + ": cannot open: No such file or directory"},
+            {folder / "pictures", (folder / "pictures") + ": cannot open: Is a directory"},
         };
         for (const auto& row : table) {
             const CliRun run = runCli({"import", photo, row.input, output});
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(run.err, "blokaro-cli: " + row.input + ": " + row.problem + "\n");
+            EXPECT_EQ(run.err, "blokaro-cli: " + row.message + "\n");
             EXPECT_EQ(readBytes(output), (Bytes{1, 2, 3})) << name;
             EXPECT_EQ(folder.entries(), before);  // no temporary file left
         }

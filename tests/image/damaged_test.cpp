@@ -109,6 +109,8 @@ std::vector<DamagedCase> cases() {
         {"jpeg signature only", cut(jpeg, 3), "truncated JPEG picture"},
         {"jpeg cut in its pixels", cut(jpeg, jpeg.size() - 20), "truncated JPEG picture"},
         {"jpeg bad marker", withByte(jpeg, 3, 0x01), "damaged JPEG picture ("},
+        {"jpeg of 631 scans", encodeGreyJpegOfManyScans(solidImage(16, 8, 90, 0, 0)),
+         "damaged JPEG picture (more than 500 scans)"},
         {"gif header only", cut(gif, 6), "truncated GIF picture"},
         {"gif cut in a frame", cut(gif, gif.size() / 2), "truncated GIF picture"},
         {"gif without its trailer", cut(gif, gif.size() - 1), "truncated GIF picture"},

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 #include "levels/cell_brightness.h"
 #include "levels/levels.h"
@@ -71,6 +72,9 @@ TEST(LevelRule, EveryBoundaryInBothModes) {
     EXPECT_EQ(levelCoverage(15), 1.0);
     EXPECT_EQ(nearestLevel(-0.5), 0);
     EXPECT_EQ(nearestLevel(1.5), 15);
+    EXPECT_EQ(nearestLevel(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(nearestLevel(-std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(nearestLevel(std::numeric_limits<double>::infinity()), 15);
 }
 
 double meanCoverage(const ChunkImage& chunk) {
@@ -126,6 +130,56 @@ TEST(Diffusion, PassesTheFloydSteinbergSharesExactly) {
     }
     // Shares past the right edge are dropped, not wrapped into the next row.
     EXPECT_EQ(levelWith({{63, 0, 0.06}, {0, 1, 1 / 16.0}}, 0, 1), 0);
+}
+
+// The diffusion as written: rows top to bottom, each left to right, the
+// nearest level by comparing distances. The picture must come out the same to
+// the last cell, whatever order the code visits the cells in.
+ChunkImage diffusedRowByRow(const CellBrightness& cells, bool invert) {
+    std::vector<double> carried((CellColumns + 2) * (CellRows + 1), 0.0);
+    const auto at = [&carried](int x, int y) -> double& {
+        return carried[static_cast<std::size_t>(y * (CellColumns + 2) + x + 1)];
+    };
+    ChunkImage chunk{};
+    for (int y = 0; y < CellRows; ++y)
+        for (int x = 0; x < CellColumns; ++x) {
+            const double b = cells[static_cast<std::size_t>(y * CellColumns + x)];
+            const double e = (invert ? 1 - b : b) + at(x, y);
+            int level = 0;
+            for (int candidate = 1; candidate < 16; ++candidate)
+                if (std::fabs(e - levelCoverage(candidate)) < std::fabs(e - levelCoverage(level))) level = candidate;
+            chunk[static_cast<std::size_t>(y * 32 + x / 2)] |= static_cast<std::uint8_t>(level << (x % 2 * 4));
+            const double error = e - levelCoverage(level);
+            at(x + 1, y) += error * 7 / 16;
+            at(x - 1, y + 1) += error * 3 / 16;
+            at(x, y + 1) += error * 5 / 16;
+            at(x + 1, y + 1) += error * 1 / 16;
+        }
+    return chunk;
+}
+
+TEST(Diffusion, GivesTheLevelsOfTheRowByRowRule) {
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) / static_cast<double>(1u << 24);
+    };
+    CellBrightness noise{}, ramp{}, dark{};
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = next();
+        ramp[i] = static_cast<double>(i % CellColumns) / CellColumns * 0.6 + static_cast<double>(i / CellColumns) / 120;
+        dark[i] = next() / 12;
+    }
+    const struct {
+        const char* name;
+        const CellBrightness& cells;
+    } table[] = {{"noise", noise}, {"ramp", ramp}, {"dark", dark}};
+    for (const auto& row : table)
+        for (const bool invert : {false, true}) {
+            ChunkImage chunk{};
+            chooseLevels(row.cells, Dither::Diffuse, invert, chunk);
+            EXPECT_EQ(chunk, diffusedRowByRow(row.cells, invert)) << row.name << (invert ? " inverted" : "");
+        }
 }
 
 TEST(LevelRule, InvertUsesOneMinusTheBrightness) {

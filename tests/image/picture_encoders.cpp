@@ -2,7 +2,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -29,7 +32,11 @@ void put32(Bytes& out, std::uint32_t v) {
 
 }  // namespace
 
-Bytes encodePng(const PngPicture& picture) {
+namespace {
+
+// The picture's header and, unless headerOnly, its pixels. A header alone may
+// claim any size: libpng's own limits are lifted for it.
+Bytes writePng(const PngPicture& picture, bool headerOnly) {
     Bytes bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -38,6 +45,7 @@ Bytes encodePng(const PngPicture& picture) {
         throw std::runtime_error("libpng could not write the fixture");
     }
     png_set_write_fn(png, &bytes, appendToBytes, flushNothing);
+    if (headerOnly) png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
                  picture.bitDepth, picture.colourType, picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -53,13 +61,19 @@ Bytes encodePng(const PngPicture& picture) {
         png_set_tRNS(png, info, nullptr, 0, &grey);
     }
     png_write_info(png, info);
-    std::vector<png_bytep> rows;
-    for (const Bytes& row : picture.rows) rows.push_back(const_cast<png_bytep>(row.data()));
-    png_write_image(png, rows.data());
-    png_write_end(png, info);
+    if (!headerOnly) {
+        std::vector<png_bytep> rows;
+        for (const Bytes& row : picture.rows) rows.push_back(const_cast<png_bytep>(row.data()));
+        png_write_image(png, rows.data());
+        png_write_end(png, info);
+    }
     png_destroy_write_struct(&png, &info);
     return bytes;
 }
+
+}  // namespace
+
+Bytes encodePng(const PngPicture& picture) { return writePng(picture, false); }
 
 Bytes encodeRgbaPng(const RgbaImage& image, bool interlaced) {
     PngPicture picture{image.width, image.height, PNG_COLOR_TYPE_RGBA, 8, interlaced, {}, {}, {}, {}};
@@ -68,23 +82,19 @@ Bytes encodeRgbaPng(const RgbaImage& image, bool interlaced) {
 }
 
 Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
-    Bytes bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        throw std::runtime_error("libpng could not write the header");
-    }
-    png_set_write_fn(png, &bytes, appendToBytes, flushNothing);
-    png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_destroy_write_struct(&png, &info);
-    return bytes;
+    PngPicture picture;
+    picture.width = static_cast<int>(width);
+    picture.height = static_cast<int>(height);
+    picture.colourType = PNG_COLOR_TYPE_RGB;
+    return writePng(picture, true);
 }
 
-Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int quality) {
+namespace {
+
+// components of each pixel, in the colour space they stand for; configure
+// sets the scans after the defaults.
+Bytes compressJpeg(const RgbaImage& image, int components, int quality,
+                   const std::function<void(jpeg_compress_struct&)>& configure) {
     jpeg_compress_struct compressor{};
     jpeg_error_mgr errors{};
     compressor.err = jpeg_std_error(&errors);
@@ -98,7 +108,7 @@ Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int q
     compressor.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&compressor);
     jpeg_set_quality(&compressor, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&compressor);
+    configure(compressor);
     jpeg_start_compress(&compressor, TRUE);
     Bytes row(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(components));
     for (int y = 0; y < image.height; ++y) {
@@ -113,6 +123,29 @@ Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int q
     Bytes bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+}  // namespace
+
+Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int quality) {
+    return compressJpeg(image, components, quality, [progressive](jpeg_compress_struct& compressor) {
+        if (progressive) jpeg_simple_progression(&compressor);
+    });
+}
+
+Bytes encodeGreyJpegOfManyScans(const RgbaImage& image) {
+    // The DC coefficients in one scan, then each AC coefficient on its own in
+    // ten scans of successive approximation, from bit 9 down to bit 0.
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({1, {0}, k, k, 0, 9});
+        for (int bit = 9; bit > 0; --bit) scans.push_back({1, {0}, k, k, bit, bit - 1});
+    }
+    return compressJpeg(image, 1, 95, [&scans](jpeg_compress_struct& compressor) {
+        compressor.scan_info = scans.data();
+        compressor.num_scans = static_cast<int>(scans.size());
+    });
 }
 
 namespace {

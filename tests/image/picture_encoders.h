@@ -30,6 +30,9 @@ Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height);
 
 // components 1 (grey: the red channel), 3 or 4 (CMYK as stored: the four channels).
 Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int quality = 95);
+// A progressive grey JPEG of 631 scans: the DC coefficients in one, each AC
+// coefficient in ten.
+Bytes encodeGreyJpegOfManyScans(const RgbaImage& image);
 
 struct GifFrame {
     int left = 0, top = 0, width = 0, height = 0;
