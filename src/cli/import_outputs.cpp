@@ -194,9 +194,7 @@ std::optional<ImportOutput> importOutputFor(const std::string& path) {
     const std::string extension = lowerCase(extensionOf(path));
     if (extension == "chk") return ImportOutput{ImportOutputKind::Chunk};
     if (extension == "scr") return ImportOutput{ImportOutputKind::Screen};
-    if (extension == "png") return ImportOutput{ImportOutputKind::Raster, RasterFormat::Png};
-    if (extension == "bmp") return ImportOutput{ImportOutputKind::Raster, RasterFormat::Bmp};
-    if (extension == "jpg" || extension == "jpeg") return ImportOutput{ImportOutputKind::Raster, RasterFormat::Jpeg};
+    if (const auto format = rasterFormatForName(path)) return ImportOutput{ImportOutputKind::Raster, *format};
     if (extension == "gif") return ImportOutput{ImportOutputKind::Gif};
     return std::nullopt;
 }

@@ -17,7 +17,10 @@ namespace blokaro::decoding {
 
 namespace {
 
-enum Disposal { Unspecified = 0, Keep = 1, RestoreBackground = 2, RestorePrevious = 3 };
+// giflib's disposal numbers, as the graphic control block gives them.
+enum class Disposal { Unspecified = 0, Keep = 1, RestoreBackground = 2, RestorePrevious = 3 };
+
+Disposal disposalOf(const GraphicsControlBlock& control) { return static_cast<Disposal>(control.DisposalMode); }
 
 struct GifReading {
     ByteInput& input;
@@ -130,7 +133,7 @@ private:
         if (frame.colours == nullptr) return {damaged(ImageKind::Gif, "a frame without a colour table")};
         if (!prepareCanvas(frame)) return {"out of memory"};
 
-        if (frame.control.DisposalMode == RestorePrevious) previous_ = canvas_;
+        if (disposalOf(frame.control) == Disposal::RestorePrevious) previous_ = canvas_;
         const DecodeOutcome drawn = drawFrame(frame);
         forgetSavedImage();
         if (!drawn.ok()) return drawn;
@@ -172,9 +175,9 @@ private:
     }
 
     void dispose(const FrameInfo& frame) {
-        if (frame.control.DisposalMode == RestorePrevious) {
+        if (disposalOf(frame.control) == Disposal::RestorePrevious) {
             std::swap(canvas_, previous_);
-        } else if (frame.control.DisposalMode == RestoreBackground) {
+        } else if (disposalOf(frame.control) == Disposal::RestoreBackground) {
             const int right = std::min(frame.left + frame.width, canvas_.width);
             const int bottom = std::min(frame.top + frame.height, canvas_.height);
             for (int y = frame.top; y < bottom; ++y)
