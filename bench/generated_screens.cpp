@@ -37,7 +37,10 @@ std::vector<ScreenImage> screensFrom(const std::filesystem::path& folder, std::s
     std::vector<ScreenImage> screens;
     for (std::size_t n = 0; n < std::max(count, files.size()); ++n) {
         ScreenImage screen = newScreenImage();
-        readFilePrefix(files[n % files.size()].string(), screen.data(), screen.size());
+        if (!readFilePrefix(files[n % files.size()].string(), screen.data(), screen.size())) {
+            std::fprintf(stderr, "BLOKARO_BENCH_SCREENS: cannot read %s\n", files[n % files.size()].c_str());
+            std::exit(2);
+        }
         if (flashing) screen[ScreenBitmapSize + n * 37 % ScreenAttributeCount] |= 0x80;
         screens.push_back(screen);
     }

@@ -24,7 +24,7 @@ namespace {
 
 constexpr unsigned MaxJobs = 1024;
 
-bool parseJobs(const std::string& text, unsigned& jobs) {
+[[nodiscard]] bool parseJobs(const std::string& text, unsigned& jobs) {
     const char* end = text.data() + text.size();
     const auto [rest, error] = std::from_chars(text.data(), end, jobs);
     return error == std::errc() && rest == end && jobs >= 1 && jobs <= MaxJobs;

@@ -46,7 +46,7 @@ private:
             bits_ = 0;
             bitCount_ = 0;
         }
-        bool put(unsigned code, int width) {
+        [[nodiscard]] bool put(unsigned code, int width) {
             bits_ |= static_cast<std::uint64_t>(code) << bitCount_;
             bitCount_ += width;
             if (bitCount_ < 32) return true;
@@ -57,11 +57,11 @@ private:
             bitCount_ -= 32;
             return fill_ < FullBlock || writeFullBlock();
         }
-        bool finish();
+        [[nodiscard]] bool finish();
 
     private:
         static constexpr std::size_t FullBlock = 255;
-        bool writeFullBlock();
+        [[nodiscard]] bool writeFullBlock();
 
         GifByteOutput& output_;
         std::uint8_t block_[FullBlock + 8] = {};
