@@ -1,6 +1,8 @@
 #include "generated_screens.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -13,16 +15,32 @@ namespace blokaro::bench {
 
 namespace {
 
-// The .scr files of the folder, in name order, round and round up to count.
+// Every .scr file of the folder (any case of the extension), in name order,
+// round and round up to count. A folder without any ends the run: figures of
+// made-up screens under the folder's name would mislead.
 std::vector<ScreenImage> screensFrom(const std::filesystem::path& folder, std::size_t count, bool flashing) {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() == ".scr") files.push_back(entry.path());
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::string extension = entry->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (entry->is_regular_file() && extension == ".scr") files.push_back(entry->path());
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "BLOKARO_BENCH_SCREENS: no .scr files in %s%s%s\n", folder.c_str(), error ? ": " : "",
+                     error ? error.message().c_str() : "");
+        std::exit(2);
+    }
     std::sort(files.begin(), files.end());
     std::vector<ScreenImage> screens;
-    for (std::size_t n = 0; n < count && !files.empty(); ++n) {
+    for (std::size_t n = 0; n < std::max(count, files.size()); ++n) {
         ScreenImage screen = newScreenImage();
-        readFilePrefix(files[n % files.size()].string(), screen.data(), screen.size());
+        if (!readFilePrefix(files[n % files.size()].string(), screen.data(), screen.size())) {
+            std::fprintf(stderr, "BLOKARO_BENCH_SCREENS: cannot read %s\n", files[n % files.size()].c_str());
+            std::exit(2);
+        }
         if (flashing) screen[ScreenBitmapSize + n * 37 % ScreenAttributeCount] |= 0x80;
         screens.push_back(screen);
     }
@@ -32,10 +50,8 @@ std::vector<ScreenImage> screensFrom(const std::filesystem::path& folder, std::s
 }  // namespace
 
 std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
-    if (const char* folder = std::getenv("BLOKARO_BENCH_SCREENS"); folder != nullptr && *folder != '\0') {
-        auto screens = screensFrom(folder, count, flashing);
-        if (!screens.empty()) return screens;
-    }
+    if (const char* folder = std::getenv("BLOKARO_BENCH_SCREENS"); folder != nullptr && *folder != '\0')
+        return screensFrom(folder, count, flashing);
     std::mt19937 random(20240601);
     const LineOffsetTable& lines = ScreenLineOffsets;
     std::vector<ScreenImage> screens(count, newScreenImage());

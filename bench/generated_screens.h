@@ -11,8 +11,8 @@ namespace blokaro::bench {
 
 // count different screens: dithered gradients under noise, every colour and
 // brightness; with flashing, a few cells of each have the flash bit set.
-// With BLOKARO_BENCH_SCREENS naming a folder, its .scr files instead (one cell
-// of each made to flash with flashing).
+// With BLOKARO_BENCH_SCREENS naming a folder, every .scr file in it instead,
+// at least count of them (one cell of each made to flash with flashing).
 std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing);
 
 inline constexpr std::size_t ScreenCount = 16;

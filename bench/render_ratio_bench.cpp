@@ -30,13 +30,13 @@ private:
 };
 
 template <typename Step>
-void againstColdCopy(benchmark::State& state, const char* name, Step step) {
+void againstColdCopy(benchmark::State& state, const char* name, std::size_t screens, Step step) {
     RotatingCopy cold((32u << 20) / sizeof(PreviewImage::pixels));
     PreviewImage copied;
     RatioTimer timer;
     std::size_t n = 0;
     for (auto _ : state) {
-        const std::size_t i = n++ % ScreenCount;
+        const std::size_t i = n++ % screens;
         timer.timeCandidate([&] { step(i); });
         timer.timeBaseline([&] { cold(copied); });
     }
@@ -46,7 +46,7 @@ void againstColdCopy(benchmark::State& state, const char* name, Step step) {
 void screenPreviewAgainstMemcpy(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
     PreviewImage preview;
-    againstColdCopy(state, "render", [&](std::size_t i) {
+    againstColdCopy(state, "render", screens.size(), [&](std::size_t i) {
         renderScreenPreview(screens[i], PictureMode::Color, preview);
         benchmark::DoNotOptimize(preview.pixels.data());
         benchmark::ClobberMemory();
@@ -62,7 +62,7 @@ void chunkPreviewAgainstMemcpy(benchmark::State& state) {
         convertScreenToChunk(screens[i], chunks[i], true, OverflowMode::ClampTo15, lines);
     const auto mode = state.range(0) != 0 ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome;
     PreviewImage preview;
-    againstColdCopy(state, "render", [&](std::size_t i) {
+    againstColdCopy(state, "render", screens.size(), [&](std::size_t i) {
         renderChunkPreview(chunks[i], screens[i], mode, preview);
         benchmark::DoNotOptimize(preview.pixels.data());
         benchmark::ClobberMemory();
@@ -74,7 +74,7 @@ void screenToChunkAgainstMemcpy(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
     const LineOffsetTable lines = buildLineOffsetTable();
     ChunkImage chunk{};
-    againstColdCopy(state, "convert", [&](std::size_t i) {
+    againstColdCopy(state, "convert", screens.size(), [&](std::size_t i) {
         convertScreenToChunk(screens[i], chunk, true, OverflowMode::ClampTo15, lines);
         benchmark::DoNotOptimize(chunk.data());
         benchmark::ClobberMemory();

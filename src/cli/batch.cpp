@@ -24,7 +24,7 @@ namespace {
 
 constexpr unsigned MaxJobs = 1024;
 
-bool parseJobs(const std::string& text, unsigned& jobs) {
+[[nodiscard]] bool parseJobs(const std::string& text, unsigned& jobs) {
     const char* end = text.data() + text.size();
     const auto [rest, error] = std::from_chars(text.data(), end, jobs);
     return error == std::errc() && rest == end && jobs >= 1 && jobs <= MaxJobs;
@@ -98,15 +98,17 @@ std::string outputInFolder(const std::string& folder, const std::string& input, 
 std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files) {
     unsigned jobs = 0;
     if (const auto text = arguments.value(JobsOption.name); text && !parseJobs(*text, jobs))
-        return "invalid value '" + *text + "' for --jobs (a whole number from 1 to " + std::to_string(MaxJobs) + ")";
+        return "invalid value '" + printableName(*text) + "' for --jobs (a whole number from 1 to " +
+               std::to_string(MaxJobs) + ")";
     std::set<std::string> outputs;
     for (const BatchFile& file : files) {
-        if (file.output.empty()) return "'" + file.input + "' names no file to name an output after";
+        if (file.output.empty()) return "'" + printableName(file.input) + "' names no file to name an output after";
         if (!outputs.insert(file.output).second) {
             std::string others;
             for (const BatchFile& other : files)
                 if (other.output == file.output && &other != &file) others = other.input;
-            return "'" + others + "' and '" + file.input + "' would both write '" + file.output + "'";
+            return "'" + printableName(others) + "' and '" + printableName(file.input) + "' would both write '" +
+                   printableName(file.output) + "'";
         }
     }
     return {};
@@ -120,11 +122,14 @@ unsigned jobsWanted(const Arguments& arguments) {
 
 void runBatch(const std::string& folder, const std::vector<BatchFile>& files, const BatchOptions& options,
               std::ostream& err, Diagnostics& overall, const FileWork& work) {
-    std::error_code error;
-    if (!folder.empty()) std::filesystem::create_directories(folder, error);
-    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
-        overall.fail(folder, "cannot make the output folder");
-        return;
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        // Also an error (ENOTDIR) when the name is there but is not a folder.
+        if (error) {
+            overall.failWithError(folder, "cannot make the output folder", error.value());
+            return;
+        }
     }
 
     BatchReport report(err, files.size(), options.showProgress);

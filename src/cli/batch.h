@@ -30,7 +30,7 @@ struct BatchFile {
 
 // A usage error of the batch, or "": --jobs not a whole number from 1 to
 // 1024, an input without a file name, or two inputs writing one output.
-std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files);
+[[nodiscard]] std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files);
 
 struct BatchOptions {
     unsigned jobs = 1;
@@ -45,8 +45,10 @@ unsigned jobsWanted(const Arguments& arguments);
 using FileWork = std::function<void(const BatchFile& file, Diagnostics& diagnostics)>;
 
 // Runs work for every file, on up to options.jobs threads, after making the
-// output folder (when there is one) if it is missing. The messages of one file reach err as
-// whole lines, together; any failure is noted in overall.
+// output folder (when there is one) if it is missing; a folder that cannot be
+// made is reported in overall with the system's reason, and no file is done.
+// The messages of one file reach err as whole lines, together; any failure is
+// noted in overall.
 void runBatch(const std::string& folder, const std::vector<BatchFile>& files, const BatchOptions& options,
               std::ostream& err, Diagnostics& overall, const FileWork& work);
 

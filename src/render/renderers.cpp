@@ -63,19 +63,26 @@ constexpr std::array<CellColours, 128> AttributeColours = [] {
 // DefaultAttribute (bright white on black) for the monochrome chunk preview.
 constexpr std::uint8_t BlackWhiteAttribute = 7;
 
-// Draws the bitmap bytes of one 8-pixel-wide column of a cell, a line apart in
-// the picture, in the colours of its attribute.
-inline void drawColumn(std::uint8_t* out, const std::uint8_t* const* lines, int lineCount, std::size_t column,
-                       std::uint8_t attribute, const PatternRow* patterns = nullptr) {
+// Draws one 8-pixel-wide column of a character cell, 8 lines a row of the
+// preview apart, in the colours of its attribute: line l shows the bitmap
+// byte bitmapOfLine(l).
+template <typename BitmapOfLine>
+inline void drawCell(std::uint8_t* out, std::uint8_t attribute, BitmapOfLine bitmapOfLine) {
     const CellColours& colours = AttributeColours[attribute & 0x7F];  // flash plays no part
     const std::uint64_t paper0 = colours.paper[0], paper1 = colours.paper[1], paper2 = colours.paper[2];
     const std::uint64_t toInk0 = colours.paperToInk[0], toInk1 = colours.paperToInk[1], toInk2 = colours.paperToInk[2];
-    for (int line = 0; line < lineCount; ++line, out += PreviewImage::RowBytes) {
-        const std::uint8_t source = lines[line][column];
-        const PixelWords& mask = InkMasks[patterns != nullptr ? patterns[line][source] : source];
-        const std::uint64_t words[3] = {paper0 ^ (toInk0 & mask[0]), paper1 ^ (toInk1 & mask[1]),
-                                        paper2 ^ (toInk2 & mask[2])};
-        std::memcpy(out, words, sizeof words);
+    // Unrolled, so that the byte each line draws is found without a loop counter.
+#pragma GCC unroll 8
+    for (int line = 0; line < 8; ++line, out += PreviewImage::RowBytes) {
+        const PixelWords& mask = InkMasks[bitmapOfLine(line)];
+        // One word at a time: copied from a local array, the words took a
+        // needless round trip through the stack.
+        const std::uint64_t word0 = paper0 ^ (toInk0 & mask[0]);
+        const std::uint64_t word1 = paper1 ^ (toInk1 & mask[1]);
+        const std::uint64_t word2 = paper2 ^ (toInk2 & mask[2]);
+        std::memcpy(out, &word0, sizeof word0);
+        std::memcpy(out + 8, &word1, sizeof word1);
+        std::memcpy(out + 16, &word2, sizeof word2);
     }
 }
 
@@ -84,25 +91,28 @@ inline void drawColumn(std::uint8_t* out, const std::uint8_t* const* lines, int 
 void renderScreenPreview(const ScreenImage& screen, PictureMode mode, PreviewImage& out) {
     const bool blackWhite = mode == PictureMode::BlackWhite;
     for (int row = 0; row < ScreenHeight / 8; ++row) {
-        const std::uint8_t* lines[8];
-        for (int l = 0; l < 8; ++l) lines[l] = screen.data() + lineOffset(8 * row + l);
+        // The eight lines of a character row lie 256 bytes apart in the bitmap.
+        const std::uint8_t* firstLine = screen.data() + lineOffset(8 * row);
         const std::uint8_t* attributes = screen.data() + attributeOffset(row, 0);
         for (std::size_t column = 0; column < 32; ++column)
-            drawColumn(out.row(8 * row) + 24 * column, lines, 8, column,
-                       blackWhite ? BlackWhiteAttribute : attributes[column]);
+            drawCell(out.row(8 * row) + 24 * column, blackWhite ? BlackWhiteAttribute : attributes[column],
+                     [&](int line) { return firstLine[256 * static_cast<std::size_t>(line) + column]; });
     }
 }
 
 void renderChunkPreview(const ChunkImage& chunk, const ScreenImage& screen, ChunkColorMode mode, PreviewImage& out) {
     const bool fromAttributes = mode == ChunkColorMode::FromAttributes;
-    for (int i = 0; i < ChunkRows; ++i) {
-        // The chunk row's byte for each of its four pixel lines, drawn through that line's patterns.
-        const std::uint8_t* levels = chunk.data() + static_cast<std::size_t>(32 * i);
-        const std::uint8_t* const lines[4] = {levels, levels, levels, levels};
-        const std::uint8_t* attributes = screen.data() + attributeOffset(i / 2, 0);
-        for (std::size_t column = 0; column < 32; ++column)
-            drawColumn(out.row(4 * i) + 24 * column, lines, 4, column,
-                       fromAttributes ? attributes[column] : DefaultAttribute, PatternRowTable.data());
+    // A character cell holds two chunk rows: its top four lines draw the upper
+    // one's byte, the bottom four the lower one's, each line through its patterns.
+    for (int row = 0; row < ScreenHeight / 8; ++row) {
+        const std::uint8_t* upper = chunk.data() + static_cast<std::size_t>(64 * row);
+        const std::uint8_t* attributes = screen.data() + attributeOffset(row, 0);
+        for (std::size_t column = 0; column < 32; ++column) {
+            const std::uint8_t top = upper[column], bottom = upper[column + 32];
+            drawCell(
+                out.row(8 * row) + 24 * column, fromAttributes ? attributes[column] : DefaultAttribute,
+                [&](int line) { return PatternRowTable[static_cast<std::size_t>(line & 3)][line < 4 ? top : bottom]; });
+        }
     }
 }
 

@@ -138,19 +138,46 @@ TEST(CliBatch, NamesThatCollideAreAUsageErrorBeforeAnythingIsWritten) {
     std::filesystem::create_directory(in.folder / "other");
     writeBytes(in.folder / "other/screen0.scr", bytesOf(patternScreen()));
     writeBytes(in.folder / "screen0.txt", bytesOf(patternScreen()));
+    writeBytes(in.folder / "line\nfeed.scr", bytesOf(patternScreen()));
+    writeBytes(in.folder / "other/line\nfeed.scr", bytesOf(patternScreen()));
     const std::vector<std::vector<std::string>> collisions = {
-        {in.screens[0], in.folder / "other/screen0.scr"},  // the same name in two folders
-        {in.screens[0], in.folder / "screen0.txt"},        // the same name but for the extension
-        {in.screens[1], in.screens[1]},                    // one input twice
+        {in.screens[0], in.folder / "other/screen0.scr"},                    // the same name in two folders
+        {in.screens[0], in.folder / "screen0.txt"},                          // the same name but for the extension
+        {in.screens[1], in.screens[1]},                                      // one input twice
+        {in.folder / "line\nfeed.scr", in.folder / "other/line\nfeed.scr"},  // named on one line
     };
     for (const auto& inputs : collisions) {
         ScratchFolder out;
         const CliRun run = runCli(joined({"to-chunk", "--output-dir=" + (out / "new")}, joined(in.screens, inputs)));
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_NE(run.err.find("would both write '" + (out / "new/") + stemOf(inputs[0]) + ".chk'"), std::string::npos)
-            << run.err;
+        std::string stem = stemOf(inputs[0]);
+        if (const auto feed = stem.find('\n'); feed != std::string::npos) stem.replace(feed, 1, "\\n");
+        EXPECT_NE(run.err.find("would both write '" + (out / "new/") + stem + ".chk'\n"), std::string::npos) << run.err;
         EXPECT_TRUE(out.entries().empty()) << "nothing written, not even the folder";
     }
+}
+
+TEST(CliBatch, AnOutputFolderThatCannotBeMadeIsNamedWithTheSystemsReason) {
+    // Reasons that hold for root too: a file in the way, a name too long.
+    Inputs in;
+    writeBytes(in.folder / "plain", Bytes(3, 0));
+    writeBytes(in.folder / "line\nfeed", Bytes(3, 0));
+    const struct {
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {in.folder / "plain", in.folder / "plain: cannot make the output folder: Not a directory"},
+        {in.folder / "plain/sub", in.folder / "plain/sub: cannot make the output folder: Not a directory"},
+        {in.folder / "line\nfeed/sub", in.folder / "line\\nfeed/sub: cannot make the output folder: Not a directory"},
+        {in.folder / (std::string(300, 'a') + "/sub"), "/sub: cannot make the output folder: File name too long"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(joined({"to-chunk", "--output-dir=" + c.folder, "--jobs=2"}, in.screens));
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        EXPECT_NE(run.err.find(c.message + "\n"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(readBytes(in.folder / "plain").size(), 3u);
 }
 
 TEST(CliBatch, UsageErrors) {

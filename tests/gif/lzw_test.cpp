@@ -23,22 +23,31 @@ PixelSource sourceOf(const Bytes& pixels, int width) {
     };
 }
 
+// An encoder that writes into bytes, and the rectangle of a width x height frame.
+struct MemoryCoder {
+    Bytes bytes;
+    MemoryByteSink sink{bytes};
+    GifByteOutput output;
+    LzwEncoder encoder{output, heapTableAllocator()};
+    FrameRectangle rectangle;
+
+    MemoryCoder(int width, int height) {
+        output.attach(&sink);
+        rectangle.width = static_cast<std::uint16_t>(width);
+        rectangle.height = static_cast<std::uint16_t>(height);
+    }
+};
+
 // The image data of one frame as the coder writes it from a pixel source, or from rows.
 Bytes encodeWith(const Bytes& pixels, int width, int height, int minCodeSize, bool fromRows) {
-    Bytes bytes;
-    MemoryByteSink sink(bytes);
-    GifByteOutput output;
-    output.attach(&sink);
-    LzwEncoder encoder(output, heapTableAllocator());
-    FrameRectangle rectangle;
-    rectangle.width = static_cast<std::uint16_t>(width);
-    rectangle.height = static_cast<std::uint16_t>(height);
-    const GifStatus status = fromRows ? encoder.encodeFrame(minCodeSize, rectangle,
-                                                            IndexRows{pixels.data(), static_cast<std::size_t>(width)})
-                                      : encoder.encodeFrame(minCodeSize, rectangle, sourceOf(pixels, width));
+    MemoryCoder coder(width, height);
+    const GifStatus status = fromRows
+                                 ? coder.encoder.encodeFrame(minCodeSize, coder.rectangle,
+                                                             IndexRows{pixels.data(), static_cast<std::size_t>(width)})
+                                 : coder.encoder.encodeFrame(minCodeSize, coder.rectangle, sourceOf(pixels, width));
     EXPECT_EQ(status, GifStatus::Ok);
-    EXPECT_FALSE(encoder.holdsTables());
-    return bytes;
+    EXPECT_FALSE(coder.encoder.holdsTables());
+    return coder.bytes;
 }
 
 // Both ways in give the image data of the plain coder of the hashed table.
@@ -213,16 +222,9 @@ TEST(DirectCoder, RowsAreReadWithTheirStride) {
     Bytes frame;
     for (int y = 0; y < 192; ++y)
         frame.insert(frame.end(), picture.begin() + y * 300 + 10, picture.begin() + y * 300 + 10 + 256);
-    Bytes bytes;
-    MemoryByteSink sink(bytes);
-    GifByteOutput output;
-    output.attach(&sink);
-    LzwEncoder encoder(output, heapTableAllocator());
-    FrameRectangle rectangle;
-    rectangle.width = 256;
-    rectangle.height = 192;
-    ASSERT_EQ(encoder.encodeFrame(4, rectangle, IndexRows{picture.data() + 10, 300}), GifStatus::Ok);
-    EXPECT_EQ(bytes, test::referenceImageData(frame, 256, 192, 4));
+    MemoryCoder coder(256, 192);
+    ASSERT_EQ(coder.encoder.encodeFrame(4, coder.rectangle, IndexRows{picture.data() + 10, 300}), GifStatus::Ok);
+    EXPECT_EQ(coder.bytes, test::referenceImageData(frame, 256, 192, 4));
 }
 
 TEST(DirectCoder, IndicesOutsideTheCodeSizeGoThroughTheHashedTable) {
