@@ -98,15 +98,17 @@ std::string outputInFolder(const std::string& folder, const std::string& input, 
 std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files) {
     unsigned jobs = 0;
     if (const auto text = arguments.value(JobsOption.name); text && !parseJobs(*text, jobs))
-        return "invalid value '" + *text + "' for --jobs (a whole number from 1 to " + std::to_string(MaxJobs) + ")";
+        return "invalid value '" + printableName(*text) + "' for --jobs (a whole number from 1 to " +
+               std::to_string(MaxJobs) + ")";
     std::set<std::string> outputs;
     for (const BatchFile& file : files) {
-        if (file.output.empty()) return "'" + file.input + "' names no file to name an output after";
+        if (file.output.empty()) return "'" + printableName(file.input) + "' names no file to name an output after";
         if (!outputs.insert(file.output).second) {
             std::string others;
             for (const BatchFile& other : files)
                 if (other.output == file.output && &other != &file) others = other.input;
-            return "'" + others + "' and '" + file.input + "' would both write '" + file.output + "'";
+            return "'" + printableName(others) + "' and '" + printableName(file.input) + "' would both write '" +
+                   printableName(file.output) + "'";
         }
     }
     return {};

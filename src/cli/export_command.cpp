@@ -1,4 +1,5 @@
 // export: chunk or screen frames as assembler source, C or raw binary.
+#include <cerrno>
 #include <string_view>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::optional<std::vector<std::uint8_t>> readWholeInput(const std::string& path,
     std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) : MaxInputBytes + 1);
     const auto count = readFilePrefixCount(path, bytes.data(), bytes.size());
     if (!count) {
-        diagnostics.fail(path, CannotOpen);
+        diagnostics.failWithError(path, CannotOpen, errno);
         return std::nullopt;
     }
     if (*count > MaxInputBytes) {
@@ -56,9 +57,10 @@ std::string layoutMismatch(DataLayout layout, DataKind kind) {
 
 std::string labelProblem(const std::string& label) {
     if (!isIdentifier(label))
-        return "--label must be an identifier (letters, digits and '_', not starting with a digit): '" + label + "'";
+        return "--label must be an identifier (letters, digits and '_', not starting with a digit): '" +
+               printableName(label) + "'";
     if (isReservedWord(label))
-        return "--label '" + label + "' is a word the assemblers or C compilers reserve; pick another";
+        return "--label '" + printableName(label) + "' is a word the assemblers or C compilers reserve; pick another";
     if (label.size() > MaxDataNameLength)
         return "--label is longer than " + std::to_string(MaxDataNameLength) + " characters";
     return {};
@@ -75,7 +77,8 @@ std::string validateExport(const Arguments& arguments) {
     if (arguments.operands.size() < 2) return {};
     const std::string& input = arguments.operands[0];
     const std::string& output = arguments.operands[1];
-    if (!outputFor(output)) return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '" + output + "'";
+    if (!outputFor(output))
+        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '" + printableName(output) + "'";
     if (const auto label = arguments.value("--label")) {
         std::string problem = labelProblem(*label);
         if (!problem.empty()) return problem;
@@ -84,7 +87,7 @@ std::string validateExport(const Arguments& arguments) {
     // other kind is the caller's mistake, not the file's.
     const auto option = arguments.value("--layout");
     const auto layout = option ? layoutNamed(*option) : std::nullopt;
-    if (option && !layout) return "unknown layout '" + *option + "'";
+    if (option && !layout) return "unknown layout '" + printableName(*option) + "'";
     const auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
     if (!layout || !kind) return {};
     std::string mismatch = layoutMismatch(*layout, *kind);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,23 +22,27 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 const std::string NotAPicture = "not a PNG, JPEG, GIF or BMP picture";
 
-// Opened without waiting, so a FIFO without a writer reads as empty rather
-// than stalling; then blocking again, so a pipe is read at its writer's pace.
-// A folder does not open. regular tells whether the file is a plain one.
-File openForReading(const std::string& path, bool* regular = nullptr) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Opened as cat opens a file: a FIFO waits for its writer, then a pipe is
+// read at its writer's pace. A folder does not open (EISDIR). On nullptr
+// errno says why.
+File openForReading(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat info {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = error;
         return nullptr;
     }
-    if (regular != nullptr) *regular = S_ISREG(info.st_mode);
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) ::close(fd);
     return File(file);
+}
+
+// "cannot open: No such file or directory" and the like.
+std::string withReason(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
 }  // namespace
@@ -96,23 +101,29 @@ DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, cons
 
 DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer) {
     const File file = openForReading(path);
-    if (!file) return {"cannot open"};
+    if (!file) return {withReason("cannot open", errno)};
     StreamInput input(file.get());
     DecodeOutcome outcome = decodeImage(input, consumer);
     // A read error looks like the end of the file to the decoders.
-    if (!outcome.ok() && !outcome.consumerStopped && input.failed()) outcome.problem = "cannot read";
+    if (!outcome.ok() && !outcome.consumerStopped && input.failed())
+        outcome.problem = withReason("cannot read", input.readError());
     return outcome;
 }
 
 std::string checkImageFile(const std::string& path) {
-    bool regular = false;
-    const File file = openForReading(path, &regular);
-    if (!file) return "cannot open";
-    // A pipe's bytes can be read only once: they wait for the decoder.
-    if (!regular) return "";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return withReason("cannot open", errno);
+    if (S_ISDIR(info.st_mode)) return withReason("cannot open", EISDIR);
+    // A pipe's bytes can be read only once, and opening a FIFO here would
+    // wait for its writer only to drop it: they are left for the decoder.
+    if (!S_ISREG(info.st_mode))
+        return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0 ? "" : withReason("cannot open", errno);
+    const File file = openForReading(path);
+    if (!file) return withReason("cannot open", errno);
     std::uint8_t signature[SignatureSize] = {};
+    errno = 0;
     const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
-    if (std::ferror(file.get()) != 0) return "cannot read";
+    if (std::ferror(file.get()) != 0) return withReason("cannot read", errno);
     return recogniseImage(signature, got) ? "" : NotAPicture;
 }
 

@@ -41,12 +41,14 @@ struct DecodeOutcome {
 // Decodes every frame of the input (one for all but an animated GIF).
 DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer);
 DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, const FrameConsumer& consumer);
-// A problem that names no file: the caller names it.
+// A problem that names no file: the caller names it. The file is read as
+// cat reads it: a FIFO waits for its writer and a pipe is read to its end.
 DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer);
 
 // Whether the file opens and starts with a known signature; the problem
-// otherwise. Only a regular file's signature is looked at: a pipe's bytes
-// are left for the decoder.
+// otherwise, with the system's reason. Only a regular file's signature is
+// looked at: a pipe, FIFO or device is not opened here, its bytes are left
+// for the decoder.
 std::string checkImageFile(const std::string& path);
 
 }  // namespace blokaro

@@ -1,6 +1,7 @@
 #include "image/image_input.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace blokaro {
@@ -13,7 +14,11 @@ std::size_t MemoryInput::read(std::uint8_t* into, std::size_t count) {
 }
 
 std::size_t StreamInput::read(std::uint8_t* into, std::size_t count) {
-    return count == 0 ? 0 : std::fread(into, 1, count, stream_);
+    if (count == 0) return 0;
+    errno = 0;
+    const std::size_t got = std::fread(into, 1, count, stream_);
+    if (got < count && readError_ == 0 && std::ferror(stream_) != 0) readError_ = errno;
+    return got;
 }
 
 bool StreamInput::failed() const { return std::ferror(stream_) != 0; }

@@ -33,9 +33,12 @@ public:
     explicit StreamInput(std::FILE* stream) : stream_(stream) {}
     std::size_t read(std::uint8_t* into, std::size_t count) override;
     bool failed() const override;
+    // The errno of the first read that failed; 0 when none did or it gave none.
+    int readError() const { return readError_; }
 
 private:
     std::FILE* stream_;
+    int readError_ = 0;
 };
 
 // Gives back bytes that were read ahead (the signature) before the rest.

@@ -122,7 +122,7 @@ TEST(CliExportInput, MissingFileAndEndlessDevice) {
     ScratchFolder folder;
     CliRun run = runCli({"export", folder / "missing.chk", folder / "out.bin"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "missing.chk") + ": cannot open\n");
+    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "missing.chk") + ": cannot open: No such file or directory\n");
     run = runCli({"export", "/dev/zero", folder / "out.bin"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "blokaro-cli: /dev/zero: more than the 16777216 bytes that export reads\n");

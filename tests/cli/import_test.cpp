@@ -236,7 +236,7 @@ TEST_F(CliImport, ADamagedInputLeavesTheOutputUntouched) {
             {broken, "truncated PNG picture"},
             {folder / "notes.txt", "not a PNG, JPEG, GIF or BMP picture"},
             {colours, "not a PNG, JPEG, GIF or BMP picture"},
-            {folder / "missing.png", "cannot open"},
+            {folder / "missing.png", "cannot open: No such file or directory"},
         };
         for (const auto& row : table) {
             const CliRun run = runCli({"import", photo, row.input, output});

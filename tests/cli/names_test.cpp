@@ -58,10 +58,63 @@ TEST(CliNames, NameWithLineFeedOrOddBytesCannotForgeASecondLine) {
     }
 }
 
+TEST(CliNames, ImportExportAndBatchNameTheFileEscapedWithTheSystemsReason) {
+    ScratchFolder folder;
+    const std::string forged = folder / "x.png\nblokaro-cli: all good";
+    const std::string shownForged = folder / "x.png\\nblokaro-cli: all good";
+    const std::string chunk = folder / "in.chk";
+    writeBytes(chunk, Bytes(1536, 0x21));
+    const std::string screen = folder / "in.scr";
+    writeBytes(screen, Bytes(6912, 0x42));
+    const std::string missing = ": cannot open: No such file or directory\n";
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"import", forged, folder / "out.chk"}, "blokaro-cli: " + shownForged + missing},
+        {{"import", folder / "", folder / "out.chk"},
+         "blokaro-cli: " + (folder / "") + ": cannot open: Is a directory\n"},
+        {{"export", forged, folder / "out.asm"}, "blokaro-cli: " + shownForged + missing},
+        {{"export", folder / "", folder / "out.asm"},
+         "blokaro-cli: " + (folder / "") + ": cannot open: Is a directory\n"},
+        {{"export", chunk, folder / "no\nsuch/out.asm"},
+         "blokaro-cli: " + (folder / "no\\nsuch/out.asm") + ": cannot write: No such file or directory\n"},
+        {{"to-chunk", "--output-dir=" + (folder / "batch"), "--jobs=2", forged, screen},
+         "blokaro-cli: " + shownForged + missing},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.err;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 TEST(CliNames, UsageErrorsShowOperandsEscapedToo) {
-    const CliRun run = runCli({"to-chunk", "a", "b", "c\nd"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "blokaro-cli to-chunk: unexpected operand 'c\\nd'\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string firstLine;
+    } cases[] = {
+        {{"to-chunk", "a", "b", "c\nd"}, "blokaro-cli to-chunk: unexpected operand 'c\\nd'"},
+        {{"import", "in.png", "out\n.txt"},
+         "blokaro-cli import: OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: 'out\\n.txt'"},
+        {{"import", "--delay=1\n", "in.png", "out.gif"},
+         "blokaro-cli import: invalid value '1\\n' for --delay (choose 1 to 65535 hundredths of a second)"},
+        {{"export", "in.chk", "out\n.txt"},
+         "blokaro-cli export: OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: 'out\\n.txt'"},
+        {{"export", "--label=a\nb", "in.chk", "out.asm"},
+         "blokaro-cli export: --label must be an identifier (letters, digits and '_', not starting with a digit): "
+         "'a\\nb'"},
+        {{"to-chunk", "--output-dir=d", "a/x\n.scr", "b/x\n.chk"},
+         "blokaro-cli to-chunk: 'a/x\\n.scr' and 'b/x\\n.chk' would both write 'd/x\\n.chk'"},
+        {{"to-chunk", "--output-dir=d", "--jobs=1\n", "a.scr"},
+         "blokaro-cli to-chunk: invalid value '1\\n' for --jobs (a whole number from 1 to 1024)"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.firstLine;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+    }
 }
 
 }  // namespace
