@@ -45,7 +45,7 @@ struct [[nodiscard]] SaveResult {
 class SafeFileSave {
 public:
     explicit SafeFileSave(const std::string& target);
-    SafeFileSave(const std::string& target,                            const StreamOpener& openStream);
+    SafeFileSave(const std::string& target, const StreamOpener& openStream);
     ~SafeFileSave();
     SafeFileSave(const SafeFileSave&) = delete;
     SafeFileSave& operator=(const SafeFileSave&) = delete;
@@ -94,7 +94,7 @@ SaveResult writeFileSafely(const std::string& target, const ContentWriter& write
 // The same with the stream made by openStream, so a test can put a failing
 // stream between the writer and the file.
 SaveResult writeFileSafely(const std::string& target, const ContentWriter& writeContents,
-                                                      const StreamOpener& openStream);
+                           const StreamOpener& openStream);
 
 // Saves count bytes as the whole content of path.
 SaveResult writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count);

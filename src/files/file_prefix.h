@@ -18,7 +18,8 @@ void setSlowFileReads(SlowFileReads reads);
 // buffer and says how many arrived; the rest of the buffer keeps its bytes.
 // None, with the buffer untouched and errno telling why, when the file cannot
 // be opened (a folder cannot: EISDIR).
-[[nodiscard]] std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer, std::size_t n);
+[[nodiscard]] std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer,
+                                                             std::size_t n);
 
 // The same, telling only whether the file could be opened.
 inline bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t n) {

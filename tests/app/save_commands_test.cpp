@@ -107,9 +107,11 @@ TEST_F(SaveCommands, CancelledDialogWritesNothing) {
 // "Error" box naming the file and the system's reason. Cancel and success stay silent.
 TEST_F(SaveCommands, FailedSaveShowsAnErrorBoxNamingTheFileAndWhy) {
     const std::pair<MenuCommand, const char*> commands[] = {
-        {MenuCommand::SaveChunkAsChk, ".chk"},   {MenuCommand::SaveChunkAsScr, ".scr"},    {MenuCommand::SaveChunkAsBmp, ".bmp"},
-        {MenuCommand::SaveChunkAsJpeg, ".jpg"},  {MenuCommand::SaveChunkAsPng, ".png"},    {MenuCommand::SavePictureAsScr, ".scr"},
-        {MenuCommand::SavePictureAsBmp, ".bmp"}, {MenuCommand::SavePictureAsJpeg, ".jpg"}, {MenuCommand::SavePictureAsPng, ".png"},
+        {MenuCommand::SaveChunkAsChk, ".chk"},   {MenuCommand::SaveChunkAsScr, ".scr"},
+        {MenuCommand::SaveChunkAsBmp, ".bmp"},   {MenuCommand::SaveChunkAsJpeg, ".jpg"},
+        {MenuCommand::SaveChunkAsPng, ".png"},   {MenuCommand::SavePictureAsScr, ".scr"},
+        {MenuCommand::SavePictureAsBmp, ".bmp"}, {MenuCommand::SavePictureAsJpeg, ".jpg"},
+        {MenuCommand::SavePictureAsPng, ".png"},
     };
     std::filesystem::create_directory(dir / "folder.chk");
     std::vector<std::pair<std::string, std::string>> expected;

@@ -14,7 +14,6 @@
 namespace blokaro::test {
 namespace {
 
-
 // 300 x 170: not 4:3, so every fit differs; smooth enough for the levels to vary.
 Bytes photoPng() {
     RgbaImage image = solidImage(300, 170, 0, 0, 0);
