@@ -35,16 +35,21 @@ std::optional<std::vector<std::uint8_t>> readWholeInput(const std::string& path,
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) : MaxInputBytes + 1);
-    const auto count = readFilePrefixCount(path, bytes.data(), bytes.size());
-    if (!count) {
+    const auto start = readFileStart(path, bytes.data(), bytes.size(), false);
+    if (!start) {
         diagnostics.failWithError(path, CannotOpen, errno);
         return std::nullopt;
     }
-    if (*count > MaxInputBytes) {
+    if (start->error != 0) {
+        diagnostics.failWithError(path, CannotRead, start->error);
+        return std::nullopt;
+    }
+    const std::size_t count = start->count;
+    if (count > MaxInputBytes) {
         diagnostics.fail(path, "more than the " + std::to_string(MaxInputBytes) + " bytes that export reads");
         return std::nullopt;
     }
-    bytes.resize(*count);
+    bytes.resize(count);
     return bytes;
 }
 

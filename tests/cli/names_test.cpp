@@ -1,4 +1,9 @@
 // Every file name in a message stands on one line and reads unambiguously.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "cli/diagnostics.h"
@@ -87,6 +92,25 @@ TEST(CliNames, ImportExportAndBatchNameTheFileEscapedWithTheSystemsReason) {
         const CliRun run = runCli(c.arguments);
         EXPECT_EQ(run.exitCode, 1) << c.err;
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// A file that opens but fails to read is a failure with the system's reason,
+// not a short file: /proc/self/mem has nothing mapped at its start (EIO).
+TEST(CliNames, ReadErrorIsAFailureWithTheSystemsReason) {
+    const int fd = ::open("/proc/self/mem", O_RDONLY);
+    char byte = 0;
+    const bool readFails = fd >= 0 && ::read(fd, &byte, 1) < 0 && errno == EIO;
+    if (fd >= 0) ::close(fd);
+    if (!readFails) GTEST_SKIP() << "/proc/self/mem does not fail with EIO here";
+    ScratchFolder folder;
+    for (const auto& [command, output] : {std::pair<std::string, std::string>{"to-chunk", "out.chk"},
+                                          {"to-screen", "out.scr"},
+                                          {"import", "out.chk"}}) {
+        const CliRun run = runCli({command, "/proc/self/mem", folder / output});
+        EXPECT_EQ(run.exitCode, 1) << command;
+        EXPECT_EQ(run.err, "blokaro-cli: /proc/self/mem: cannot read: Input/output error\n") << command;
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{}) << command;
     }
 }
 
