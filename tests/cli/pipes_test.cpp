@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -28,9 +29,10 @@ class SlowWriter {
 public:
     // A late writer opens the FIFO only after the reader has had time to open it.
     SlowWriter(const std::string& fifo, const Bytes& bytes, std::vector<std::size_t> pieces, bool late = false)
-        : thread_([fifo, bytes, pieces, late] {
+        : fifo_(fifo), thread_([this, bytes, pieces, late] {
               if (late) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-              const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for the reader
+              const int fd = ::open(fifo_.c_str(), O_WRONLY);  // waits for the reader
+              opened_ = true;
               if (fd < 0) return;
               std::size_t at = 0;
               for (const std::size_t piece : pieces) {
@@ -41,11 +43,22 @@ public:
               }
               ::close(fd);
           }) {}
-    ~SlowWriter() { thread_.join(); }
+    ~SlowWriter() {
+        // A reader that gave up before the writer came would leave it waiting
+        // in open for ever: a short-lived reader frees it (its writes then fail).
+        while (!opened_) {
+            const int reader = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (reader >= 0) ::close(reader);
+        }
+        thread_.join();
+    }
     SlowWriter(const SlowWriter&) = delete;
     SlowWriter& operator=(const SlowWriter&) = delete;
 
 private:
+    const std::string fifo_;
+    std::atomic<bool> opened_{false};
     std::thread thread_;
 };
 
