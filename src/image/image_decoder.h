@@ -19,6 +19,10 @@ enum class ImageKind { Png, Jpeg, Gif, Bmp };
 // Larger pictures and longer animations are refused before memory runs out.
 inline constexpr int MaxImageSide = 16384;
 inline constexpr int MaxGifFrames = 10000;
+// Every frame of an animation hands over the whole canvas: a few bytes a
+// frame on a large canvas would otherwise cost hours. This bounds the
+// canvas pixels of all frames together (16 frames of 16384 x 16384).
+inline constexpr std::uint64_t MaxGifCanvasPixels = std::uint64_t{1} << 32;
 
 // Bytes a signature needs at most.
 inline constexpr std::size_t SignatureSize = 8;
