@@ -1,6 +1,7 @@
 // Every command of the command line, run in process on an input file of any
-// content: exit status 0 or 1, each message one "blokaro-cli: " line, the
-// output complete when the run succeeded, and no temporary file left.
+// content, singly and in batches: exit status 0 or 1 (2 only where an option
+// may not suit the input), each message one "blokaro-cli: " line, the output
+// complete when the run succeeded, and no temporary file left.
 #include <algorithm>
 #include <sstream>
 #include <string>
@@ -13,12 +14,21 @@ using namespace blokaro;
 
 namespace {
 
-struct Run {
-    std::vector<std::string> words;                            // IN, COLOURS and OUT stand for the scratch files
-    std::vector<std::pair<std::string, std::size_t>> outputs;  // file and its size; 0: any size above 0
+struct Output {
+    std::string file;
+    std::size_t size = 0;  // 0: any size above 0
+    bool frames = false;   // a whole number of frames of that size, at least one
 };
 
-const char* const InputNames[] = {"in.scr", "in.chk", "in.SCR", "in", "in.bin"};
+struct Run {
+    std::vector<std::string> words;  // IN, COLOURS, OUT, FOLDER and STEM stand for the scratch files
+    std::vector<Output> outputs;
+    bool usageMayFail = false;   // an option that suits one kind of input only
+    bool severalInputs = false;  // a failure may keep what the other inputs gave
+};
+
+// The last one holds a line feed and a byte that is not UTF-8: messages must still be one line each.
+const char* const InputNames[] = {"in.scr", "in.chk", "in.SCR", "in", "in.bin", "in\n\x9f.scr"};
 
 std::vector<Run> runsFor(std::uint8_t pick) {
     return {
@@ -34,15 +44,52 @@ std::vector<Run> runsFor(std::uint8_t pick) {
         {{"edit", pick & 1 ? "--invert-data" : "--invert-all", "IN", "OUT"}, {{"OUT", 6912}}},
         {{"edit", "--optimize", "IN", "OUT"}, {{"OUT", 6912}}},
         {{"split", "IN", "OUT"}, {{"OUT.dat", 6144}, {"OUT.atr", 768}}},
+        {{"import", "IN", "OUT.chk"}, {{"OUT.chk", 1536, true}}},
+        {{"import", "--dither=none", "--fit=cover", "--colours-from=COLOURS", "IN", "OUT.scr"},
+         {{"OUT.scr", 6912, true}}},
+        {{"import", "--invert", "--fit=stretch", "IN", pick & 1 ? "OUT.png" : "OUT.bmp"}, {{"OUT", 0}}},
+        {{"import", "--delay=7", "IN", "IN", pick & 1 ? "OUT.gif" : "OUT.jpg"}, {{"OUT", 0}}},
+        {{"export", "IN", pick & 1 ? "OUT.asm" : "OUT.c"}, {{"OUT", 0}}},
+        {{"export", "--label=picture", "IN", pick & 1 ? "OUT.h" : "OUT.bin"}, {{"OUT", 0}}},
+        {{"export", pick & 1 ? "--layout=bytes" : "--layout=linear", "IN", "OUT.inc"}, {{"OUT.inc", 0}}, true},
+        {{"to-chunk", "--output-dir=FOLDER", "--jobs=2", "IN", "COLOURS"},
+         {{"FOLDER/STEM.chk", 1536}, {"FOLDER/colours.chk", 1536}},
+         false,
+         true},
+        {{"preview", "--output-dir=FOLDER", "--format=png", "--jobs=2", "IN", "COLOURS"},
+         {{"FOLDER/STEM.png", 0}, {"FOLDER/colours.png", 0}},
+         false,
+         true},
+        {{"gif", "--jobs=2", "IN", "COLOURS"}, {}, false, true},
     };
 }
 
+// The name without its last extension, as a batch names its output.
+std::string stemOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Replaces the tokens left to right, so a replacement is never looked into again.
 std::string expand(const std::string& word, const std::string& input) {
-    std::string text = word;
-    for (const auto& [token, file] :
-         {std::pair<std::string, std::string>{"COLOURS", "colours.scr"}, {"IN", input}, {"OUT", "out"}}) {
-        const auto at = text.find(token);
-        if (at != std::string::npos) text.replace(at, token.size(), fuzz::scratchPath(file));
+    const std::pair<std::string, std::string> tokens[] = {
+        {"COLOURS", fuzz::scratchPath("colours.scr")},
+        {"FOLDER", fuzz::scratchPath("batch")},
+        {"STEM", stemOf(input)},
+        {"IN", fuzz::scratchPath(input)},
+        {"OUT", fuzz::scratchPath("out")},
+    };
+    std::string text;
+    for (std::size_t at = 0; at < word.size();) {
+        bool replaced = false;
+        for (const auto& [token, value] : tokens) {
+            if (word.compare(at, token.size(), token) != 0) continue;
+            text += value;
+            at += token.size();
+            replaced = true;
+            break;
+        }
+        if (!replaced) text += word[at++];
     }
     return text;
 }
@@ -52,6 +99,19 @@ void checkMessages(const std::string& err) {
     for (std::string line; std::getline(lines, line);)
         fuzz::check(line.rfind("blokaro-cli: ", 0) == 0, "a message line without the program name");
     fuzz::check(err.empty() || err.back() == '\n', "a message without its line end");
+}
+
+void checkOutput(const Output& output, const std::string& inputName, const std::string& word) {
+    // OUT alone stands for the run's output word, whatever its extension.
+    const std::string file = output.file == "OUT" ? expand(word, inputName) : expand(output.file, inputName);
+    const std::size_t written = fuzz::readFile(file).size();
+    if (output.size == 0) {
+        fuzz::check(written > 0, "an empty output");
+    } else if (output.frames) {
+        fuzz::check(written > 0 && written % output.size == 0, "an output of broken frames");
+    } else {
+        fuzz::check(written == output.size, "an output of the wrong size");
+    }
 }
 
 }  // namespace
@@ -68,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::Bytes colours = input.takeBytesFromEnd(colourLength * 32u);
     fuzz::writeFile(fuzz::scratchPath("colours.scr"), colours.data(), colours.size());
     fuzz::writeFile(fuzz::scratchPath(inputName), input.rest(), input.restSize());
-    std::vector<std::string> before = fuzz::scratchEntries();
+    const std::vector<std::string> before = fuzz::scratchEntries();
 
     std::vector<std::string> arguments;
     for (const std::string& word : run.words) arguments.push_back(expand(word, inputName));
@@ -76,21 +136,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ostringstream err;
     const int status = cli::runCli(arguments, out, err);
 
-    fuzz::check(status == cli::ExitOk || status == cli::ExitInputFailed, "exit status neither 0 nor 1");
+    const bool usageError = status == cli::ExitUsage && run.usageMayFail;
+    fuzz::check(status == cli::ExitOk || status == cli::ExitInputFailed || usageError, "unexpected exit status");
     fuzz::check(out.str().empty(), "a command wrote to standard output");
-    checkMessages(err.str());
-    std::vector<std::string> after = fuzz::scratchEntries();
+    if (!usageError) checkMessages(err.str());
+    const std::vector<std::string> after = fuzz::scratchEntries();
     if (status == cli::ExitOk) {
-        for (const auto& [file, expected] : run.outputs) {
-            const std::size_t written = fuzz::readFile(expand(file, inputName)).size();
-            fuzz::check(expected == 0 ? written > 0 : written == expected, "an output of the wrong size");
-        }
-    } else {
+        for (const Output& output : run.outputs) checkOutput(output, inputName, run.words.back());
+    } else if (!run.severalInputs) {
         // A failed run adds nothing: no partial output, no temporary file.
         fuzz::check(after == before, "a failed run left a file");
     }
-    for (const std::string& name : after)
-        fuzz::check(name.empty() || name[0] != '.', "a temporary file was left behind");
+    for (const std::string& name : after) {
+        const std::string last = name.substr(name.rfind('/') + 1);
+        fuzz::check(last.empty() || last[0] != '.', "a temporary file was left behind");
+    }
 
     fuzz::clearScratch();
     return 0;

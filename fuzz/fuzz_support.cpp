@@ -48,7 +48,8 @@ Bytes readFile(const std::string& path) {
 
 std::vector<std::string> scratchEntries() {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(scratchFolder())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::recursive_directory_iterator(scratchFolder()))
+        names.push_back(fs::relative(entry.path(), scratchFolder()));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -18,7 +18,8 @@ std::string scratchPath(const std::string& name);
 // Creates or replaces the file; aborts when it cannot, since the run is then useless.
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size);
 Bytes readFile(const std::string& path);
-// Sorted names in the scratch folder, hidden ones included.
+// Sorted paths in the scratch folder and its folders, relative to it,
+// hidden ones included.
 std::vector<std::string> scratchEntries();
 // Empties the scratch folder.
 void clearScratch();

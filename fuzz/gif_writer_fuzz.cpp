@@ -1,5 +1,7 @@
 // The GIF writer on arbitrary screens, colour counts, palettes and frames:
-// giflib must decode exactly the colours and pixels that went in.
+// giflib must decode exactly the colours and pixels that went in, whether
+// the frames are given pixel by pixel or as rows of indices. The colour
+// table giflib reads shows the count rounded up to a power of two.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -72,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool withLoopingBlock = flags & 2;
     const int frameCount = 1 + (flags >> 2) % 3;
     const int colours = roundedColourCount(askedColours);
+    // The frames as rows of indices, else pixel by pixel; rows need a colour table.
+    const bool asRows = (flags & 0x80) != 0 && colours > 0;
 
     std::vector<Frame> frames(static_cast<std::size_t>(frameCount));
     for (Frame& frame : frames) {
@@ -114,6 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::check(writer.writeColourTable(withLoopingBlock) == GifStatus::Ok, "colour table failed");
     for (const Frame& frame : frames) {
+        if (asRows) {
+            const IndexRows rows{frame.pixels.data(), frame.rectangle.width};
+            fuzz::check(
+                writer.writeFrame(frame.rectangle.left, frame.rectangle.top, frame.width, frame.rectangle.height, rows,
+                                  frame.withControlBlock, frame.delay) == GifStatus::Ok,
+                "frame from rows failed");
+            continue;
+        }
         const PixelSource source = [&frame](std::int16_t x, std::int16_t y) -> std::uint16_t {
             const int column = x - frame.rectangle.left;
             const int row = y - frame.rectangle.top;

@@ -30,6 +30,8 @@ const Signature Signatures[] = {
     {BmpSignature, sizeof BmpSignature},
 };
 
+constexpr int MaxConvertedSide = 4096;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -43,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int frames = 0;
     // A refusal is as good an outcome as a picture here: only crashes, hangs and leaks count.
     static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), [&](const blokaro::RgbaImage& frame) {
-        converter.convert(frame, chunk);
+        // Scaling a picture near the 16384 x 16384 limit takes half a minute
+        // under the sanitizers; the scaling paths are all reached well below.
+        if (frame.width <= MaxConvertedSide && frame.height <= MaxConvertedSide) converter.convert(frame, chunk);
         // A few frames show the compositing; all of them would only slow the fuzzer down.
         return ++frames < 64;
     }));

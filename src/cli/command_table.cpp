@@ -127,7 +127,8 @@ std::vector<CommandSpec> buildTable() {
          "  .png, .bmp, .jpg, .jpeg   the chunk preview of the first frame, as the save commands write it\n"
          "  .gif   the chunk previews of all frames as a looping animation (one frame: a still image)\n"
          "OUTPUT is written only when every frame is: a damaged INPUT leaves it untouched.\n"
-         "A picture larger than 16384 x 16384 pixels or a GIF of more than 10000 frames is refused.",
+         "A picture larger than 16384 x 16384 pixels, a GIF of more than 10000 frames, or a GIF whose\n"
+         "frames come to more than 4294967296 pixels (16 frames of 16384 x 16384) is refused.",
          {{"--dither",
            "diffuse|none",
            {"diffuse", "none"},

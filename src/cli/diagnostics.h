@@ -9,6 +9,7 @@ namespace blokaro::cli {
 
 // Reasons shared by the commands.
 inline constexpr const char* CannotOpen = "cannot open";
+inline constexpr const char* CannotRead = "cannot read";
 inline constexpr const char* NotAPicture = "not a screen or chunk picture";
 inline constexpr const char* CannotWrite = "cannot write";
 

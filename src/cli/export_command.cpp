@@ -37,16 +37,21 @@ std::optional<DataOutput> outputFor(const std::string& output) { return dataOutp
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) : MaxInputBytes + 1);
-    const auto count = readFilePrefixCount(path, bytes.data(), bytes.size());
-    if (!count) {
+    const auto start = readFileStart(path, bytes.data(), bytes.size(), false);
+    if (!start) {
         diagnostics.failWithError(path, CannotOpen, errno);
         return std::nullopt;
     }
-    if (*count > MaxInputBytes) {
+    if (start->error != 0) {
+        diagnostics.failWithError(path, CannotRead, start->error);
+        return std::nullopt;
+    }
+    const std::size_t count = start->count;
+    if (count > MaxInputBytes) {
         diagnostics.fail(path, "more than the " + std::to_string(MaxInputBytes) + " bytes that export reads");
         return std::nullopt;
     }
-    bytes.resize(*count);
+    bytes.resize(count);
     return bytes;
 }
 
@@ -62,7 +67,7 @@ std::string labelProblem(const std::string& label) {
         return "--label must be an identifier (letters, digits and '_', not starting with a digit): '" +
                printableName(label) + "'";
     if (isReservedWord(label))
-        return "--label '" + label + "' is a name the assemblers or C compilers reserve; pick another";
+        return "--label '" + printableName(label) + "' is a name the assemblers or C compilers reserve; pick another";
     if (label.size() > MaxDataNameLength)
         return "--label is longer than " + std::to_string(MaxDataNameLength) + " characters";
     return {};
@@ -89,8 +94,9 @@ SaveResult writeOutput(const std::string& output, DataOutput kind, const CodeDat
 }  // namespace
 
 std::string validateExport(const Arguments& arguments) {
-    const std::string& input = arguments.operands.at(0);
-    const std::string& output = arguments.operands.at(1);
+    if (arguments.operands.size() < 2) return {};
+    const std::string& input = arguments.operands[0];
+    const std::string& output = arguments.operands[1];
     if (!outputFor(output))
         return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '" + printableName(output) + "'";
     if (const auto label = arguments.value("--label")) {

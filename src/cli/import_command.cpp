@@ -64,9 +64,10 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
 
 std::string validateImport(const Arguments& arguments) {
     if (const auto delay = arguments.value("--delay"); delay && !delayFrom(*delay))
-        return "invalid value '" + *delay + "' for --delay (choose 1 to 65535 hundredths of a second)";
+        return "invalid value '" + printableName(*delay) + "' for --delay (choose 1 to 65535 hundredths of a second)";
     if (arguments.operands.size() < 2 || importOutputFor(arguments.operands.back())) return {};
-    return "OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: '" + arguments.operands.back() + "'";
+    return "OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: '" +
+           printableName(arguments.operands.back()) + "'";
 }
 
 void runImport(const Arguments& arguments, Diagnostics& diagnostics) {

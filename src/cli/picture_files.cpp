@@ -30,6 +30,10 @@ std::optional<Picture> loadPrefix(const std::string& path, Picture picture, cons
         diagnostics.failWithError(path, CannotOpen, errno);
         return std::nullopt;
     }
+    if (start->error != 0) {
+        diagnostics.failWithError(path, CannotRead, start->error);
+        return std::nullopt;
+    }
     if (start->count < picture.size()) {
         diagnostics.warn(path, std::to_string(start->count) + " bytes, not " + std::to_string(picture.size()) +
                                    "; the rest of the " + pictureName + " keeps its start-up content");

@@ -14,9 +14,10 @@
 namespace blokaro::cli {
 
 // Picture ▸ "Open..": the file's first bytes over the start-up screen.
-// Reports "cannot open" and returns nothing when the file cannot be read;
-// warns when the file is not 6912 bytes long. A pipe or device is read until
-// its end or one byte past the 6912.
+// Reports "cannot open" or "cannot read", with the system's reason, and
+// returns nothing when the file cannot be read; warns when the file is not
+// 6912 bytes long. A pipe or device is read until its end or one byte past
+// the 6912.
 [[nodiscard]] std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics);
 
 // Chunk ▸ "Open": the file's first bytes over the start-up chunk picture,

@@ -53,10 +53,11 @@ int createTemporaryBeside(const std::string& target, std::string& temporary) {
 // File systems that cannot sync are no reason to give up the save.
 bool syncToDisk(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP; }
 
-// Devices and FIFOs: open without creating or truncating. O_NONBLOCK makes a
-// FIFO with no reader fail at once (ENXIO) instead of waiting for one.
+// Devices, FIFOs and pipes: open without creating or truncating, through
+// any links (what is opened is checked below). O_NONBLOCK makes a FIFO with
+// no reader fail at once (ENXIO) instead of waiting for one.
 int openInPlace(const std::string& target) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat opened {};
     const int flags = ::fcntl(fd, F_GETFL);
@@ -124,31 +125,47 @@ int SafeFileSave::probeError() {
 
 void SafeFileSave::start(const std::string& target, const StreamOpener& openStream) {
     if (target.empty() || !openStream) return fail(ENOENT);
-    errno = 0;
-    if (!followFinalLinks(target, target_)) return fail(errno != 0 ? errno : ELOOP);
-    if (nameOf(target_).empty()) return fail(EISDIR);
-    struct stat info {};
-    const bool exists = ::lstat(target_.c_str(), &info) == 0;
-    // Only a missing name is created; a missing or non-folder parent fails later or here.
-    if (!exists && errno != ENOENT) return fail(lastError());
-    if (exists && S_ISDIR(info.st_mode)) return fail(EISDIR);
-    if (exists && !S_ISREG(info.st_mode)) {
-        fd_ = openInPlace(target_);
-        if (fd_ < 0) return fail(lastError());
-    } else {
-        // A file we could not open for writing is not ours to replace either.
-        if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return fail(lastError());
-        fd_ = createTemporaryBeside(target_, temporary_);
-        if (fd_ < 0) return fail(lastError());
-        listed_.add(temporary_);
-        if (exists) {
-            keepOwnerWhereAllowed(fd_, info);
-            if (::fchmod(fd_, info.st_mode & 0777) != 0) return fail(lastError());
-        }
-    }
+    if (!openTarget(target)) return;
     errno = 0;
     stream_ = openStream(fd_);
     if (stream_ == nullptr) fail(lastError());
+}
+
+bool SafeFileSave::openTarget(const std::string& target) {
+    const auto failed = [this](int error) {
+        fail(error);
+        return false;
+    };
+    // A link that ends at a pipe or device, as /dev/stdout does on a pipe,
+    // may be one whose text names no file ("pipe:[123]"): the kernel follows it.
+    struct stat followed {};
+    if (::stat(target.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode)) {
+        target_ = target;
+        fd_ = openInPlace(target_);
+        return fd_ >= 0 || failed(lastError());
+    }
+    errno = 0;
+    if (!followFinalLinks(target, target_)) return failed(errno != 0 ? errno : ELOOP);
+    if (nameOf(target_).empty()) return failed(EISDIR);
+    struct stat info {};
+    const bool exists = ::lstat(target_.c_str(), &info) == 0;
+    // Only a missing name is created; a missing or non-folder parent fails later or here.
+    if (!exists && errno != ENOENT) return failed(lastError());
+    if (exists && S_ISDIR(info.st_mode)) return failed(EISDIR);
+    if (exists && !S_ISREG(info.st_mode)) {
+        fd_ = openInPlace(target_);
+        return fd_ >= 0 || failed(lastError());
+    }
+    // A file we could not open for writing is not ours to replace either.
+    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return failed(lastError());
+    fd_ = createTemporaryBeside(target_, temporary_);
+    if (fd_ < 0) return failed(lastError());
+    listed_.add(temporary_);
+    if (exists) {
+        keepOwnerWhereAllowed(fd_, info);
+        if (::fchmod(fd_, info.st_mode & 0777) != 0) return failed(lastError());
+    }
+    return true;
 }
 
 SaveResult SafeFileSave::finish() {

@@ -39,7 +39,8 @@ struct [[nodiscard]] SaveResult {
 // beside it and renamed over it only once every byte is written, synced and
 // the file closed cleanly. A symbolic link is followed: the file it points to
 // is replaced and the link stays. Anything else that exists (a device, a
-// FIFO) is written in place and never replaced; a folder fails. A new file
+// FIFO, a pipe such as /dev/stdout) is written in place and never replaced;
+// a folder fails. A new file
 // gets the permissions a plain create gives; a replaced file keeps its
 // permission bits.
 class SafeFileSave {
@@ -72,6 +73,8 @@ private:
     void fail(int error);
     int probeError();
     void start(const std::string& target, const StreamOpener& openStream);
+    // Opens fd_ onto the temporary file or, for in-place writes, the target; false after fail().
+    bool openTarget(const std::string& target);
     void closeQuietly();
     void discardTemporary();
 

@@ -11,15 +11,22 @@ namespace blokaro {
 
 namespace {
 
-// More saves than this at once do not happen in this program.
-constexpr int Slots = 64;
+// A batch runs at most 1024 jobs, each with one save in flight; the window
+// has three at most (a split). More than this at once do not happen.
+constexpr int Slots = 2048;
 
 // Each slot holds a heap copy of a path or nullptr. The handler only loads
 // the pointers and calls unlink, both safe in a signal handler.
 std::atomic<char*> listed[Slots];
 
+// Set by the handler before it reads the slots. Other threads go on while
+// it runs: from then on a path taken off the list is not freed, so the
+// handler never reads freed memory (the process is ending anyway).
+std::atomic<bool> handlerRunning{false};
+
 extern "C" void removeAndReraise(int signal) {
     const int savedErrno = errno;
+    handlerRunning.store(true);
     removeListedTemporaryFiles();
     errno = savedErrno;
     // SA_RESETHAND put the default action back: the signal ends the process
@@ -53,7 +60,8 @@ void ListedTemporaryFile::add(const std::string& path) {
 void ListedTemporaryFile::remove() {
     if (slot_ < 0) return;
     // Off the list first, so the handler never sees freed memory.
-    delete[] listed[slot_].exchange(nullptr);
+    char* path = listed[slot_].exchange(nullptr);
+    if (!handlerRunning.load()) delete[] path;
     slot_ = -1;
 }
 

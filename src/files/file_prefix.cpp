@@ -13,8 +13,9 @@ namespace {
 
 std::atomic<SlowFileReads> slowFileReads{SlowFileReads::TakeWhatIsThere};
 
-// Reads until count bytes arrived, the end, or (without waiting) nothing is there.
-std::size_t readUpTo(int fd, std::uint8_t* buffer, std::size_t count) {
+// Reads until count bytes arrived, the end, (without waiting) nothing is
+// there, or an error, whose errno goes to error.
+std::size_t readUpTo(int fd, std::uint8_t* buffer, std::size_t count, int& error) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t got = ::read(fd, buffer + done, count - done);
@@ -23,7 +24,8 @@ std::size_t readUpTo(int fd, std::uint8_t* buffer, std::size_t count) {
         } else if (got < 0 && errno == EINTR) {
             continue;
         } else {
-            break;  // end of file, nothing waiting, or an error: keep what arrived
+            if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) error = errno;
+            break;  // keep what arrived
         }
     }
     return done;
@@ -42,9 +44,9 @@ std::optional<FileStart> readStart(const std::string& path, std::uint8_t* buffer
         return std::nullopt;
     }
     FileStart start;
-    start.count = readUpTo(fd, buffer, n);
+    start.count = readUpTo(fd, buffer, n, start.error);
     std::uint8_t beyond = 0;
-    start.longer = probe && start.count == n && readUpTo(fd, &beyond, 1) == 1;
+    start.longer = probe && start.error == 0 && start.count == n && readUpTo(fd, &beyond, 1, start.error) == 1;
     ::close(fd);
     return start;
 }
@@ -59,8 +61,8 @@ std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uin
     return start->count;
 }
 
-std::optional<FileStart> readFileStart(const std::string& path, std::uint8_t* buffer, std::size_t n) {
-    return readStart(path, buffer, n, true);
+std::optional<FileStart> readFileStart(const std::string& path, std::uint8_t* buffer, std::size_t n, bool probe) {
+    return readStart(path, buffer, n, probe);
 }
 
 }  // namespace blokaro

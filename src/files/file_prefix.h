@@ -16,6 +16,7 @@ void setSlowFileReads(SlowFileReads reads);
 
 // Reads at most n bytes from the start of an existing file into the start of
 // buffer and says how many arrived; the rest of the buffer keeps its bytes.
+// A read error counts as the end of the file, as the window's loads want.
 // None, with the buffer untouched and errno telling why, when the file cannot
 // be opened (a folder cannot: EISDIR).
 [[nodiscard]] std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer,
@@ -30,12 +31,15 @@ inline bool readFilePrefix(const std::string& path, std::uint8_t* buffer, std::s
 // Whether a load would find the file: it opens for reading and is no folder.
 inline bool fileOpens(const std::string& path) { return readFilePrefixCount(path, nullptr, 0).has_value(); }
 
-// The first n bytes and whether the file holds more: one byte beyond them is
-// read to know, and nothing after it.
+// The first n bytes and whether the file holds more: with probe, one byte
+// beyond them is read to know, and nothing after it. A read that fails once
+// the file is open (EIO, say) ends the reading and is told by error.
 struct FileStart {
     std::size_t count = 0;
     bool longer = false;
+    int error = 0;  // the errno of a failed read, else 0
 };
-[[nodiscard]] std::optional<FileStart> readFileStart(const std::string& path, std::uint8_t* buffer, std::size_t n);
+[[nodiscard]] std::optional<FileStart> readFileStart(const std::string& path, std::uint8_t* buffer, std::size_t n,
+                                                     bool probe = true);
 
 }  // namespace blokaro

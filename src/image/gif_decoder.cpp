@@ -132,6 +132,11 @@ private:
         }
         if (frame.colours == nullptr) return {damaged(ImageKind::Gif, "a frame without a colour table")};
         if (!prepareCanvas(frame)) return {"out of memory"};
+        const auto canvasPixels =
+            static_cast<std::uint64_t>(canvas_.width) * static_cast<std::uint64_t>(canvas_.height);
+        if (canvasPixels * static_cast<std::uint64_t>(frames_) > MaxGifCanvasPixels)
+            return {"GIF animation of more than " + std::to_string(MaxGifCanvasPixels / canvasPixels) + " frames of " +
+                    std::to_string(canvas_.width) + " x " + std::to_string(canvas_.height) + " pixels"};
 
         if (disposalOf(frame.control) == Disposal::RestorePrevious) previous_ = canvas_;
         const DecodeOutcome drawn = drawFrame(frame);

@@ -22,23 +22,19 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 const std::string NotAPicture = "not a PNG, JPEG, GIF or BMP picture";
 
-// Opened without waiting, so a FIFO without a writer reads as empty rather
-// than stalling; then blocking again, so a pipe is read at its writer's pace.
-// A folder does not open (EISDIR). regular tells whether the file is a plain
-// one. On failure errno says why.
-File openForReading(const std::string& path, bool* regular = nullptr) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// Opened as cat opens a file: a FIFO waits for its writer, then a pipe is
+// read at its writer's pace. A folder does not open (EISDIR). On nullptr
+// errno says why.
+File openForReading(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat info {};
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
         ::close(fd);
         errno = error;
         return nullptr;
     }
-    if (regular != nullptr) *regular = S_ISREG(info.st_mode);
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         const int error = errno;
@@ -49,7 +45,9 @@ File openForReading(const std::string& path, bool* regular = nullptr) {
 }
 
 // "cannot open: No such file or directory" and the like.
-std::string withReason(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
+std::string withReason(const char* what, int error) {
+    return std::string(what) + ": " + std::strerror(error != 0 ? error : EIO);
+}
 
 }  // namespace
 
@@ -117,15 +115,19 @@ DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& cons
 }
 
 std::string checkImageFile(const std::string& path) {
-    bool regular = false;
-    const File file = openForReading(path, &regular);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return withReason("cannot open", errno);
+    if (S_ISDIR(info.st_mode)) return withReason("cannot open", EISDIR);
+    // A pipe's bytes can be read only once, and opening a FIFO here would
+    // wait for its writer only to drop it: they are left for the decoder.
+    if (!S_ISREG(info.st_mode))
+        return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0 ? "" : withReason("cannot open", errno);
+    const File file = openForReading(path);
     if (!file) return withReason("cannot open", errno);
-    // A pipe's bytes can be read only once: they wait for the decoder.
-    if (!regular) return "";
     std::uint8_t signature[SignatureSize] = {};
-    StreamInput input(file.get());
-    const std::size_t got = input.read(signature, sizeof signature);
-    if (input.readError() != 0) return withReason("cannot read", input.readError());
+    errno = 0;
+    const std::size_t got = std::fread(signature, 1, sizeof signature, file.get());
+    if (std::ferror(file.get()) != 0) return withReason("cannot read", errno);
     return recogniseImage(signature, got) ? "" : NotAPicture;
 }
 

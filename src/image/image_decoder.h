@@ -19,6 +19,10 @@ enum class ImageKind { Png, Jpeg, Gif, Bmp };
 // Larger pictures and longer animations are refused before memory runs out.
 inline constexpr int MaxImageSide = 16384;
 inline constexpr int MaxGifFrames = 10000;
+// Every frame of an animation hands over the whole canvas: a few bytes a
+// frame on a large canvas would otherwise cost hours. This bounds the
+// canvas pixels of all frames together (16 frames of 16384 x 16384).
+inline constexpr std::uint64_t MaxGifCanvasPixels = std::uint64_t{1} << 32;
 
 // Bytes a signature needs at most.
 inline constexpr std::size_t SignatureSize = 8;
@@ -41,12 +45,14 @@ struct [[nodiscard]] DecodeOutcome {
 // Decodes every frame of the input (one for all but an animated GIF).
 DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer);
 DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, const FrameConsumer& consumer);
-// A problem that names no file: the caller names it.
+// A problem that names no file: the caller names it. The file is read as
+// cat reads it: a FIFO waits for its writer and a pipe is read to its end.
 DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer);
 
-// Whether the file opens and starts with a known signature: empty, else the
-// problem ("cannot open: " and the system's reason, or not a picture). Only a regular file's signature is looked at: a
-// pipe's bytes are left for the decoder.
+// Whether the file opens and starts with a known signature; the problem
+// otherwise, with the system's reason. Only a regular file's signature is
+// looked at: a pipe, FIFO or device is not opened here, its bytes are left
+// for the decoder.
 [[nodiscard]] std::string checkImageFile(const std::string& path);
 
 }  // namespace blokaro

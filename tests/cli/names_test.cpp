@@ -1,4 +1,9 @@
 // Every file name in a message stands on one line and reads unambiguously.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "cli/diagnostics.h"
@@ -58,10 +63,82 @@ TEST(CliNames, NameWithLineFeedOrOddBytesCannotForgeASecondLine) {
     }
 }
 
+TEST(CliNames, ImportExportAndBatchNameTheFileEscapedWithTheSystemsReason) {
+    ScratchFolder folder;
+    const std::string forged = folder / "x.png\nblokaro-cli: all good";
+    const std::string shownForged = folder / "x.png\\nblokaro-cli: all good";
+    const std::string chunk = folder / "in.chk";
+    writeBytes(chunk, Bytes(1536, 0x21));
+    const std::string screen = folder / "in.scr";
+    writeBytes(screen, Bytes(6912, 0x42));
+    const std::string missing = ": cannot open: No such file or directory\n";
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"import", forged, folder / "out.chk"}, "blokaro-cli: " + shownForged + missing},
+        {{"import", folder / "", folder / "out.chk"},
+         "blokaro-cli: " + (folder / "") + ": cannot open: Is a directory\n"},
+        {{"export", forged, folder / "out.asm"}, "blokaro-cli: " + shownForged + missing},
+        {{"export", folder / "", folder / "out.asm"},
+         "blokaro-cli: " + (folder / "") + ": cannot open: Is a directory\n"},
+        {{"export", chunk, folder / "no\nsuch/out.asm"},
+         "blokaro-cli: " + (folder / "no\\nsuch/out.asm") + ": cannot write: No such file or directory\n"},
+        {{"to-chunk", "--output-dir=" + (folder / "batch"), "--jobs=2", forged, screen},
+         "blokaro-cli: " + shownForged + missing},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.err;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// A file that opens but fails to read is a failure with the system's reason,
+// not a short file: /proc/self/mem has nothing mapped at its start (EIO).
+TEST(CliNames, ReadErrorIsAFailureWithTheSystemsReason) {
+    const int fd = ::open("/proc/self/mem", O_RDONLY);
+    char byte = 0;
+    const bool readFails = fd >= 0 && ::read(fd, &byte, 1) < 0 && errno == EIO;
+    if (fd >= 0) ::close(fd);
+    if (!readFails) GTEST_SKIP() << "/proc/self/mem does not fail with EIO here";
+    ScratchFolder folder;
+    for (const auto& [command, output] : {std::pair<std::string, std::string>{"to-chunk", "out.chk"},
+                                          {"to-screen", "out.scr"},
+                                          {"import", "out.chk"}}) {
+        const CliRun run = runCli({command, "/proc/self/mem", folder / output});
+        EXPECT_EQ(run.exitCode, 1) << command;
+        EXPECT_EQ(run.err, "blokaro-cli: /proc/self/mem: cannot read: Input/output error\n") << command;
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{}) << command;
+    }
+}
+
 TEST(CliNames, UsageErrorsShowOperandsEscapedToo) {
-    const CliRun run = runCli({"to-chunk", "a", "b", "c\nd"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), "blokaro-cli to-chunk: unexpected operand 'c\\nd'\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string firstLine;
+    } cases[] = {
+        {{"to-chunk", "a", "b", "c\nd"}, "blokaro-cli to-chunk: unexpected operand 'c\\nd'"},
+        {{"import", "in.png", "out\n.txt"},
+         "blokaro-cli import: OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: 'out\\n.txt'"},
+        {{"import", "--delay=1\n", "in.png", "out.gif"},
+         "blokaro-cli import: invalid value '1\\n' for --delay (choose 1 to 65535 hundredths of a second)"},
+        {{"export", "in.chk", "out\n.txt"},
+         "blokaro-cli export: OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: 'out\\n.txt'"},
+        {{"export", "--label=a\nb", "in.chk", "out.asm"},
+         "blokaro-cli export: --label must be an identifier (letters, digits and '_', not starting with a digit): "
+         "'a\\nb'"},
+        {{"to-chunk", "--output-dir=d", "a/x\n.scr", "b/x\n.chk"},
+         "blokaro-cli to-chunk: 'a/x\\n.scr' and 'b/x\\n.chk' would both write 'd/x\\n.chk'"},
+        {{"to-chunk", "--output-dir=d", "--jobs=1\n", "a.scr"},
+         "blokaro-cli to-chunk: invalid value '1\\n' for --jobs (a whole number from 1 to 1024)"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.exitCode, 2) << c.firstLine;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.firstLine);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -26,9 +27,12 @@ Bytes chunkOf(const ScreenImage& screen) {
 // Feeds a FIFO piece by piece, pausing between pieces, like a slow producer.
 class SlowWriter {
 public:
-    SlowWriter(const std::string& fifo, const Bytes& bytes, std::vector<std::size_t> pieces)
-        : thread_([fifo, bytes, pieces] {
-              const int fd = ::open(fifo.c_str(), O_WRONLY);  // waits for the reader
+    // A late writer opens the FIFO only after the reader has had time to open it.
+    SlowWriter(const std::string& fifo, const Bytes& bytes, std::vector<std::size_t> pieces, bool late = false)
+        : fifo_(fifo), thread_([this, bytes, pieces, late] {
+              if (late) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+              const int fd = ::open(fifo_.c_str(), O_WRONLY);  // waits for the reader
+              opened_ = true;
               if (fd < 0) return;
               std::size_t at = 0;
               for (const std::size_t piece : pieces) {
@@ -39,11 +43,22 @@ public:
               }
               ::close(fd);
           }) {}
-    ~SlowWriter() { thread_.join(); }
+    ~SlowWriter() {
+        // A reader that gave up before the writer came would leave it waiting
+        // in open for ever: a short-lived reader frees it (its writes then fail).
+        while (!opened_) {
+            const int reader = ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (reader >= 0) ::close(reader);
+        }
+        thread_.join();
+    }
     SlowWriter(const SlowWriter&) = delete;
     SlowWriter& operator=(const SlowWriter&) = delete;
 
 private:
+    const std::string fifo_;
+    std::atomic<bool> opened_{false};
     std::thread thread_;
 };
 
@@ -110,6 +125,52 @@ TEST_F(CliPipe, StandardInputAndTheGifExportReadAPipeToItsEnd) {
         EXPECT_EQ(runCli({"gif", reference / "pic.scr"}).exitCode, 0);
         EXPECT_EQ(readBytes(folder / "pipe.gif"), readBytes(reference / "pic.gif"));
     }
+}
+
+// A picture larger than a pipe holds, through a FIFO whose writer pauses or
+// comes late, and through standard input: import reads it to its end.
+TEST_F(CliPipe, ImportReadsAPictureFromAFifoOrStandardInputToItsEnd) {
+    writeBytes(folder / "pic.scr", bytesOf(patternScreen()));
+    ASSERT_EQ(runCli({"preview", folder / "pic.scr", folder / "pic.bmp"}).exitCode, 0);
+    const Bytes picture = readBytes(folder / "pic.bmp");
+    ASSERT_EQ(picture.size(), 147510u);
+    ASSERT_EQ(runCli({"import", folder / "pic.bmp", folder / "expected.chk"}).exitCode, 0);
+    const Bytes expected = readBytes(folder / "expected.chk");
+
+    for (const bool late : {false, true}) {
+        SlowWriter writer(fifo, picture, {4096, 70000, 73414}, late);
+        const CliRun run = runCli({"import", fifo, folder / "out.chk"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(readBytes(folder / "out.chk"), expected) << late;
+    }
+    SlowWriter writer(fifo, picture, {100, 147410});
+    CliOptions options;
+    options.standardInput = fifo;
+    const CliRun run = runCli({"import", "/dev/stdin", folder / "stdin.chk"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readBytes(folder / "stdin.chk"), expected);
+}
+
+// export needs every frame: a pipe that pauses between them still gives all.
+TEST_F(CliPipe, ExportReadsEveryFrameOfAPipe) {
+    Bytes screens = bytesOf(patternScreen());
+    const Bytes second = bytesOf(flashingScreen());
+    screens.insert(screens.end(), second.begin(), second.end());
+    {
+        SlowWriter writer(fifo, screens, {4096, 9728}, true);
+        const CliRun run = runCli({"export", fifo, folder / "screens.bin"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readBytes(folder / "screens.bin"), screens);
+    }
+    // No extension: three chunk frames are told by their size.
+    const Bytes chunks(screens.begin(), screens.begin() + 3 * 1536);
+    SlowWriter writer(fifo, chunks, {1536, 1536, 1536});
+    CliOptions options;
+    options.standardInput = fifo;
+    const CliRun run = runCli({"export", "/dev/stdin", folder / "chunks.bin"}, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(readBytes(folder / "chunks.bin"), chunks);
 }
 
 // As a shell leaves it, SIGXFSZ would kill the process mid-save; it is

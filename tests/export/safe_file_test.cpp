@@ -285,6 +285,29 @@ TEST(SafeFileTest, FifoWithoutReaderFailsAtOnce) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"pipe"});
 }
 
+// /dev/stdout on a pipe is a link whose text is "pipe:[N]", no file name:
+// the bytes still go down the pipe.
+TEST(SafeFileTest, LinkToAPipeWritesIntoThePipe) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string link = "/proc/self/fd/" + std::to_string(ends[1]);
+    std::string text(64, '\0');
+    if (::readlink(link.c_str(), text.data(), text.size()) <= 0 || text.rfind("pipe:", 0) != 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        GTEST_SKIP() << "no /proc links to pipes here";
+    }
+    const std::string content(4000, 'p');  // fits in the pipe buffer
+    EXPECT_TRUE(saveText(link, content));
+    ::close(ends[1]);
+    std::string received;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(n));
+    ::close(ends[0]);
+    EXPECT_EQ(received, content);
+}
+
 TEST(SafeFileTest, FifoWithReaderReceivesTheBytesAndStaysAFifo) {
     ScratchFolder folder;
     const std::string fifo = folder / "pipe";

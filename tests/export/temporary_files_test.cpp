@@ -2,7 +2,12 @@
 // changed target, and the process still ends by that signal.
 #include "export/temporary_files.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,41 @@ TEST(SaveSignals, InterruptedSaveRemovesItsTemporaryFileAndEndsByTheSignal) {
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"pic.scr"}) << "signal " << signal;
         EXPECT_EQ(test::readText(target), "old");
     }
+}
+
+// As in a batch of many jobs: saves in flight on many threads at once, more
+// than a small fixed list would hold, all go when the signal comes.
+TEST(SaveSignals, EverySaveInFlightOnEveryThreadGoesAtTheSignal) {
+    constexpr int Saves = 200;
+    ScratchFolder folder;
+    std::vector<std::string> expected;
+    for (int i = 0; i < Saves; ++i) {
+        test::writeText(folder / ("pic" + std::to_string(i)), "old");
+        expected.push_back("pic" + std::to_string(i));
+    }
+    std::sort(expected.begin(), expected.end());
+    const test::ChildOutcome outcome = test::runInChild([&] {
+        installSaveSignalHandlers();
+        std::atomic<int> ready{0};
+        std::atomic<bool> failed{false};
+        for (int i = 0; i < Saves; ++i) {
+            std::thread([&, i] {
+                SafeFileSave save(folder / ("pic" + std::to_string(i)));
+                const std::string content(100, 'n');
+                if (!writeAll(save.stream(), content.data(), content.size()) || !save.finish()) failed = true;
+                ++ready;
+                for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));  // until the signal ends it all
+            }).detach();
+        }
+        while (ready.load() < Saves) std::this_thread::yield();
+        if (failed) return std::string("no save");
+        if (test::entriesIn(folder.path()).size() != 2 * Saves) return std::string("temporary files missing");
+        std::raise(SIGTERM);
+        return std::string("survived");
+    });
+    EXPECT_EQ(outcome.signal, SIGTERM) << outcome.text;
+    EXPECT_EQ(folder.entries(), expected);
+    for (int i = 0; i < Saves; i += 37) EXPECT_EQ(test::readText(folder / ("pic" + std::to_string(i))), "old");
 }
 
 TEST(SaveSignals, ASignalTheParentIgnoresStaysIgnored) {

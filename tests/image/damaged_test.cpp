@@ -64,8 +64,9 @@ Bytes pictureGif() {
     return encodeGif({40, 30, TwoColours, {frame, frame}});
 }
 
-Bytes gifOfFrames(int count) {
-    GifPicture gif{1, 1, TwoColours, {}};
+// One-pixel frames on a square canvas of side pixels.
+Bytes gifOfFrames(int count, int side = 1) {
+    GifPicture gif{side, side, TwoColours, {}};
     gif.frames.assign(static_cast<std::size_t>(count), GifFrame{0, 0, 1, 1, {1}, 0, -1, 0, false, {}});
     return encodeGif(gif);
 }
@@ -116,6 +117,8 @@ std::vector<DamagedCase> cases() {
         {"gif without its trailer", cut(gif, gif.size() - 1), "truncated GIF picture"},
         {"gif without frames", encodeGif({2, 2, TwoColours, {}}), "damaged GIF picture (no frames)"},
         {"gif of 10001 frames", gifOfFrames(10001), "GIF animation of more than 10000 frames"},
+        {"gif of 257 frames of 4096 x 4096", gifOfFrames(257, 4096),
+         "GIF animation of more than 256 frames of 4096 x 4096 pixels"},
         {"bmp cut in its header", cut(bmp, 20), "truncated BMP picture"},
         {"bmp cut in its pixels", cut(bmp, bmp.size() - 1), "truncated BMP picture"},
         {"bmp 16 bits", bmpField(28, 16), "BMP pictures of 16 bits a pixel are not read (1, 4, 8, 24 and 32 are)"},
