@@ -20,7 +20,7 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-const std::string NotAPicture = "not a PNG, JPEG, GIF or BMP picture";
+constexpr const char* NotAPicture = "not a PNG, JPEG, GIF or BMP picture";
 
 // Opened as cat opens a file: a FIFO waits for its writer, then a pipe is
 // read at its writer's pace. A folder does not open (EISDIR). On nullptr
@@ -79,7 +79,8 @@ DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer) {
     std::uint8_t signature[SignatureSize] = {};
     const std::size_t got = input.read(signature, sizeof signature);
     const auto kind = recogniseImage(signature, got);
-    if (!kind) return {input.readError() != 0 ? withReason("cannot read", input.readError()) : NotAPicture};
+    if (!kind)
+        return {input.readError() != 0 ? withReason("cannot read", input.readError()) : std::string(NotAPicture)};
     PrefixedInput whole(signature, got, input);
     try {
         switch (*kind) {
