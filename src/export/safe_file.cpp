@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -77,6 +80,31 @@ int openInPlace(const std::string& target) {
     return fd;
 }
 
+// The descriptor of this process that a name stands for: /dev/stdout,
+// /dev/fd/N, /proc/self/fd/N, or a link that leads to one of them. Opening
+// such a name would reopen the file behind the descriptor, and replacing it
+// would swap the file out from under a shell's ">>"; writing through the
+// descriptor itself keeps its offset and append mode, as cat does.
+std::optional<int> ownDescriptorNamed(std::string path) {
+    const std::string prefixes[] = {"/dev/fd/", "/proc/self/fd/", "/proc/" + std::to_string(::getpid()) + "/fd/"};
+    constexpr int MaxLinks = 8;
+    for (int link = 0; link <= MaxLinks; ++link) {
+        for (const std::string& prefix : prefixes) {
+            if (!path.starts_with(prefix) || path.size() == prefix.size()) continue;
+            int descriptor = -1;
+            const char* digits = path.data() + prefix.size();
+            const char* end = path.data() + path.size();
+            const auto [stop, problem] = std::from_chars(digits, end, descriptor);
+            if (problem == std::errc{} && stop == end && descriptor >= 0) return descriptor;
+        }
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) return std::nullopt;
+        path = next.is_absolute() ? next.string() : (std::filesystem::path(path).parent_path() / next).string();
+    }
+    return std::nullopt;
+}
+
 // Only root may give a file away; anyone else's replacement stays their own.
 void keepOwnerWhereAllowed(int fd, const struct stat& existing) {
     if (existing.st_uid == ::geteuid() && existing.st_gid == ::getegid()) return;
@@ -136,6 +164,11 @@ bool SafeFileSave::openTarget(const std::string& target) {
         fail(error);
         return false;
     };
+    if (const auto descriptor = ownDescriptorNamed(target)) {
+        target_ = target;
+        fd_ = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 0);
+        return fd_ >= 0 || failed(lastError());
+    }
     // A link that ends at a pipe or device, as /dev/stdout does on a pipe,
     // may be one whose text names no file ("pipe:[123]"): the kernel follows it.
     struct stat followed {};

@@ -308,6 +308,27 @@ TEST(SafeFileTest, LinkToAPipeWritesIntoThePipe) {
     EXPECT_EQ(received, content);
 }
 
+// "blokaro-cli to-chunk pic.scr /dev/stdout >> all.chk": the bytes go where
+// the descriptor points, after what is there, and the file stays the same file.
+TEST(SafeFileTest, NameOfAnOpenDescriptorWritesThroughIt) {
+    ScratchFolder folder;
+    const std::string file = folder / "all.chk";
+    writeText(file, "old ");
+    for (const std::string& prefix : {std::string("/proc/self/fd/"), std::string("/dev/fd/")}) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat before {};
+        ASSERT_EQ(::fstat(fd, &before), 0);
+        EXPECT_TRUE(saveText(prefix + std::to_string(fd), prefix + " "));
+        struct stat after {};
+        ASSERT_EQ(::stat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written";
+        ::close(fd);
+    }
+    EXPECT_EQ(readText(file), "old /proc/self/fd/ /dev/fd/ ");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"all.chk"});
+}
+
 TEST(SafeFileTest, FifoWithReaderReceivesTheBytesAndStaysAFifo) {
     ScratchFolder folder;
     const std::string fifo = folder / "pipe";
