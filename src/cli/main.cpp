@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
     blokaro::installSaveSignalHandlers();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = blokaro::cli::runCli(arguments, std::cout, std::cerr);
-    std::cout.flush();
+    // Help or version text that did not reach its reader is a failure too.
+    if (!std::cout.flush()) {
+        std::cerr << "blokaro-cli: cannot write to standard output\n";
+        return status == 0 ? 1 : status;
+    }
     return status;
 }

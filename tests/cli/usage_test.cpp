@@ -1,5 +1,9 @@
 // Help, version and usage errors: exit status 2 and nothing written.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "cli_runner.h"
 #include "fixtures.h"
@@ -47,6 +51,16 @@ TEST(CliHelp, VersionIsTheProjectVersion) {
     const CliRun run = runCli({"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, std::string("blokaro-cli ") + BLOKARO_VERSION + "\n");
+}
+
+// A full disk under standard output: the text is lost, so the run failed.
+TEST(CliHelp, HelpOrVersionThatCannotBeWrittenFails) {
+    for (const char* option : {"--help", "--version"}) {
+        const std::string command = std::string(BLOKARO_CLI_PATH) + " " + option + " >/dev/full 2>/dev/null";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << option;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << option;
+    }
 }
 
 struct UsageCase {
