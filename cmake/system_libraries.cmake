@@ -9,6 +9,12 @@ find_library(PNG_STATIC_LIBRARY NAMES libpng16.a libpng.a)
 find_library(JPEG_STATIC_LIBRARY NAMES libjpeg.a)
 find_library(ZLIB_STATIC_LIBRARY NAMES libz.a)
 find_library(GIF_STATIC_LIBRARY NAMES libgif.a)
+foreach(archive PNG_STATIC_LIBRARY JPEG_STATIC_LIBRARY ZLIB_STATIC_LIBRARY GIF_STATIC_LIBRARY)
+  if(NOT ${archive})
+    message(FATAL_ERROR "${archive} not found: blokaro-cli links the .a archives that Debian's "
+                        "libpng-dev, libjpeg-dev, zlib1g-dev and libgif-dev ship (scripts/install-deps build)")
+  endif()
+endforeach()
 
 set(blokaro_link_static "$<BOOL:$<TARGET_PROPERTY:BLOKARO_STATIC_LINK>>")
 set(BLOKARO_PNG_LINK "$<IF:${blokaro_link_static},${PNG_STATIC_LIBRARY},PNG::PNG>")
