@@ -1,9 +1,9 @@
 // export: chunk or screen frames as assembler source, C or raw binary.
-#include <cerrno>
 #include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/picture_files.h"
 #include "codedata/data_layouts.h"
 #include "codedata/data_names.h"
 #include "codedata/data_writers.h"
@@ -37,15 +37,8 @@ std::optional<DataOutput> outputFor(const std::string& output) { return dataOutp
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes(size ? static_cast<std::size_t>(*size) : MaxInputBytes + 1);
-    const auto start = readFileStart(path, bytes.data(), bytes.size(), false);
-    if (!start) {
-        diagnostics.failWithError(path, CannotOpen, errno);
-        return std::nullopt;
-    }
-    if (start->error != 0) {
-        diagnostics.failWithError(path, CannotRead, start->error);
-        return std::nullopt;
-    }
+    const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics, false);
+    if (!start) return std::nullopt;
     const std::size_t count = start->count;
     if (count > MaxInputBytes) {
         diagnostics.fail(path, "more than the " + std::to_string(MaxInputBytes) + " bytes that export reads");

@@ -25,15 +25,8 @@ template <typename Picture>
 std::optional<Picture> loadPrefix(const std::string& path, Picture picture, const char* pictureName,
                                   Diagnostics& diagnostics) {
     // A pipe or device is read to its end, or to one byte past what is used.
-    const auto start = readFileStart(path, picture.data(), picture.size());
-    if (!start) {
-        diagnostics.failWithError(path, CannotOpen, errno);
-        return std::nullopt;
-    }
-    if (start->error != 0) {
-        diagnostics.failWithError(path, CannotRead, start->error);
-        return std::nullopt;
-    }
+    const auto start = readInputStart(path, picture.data(), picture.size(), diagnostics);
+    if (!start) return std::nullopt;
     if (start->count < picture.size()) {
         diagnostics.warn(path, std::to_string(start->count) + " bytes, not " + std::to_string(picture.size()) +
                                    "; the rest of the " + pictureName + " keeps its start-up content");
@@ -44,6 +37,20 @@ std::optional<Picture> loadPrefix(const std::string& path, Picture picture, cons
 }
 
 }  // namespace
+
+std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* buffer, std::size_t n,
+                                        Diagnostics& diagnostics, bool probe) {
+    const auto start = readFileStart(path, buffer, n, probe);
+    if (!start) {
+        diagnostics.failWithError(path, CannotOpen, errno);
+        return std::nullopt;
+    }
+    if (start->error != 0) {
+        diagnostics.failWithError(path, CannotRead, start->error);
+        return std::nullopt;
+    }
+    return start;
+}
 
 void warnAboutLongFile(const std::string& path, std::size_t expected, const char* pictureName,
                        Diagnostics& diagnostics) {

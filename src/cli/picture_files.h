@@ -34,6 +34,11 @@ namespace blokaro::cli {
 // "not a screen or chunk picture" and returns nothing for neither.
 [[nodiscard]] std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics);
 
+// readFileStart with its failures reported: "cannot open" or "cannot read"
+// and the system's reason. Nothing after a failure.
+[[nodiscard]] std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* buffer, std::size_t n,
+                                                      Diagnostics& diagnostics, bool probe = true);
+
 // Warns about a file that is longer than the format, or not a regular file:
 // either is still read by its first bytes. A short file is for the caller.
 void warnAboutLongFile(const std::string& path, std::size_t expected, const char* pictureName,

@@ -29,6 +29,11 @@ inline CliOptions inFolder(std::string folder) {
     options.workingFolder = std::move(folder);
     return options;
 }
+inline CliOptions withStandardInput(std::string file) {
+    CliOptions options;
+    options.standardInput = std::move(file);
+    return options;
+}
 inline CliOptions withFileSizeLimit(unsigned long bytes) {
     CliOptions options;
     options.fileSizeLimit = bytes;

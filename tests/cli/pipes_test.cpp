@@ -108,9 +108,7 @@ TEST_F(CliPipe, StandardInputAndTheGifExportReadAPipeToItsEnd) {
     const Bytes screen = bytesOf(flashingScreen());
     {
         SlowWriter writer(fifo, screen, {4096, 2816});
-        CliOptions options;
-        options.standardInput = fifo;
-        const CliRun run = runCli({"to-chunk", "/dev/stdin", folder / "out.chk"}, options);
+        const CliRun run = runCli({"to-chunk", "/dev/stdin", folder / "out.chk"}, withStandardInput(fifo));
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(readBytes(folder / "out.chk"), chunkOf(flashingScreen()));
     }
@@ -145,9 +143,7 @@ TEST_F(CliPipe, ImportReadsAPictureFromAFifoOrStandardInputToItsEnd) {
         EXPECT_EQ(readBytes(folder / "out.chk"), expected) << late;
     }
     SlowWriter writer(fifo, picture, {100, 147410});
-    CliOptions options;
-    options.standardInput = fifo;
-    const CliRun run = runCli({"import", "/dev/stdin", folder / "stdin.chk"}, options);
+    const CliRun run = runCli({"import", "/dev/stdin", folder / "stdin.chk"}, withStandardInput(fifo));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "stdin.chk"), expected);
 }
@@ -166,9 +162,7 @@ TEST_F(CliPipe, ExportReadsEveryFrameOfAPipe) {
     // No extension: three chunk frames are told by their size.
     const Bytes chunks(screens.begin(), screens.begin() + 3 * 1536);
     SlowWriter writer(fifo, chunks, {1536, 1536, 1536});
-    CliOptions options;
-    options.standardInput = fifo;
-    const CliRun run = runCli({"export", "/dev/stdin", folder / "chunks.bin"}, options);
+    const CliRun run = runCli({"export", "/dev/stdin", folder / "chunks.bin"}, withStandardInput(fifo));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "chunks.bin"), chunks);
 }
