@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -87,7 +88,8 @@ void levelChoicePerFrame(benchmark::State& state) {
     const auto dither = state.range(0) != 0 ? Dither::Diffuse : Dither::None;
     PictureToChunk converter({dither, false, Fit::Contain});
     ChunkImage chunk{};
-    std::vector<std::uint8_t> copy(frame.pixels.size());
+    std::vector<std::uint8_t> copyArea(frame.pixels.size() + 4096);
+    std::uint8_t* copy = samePageOffset(copyArea, frame.pixels.data());
     RatioTimer timer;
     for (auto _ : state) {
         timer.timeCandidate([&] {
@@ -95,8 +97,8 @@ void levelChoicePerFrame(benchmark::State& state) {
             benchmark::DoNotOptimize(chunk.data());
         });
         timer.timeBaseline([&] {
-            std::memcpy(copy.data(), frame.pixels.data(), copy.size());
-            benchmark::DoNotOptimize(copy.data());
+            std::memcpy(copy, frame.pixels.data(), frame.pixels.size());
+            benchmark::DoNotOptimize(copy);
         });
     }
     timer.report(state, "levels", "memcpyOfFrame");

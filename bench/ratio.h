@@ -6,10 +6,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace blokaro::bench {
+
+// A copy baseline's destination: bytes of area (4096 more than the copy
+// needs) that start at the same offset within a page as source. glibc's
+// memcpy on some AMD processors (rep movsb) is over ten times slower when the
+// destination lies a few bytes past the source modulo 4096, and that would
+// flatter a ratio by chance of the heap's layout.
+inline std::uint8_t* samePageOffset(std::vector<std::uint8_t>& area, const void* source) {
+    const auto pageOffset = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 4096; };
+    return area.data() + (pageOffset(source) + 4096 - pageOffset(area.data())) % 4096;
+}
 
 class RatioTimer {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "levels/tone.h"
 
@@ -12,16 +13,62 @@ namespace {
 constexpr int TargetWidth = 256;
 constexpr int TargetHeight = 192;
 
+// The alpha bytes of two pixels read as one 64-bit word.
+constexpr std::uint64_t AlphaBytes = 0xFF000000FF000000;
+
+// Y of an opaque pixel read as a little-endian word: red in the low byte.
+// Alpha 255 scales by exactly 1, so this is luminanceOf to the last bit.
+inline double opaqueLuminance(std::uint64_t pixel, const ToneTables& t) {
+    return t.red[pixel & 0xFF] + t.green[pixel >> 8 & 0xFF] + t.blue[pixel >> 16 & 0xFF];
+}
+
+// Whether every pixel of a band of rows is opaque: the alpha bytes of all
+// its words together, eight pixels a step.
+bool opaqueBand(const std::uint8_t* band, std::size_t bytes) {
+    std::uint64_t alpha[4] = {AlphaBytes, AlphaBytes, AlphaBytes, AlphaBytes};
+    for (std::size_t i = 0; i < bytes; i += 32)
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, band + i + 8 * k, 8);
+            alpha[k] &= word;
+        }
+    return (alpha[0] & alpha[1] & alpha[2] & alpha[3]) == AlphaBytes;
+}
+
+// Sums one band of four opaque pixel rows into its 64 cells, two pixels to a
+// load; the sums are those of luminanceOf, added in the same order.
+void sumOpaqueBand(const std::uint8_t* band, std::size_t rowBytes, const ToneTables& t, double* cellRow) {
+    for (int y = 0; y < 4; ++y) {
+        const std::uint8_t* pixel = band + static_cast<std::size_t>(y) * rowBytes;
+        for (int cx = 0; cx < CellColumns; ++cx, pixel += 16) {
+            std::uint64_t left, right;
+            std::memcpy(&left, pixel, 8);
+            std::memcpy(&right, pixel + 8, 8);
+            cellRow[cx] += opaqueLuminance(left, t) + opaqueLuminance(left >> 32, t) + opaqueLuminance(right, t) +
+                           opaqueLuminance(right >> 32, t);
+        }
+    }
+}
+
+void sumBand(const std::uint8_t* band, std::size_t rowBytes, const ToneTables& t, double* cellRow) {
+    for (int y = 0; y < 4; ++y) {
+        const std::uint8_t* pixel = band + static_cast<std::size_t>(y) * rowBytes;
+        for (int cx = 0; cx < CellColumns; ++cx, pixel += 16)
+            cellRow[cx] += luminanceOf(pixel, t) + luminanceOf(pixel + 4, t) + luminanceOf(pixel + 8, t) +
+                           luminanceOf(pixel + 12, t);
+    }
+}
+
 void measureFullSize(const RgbaImage& picture, CellBrightness& cells) {
     const ToneTables& tables = toneTables();
     cells.fill(0.0);
-    for (int y = 0; y < TargetHeight; ++y) {
-        const std::uint8_t* pixel = picture.row(y);
-        double* cellRow = &cells[static_cast<std::size_t>(y / 4) * CellColumns];
-        for (int cx = 0; cx < CellColumns; ++cx, pixel += 16) {
-            cellRow[cx] += luminanceOf(pixel, tables) + luminanceOf(pixel + 4, tables) +
-                           luminanceOf(pixel + 8, tables) + luminanceOf(pixel + 12, tables);
-        }
+    for (int cy = 0; cy < CellRows; ++cy) {
+        const std::uint8_t* band = picture.row(4 * cy);
+        double* cellRow = &cells[static_cast<std::size_t>(cy) * CellColumns];
+        if (opaqueBand(band, 4 * picture.rowBytes()))
+            sumOpaqueBand(band, picture.rowBytes(), tables, cellRow);
+        else
+            sumBand(band, picture.rowBytes(), tables, cellRow);
     }
     for (double& cell : cells) cell /= 16;
 }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace blokaro {
 
 namespace {
@@ -28,16 +32,55 @@ private:
     std::array<double, static_cast<std::size_t>(Stride) * (CellRows + 1)> error_{};
 };
 
-void diffuseCell(const CellBrightness& cells, bool invert, int x, int y, CarriedError& carried, CellLevels& levels) {
-    const double b = cells[cellIndex(x, y)];
-    const double e = (invert ? 1 - b : b) + carried.at(x, y);
-    const int level = nearestLevel(e);
-    levels[cellIndex(x, y)] = static_cast<std::uint8_t>(level);
-    const double error = e - levelCoverage(level);
-    carried.at(x + 1, y) += error * 7 / 16;
-    carried.at(x - 1, y + 1) += error * 3 / 16;
-    carried.at(x, y + 1) += error * 5 / 16;
-    carried.at(x + 1, y + 1) += error * 1 / 16;
+// The boundaries between neighbouring levels, in units of 1/32: the
+// midpoint of 0 and 2/16 is 2/32, that of (L + 1)/16 and (L + 2)/16 is
+// (2 L + 3)/32. All are whole numbers, so with w = 32 e (exact: a power of
+// two) the boundaries below w are those below the ceiling of w, and a tie
+// (w on a boundary) counts that boundary as not passed: the lower level.
+constexpr int MaxCeiling = 33;  // w beyond the last boundary, 31, gives 15
+struct CeilingTables {
+    std::array<std::uint8_t, MaxCeiling + 1> level{};
+    std::array<double, MaxCeiling + 1> coverage{};
+};
+constexpr CeilingTables ByCeiling = [] {
+    CeilingTables tables;
+    for (int ceiling = 0; ceiling <= MaxCeiling; ++ceiling) {
+        int level = ceiling > 2 ? 1 : 0;
+        for (int boundary = 5; boundary < ceiling; boundary += 2) ++level;
+        tables.level[static_cast<std::size_t>(ceiling)] = static_cast<std::uint8_t>(level);
+        tables.coverage[static_cast<std::size_t>(ceiling)] = levelCoverage(level);
+    }
+    return tables;
+}();
+
+// The ceiling of 32 e held within [0, MaxCeiling]; NaN counts as 0. Written
+// without branches (maxsd and minsd where the processor has them): in a
+// dithered picture the processor could not guess them.
+inline std::size_t ceilingOf(double e) {
+#if defined(__SSE2__)
+    const double w = _mm_cvtsd_f64(
+        _mm_min_sd(_mm_max_sd(_mm_set_sd(e * 32), _mm_setzero_pd()), _mm_set_sd(static_cast<double>(MaxCeiling))));
+#else
+    const double w = std::min(static_cast<double>(MaxCeiling), e * 32 > 0 ? e * 32 : 0.0);
+#endif
+    const int down = static_cast<int>(w);  // w >= 0: the floor
+    return static_cast<std::size_t>(down + (down < w ? 1 : 0));
+}
+
+// The shares as single factors: error x 7 / 16 and error x (7 / 16) round
+// alike, since dividing by 16 only moves the binary point (errors are never
+// so small that the result would leave the normal range).
+constexpr double Right = 7 / 16.0, BelowLeft = 3 / 16.0, Below = 5 / 16.0, BelowRight = 1 / 16.0;
+
+void diffuseCell(const CellBrightness& light, int x, int y, CarriedError& carried, CellLevels& levels) {
+    const double e = light[cellIndex(x, y)] + carried.at(x, y);
+    const std::size_t ceiling = ceilingOf(e);
+    levels[cellIndex(x, y)] = ByCeiling.level[ceiling];
+    const double error = e - ByCeiling.coverage[ceiling];
+    carried.at(x + 1, y) += error * Right;
+    carried.at(x - 1, y + 1) += error * BelowLeft;
+    carried.at(x, y + 1) += error * Below;
+    carried.at(x + 1, y + 1) += error * BelowRight;
 }
 
 // Cell (x, y) takes shares from (x - 1, y) and from (x - 1 .. x + 1, y - 1)
@@ -47,40 +90,32 @@ void diffuseCell(const CellBrightness& cells, bool invert, int x, int y, Carried
 // each left to right: the sums, and so the levels, are the same to the last
 // bit, while the processor works on a whole diagonal at once instead of
 // waiting for each cell's error before starting the next.
-void diffuse(const CellBrightness& cells, bool invert, CellLevels& levels) {
+void diffuse(const CellBrightness& light, CellLevels& levels) {
     CarriedError carried;
     const int steps = CellColumns + 2 * (CellRows - 1);
     for (int step = 0; step < steps; ++step) {
         const int top = std::max(0, (step - CellColumns + 2) / 2);  // x = step - 2y must stay below 64
         const int bottom = std::min(CellRows - 1, step / 2);
-        for (int y = top; y <= bottom; ++y) diffuseCell(cells, invert, step - 2 * y, y, carried, levels);
+        for (int y = top; y <= bottom; ++y) diffuseCell(light, step - 2 * y, y, carried, levels);
     }
 }
 
 }  // namespace
 
-// Above 1/16, level L's coverage is (L + 1)/16, so the nearest level is
-// 16 e - 1 rounded half down: the ceiling of 16 e - 1.5, at least 1. For e up
-// to 1 the product and the difference are exact in binary, so ties are found
-// exactly.
-int nearestLevel(double e) {
-    if (!(e > levelCoverage(1) / 2)) return 0;  // NaN too
-    const double t = e * 16 - 1.5;
-    if (t > 14) return 15;
-    int level = static_cast<int>(t);  // toward zero
-    if (level < t) ++level;
-    return std::max(1, level);
-}
+int nearestLevel(double e) { return ByCeiling.level[ceilingOf(e)]; }
 
 void chooseLevels(const CellBrightness& cells, Dither dither, bool invert, ChunkImage& chunk) {
+    CellBrightness inverted;
+    if (invert)
+        for (std::size_t i = 0; i < cells.size(); ++i) inverted[i] = 1 - cells[i];
+    const CellBrightness& light = invert ? inverted : cells;
     CellLevels levels;
     switch (dither) {
     case Dither::Diffuse:
-        diffuse(cells, invert, levels);
+        diffuse(light, levels);
         break;
     case Dither::None:
-        for (std::size_t i = 0; i < cells.size(); ++i)
-            levels[i] = static_cast<std::uint8_t>(nearestLevel(invert ? 1 - cells[i] : cells[i]));
+        for (std::size_t i = 0; i < light.size(); ++i) levels[i] = ByCeiling.level[ceilingOf(light[i])];
         break;
     }
     pack(levels, chunk);

@@ -225,6 +225,39 @@ TEST(Geometry, FullSizeAveragesEachFourByFourBlock) {
     }
 }
 
+// Each cell's sum of luminanceOf, four pixels of a row at a time and the rows
+// in turn, then divided by 16: the value the fast paths must give to the bit.
+double plainCellMean(const RgbaImage& picture, int cx, int cy) {
+    double sum = 0;
+    for (int y = 4 * cy; y < 4 * cy + 4; ++y) {
+        const std::uint8_t* p = picture.row(y) + 16 * cx;
+        sum += luminanceOf(p) + luminanceOf(p + 4) + luminanceOf(p + 8) + luminanceOf(p + 12);
+    }
+    return sum / 16;
+}
+
+// Opaque bands take a path without alpha; one pixel that is not opaque,
+// wherever it is in a band, sends the band back to the path with alpha.
+TEST(Geometry, FullSizeCellsAreThePlainSumsWithAndWithoutAlpha) {
+    RgbaImage picture = solidImage(256, 192, 0, 0, 0);
+    std::uint32_t seed = 99;
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        picture.pixels[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(seed >> 16);
+    }
+    picture.row(191)[4 * 255 + 3] = 0;  // the last pixel of the last band
+    picture.row(0)[3] = 128;            // the first pixel of the first band
+    for (int x = 0; x < 256; ++x) picture.row(4 * 20 + 2)[4 * x + 3] = static_cast<std::uint8_t>(x);  // a band of many
+    const CellBrightness cells = measure(picture, Fit::Contain);
+    for (int cy = 0; cy < CellRows; ++cy)
+        for (int cx = 0; cx < CellColumns; ++cx)
+            ASSERT_EQ(cell(cells, cx, cy), plainCellMean(picture, cx, cy)) << cx << "," << cy;
+    // The clear pixel darkens its cell: alpha was not ignored there.
+    RgbaImage opaque = picture;
+    opaque.row(191)[4 * 255 + 3] = 255;
+    EXPECT_LT(cell(cells, 63, 47), cell(measure(opaque, Fit::Contain), 63, 47));
+}
+
 TEST(Geometry, ChunkSizeGivesEachCellOnePixel) {
     RgbaImage picture = solidImage(64, 48, 0, 0, 0);
     setPixel(picture, 63, 47, 128);
