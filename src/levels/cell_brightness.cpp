@@ -22,11 +22,15 @@ inline double opaqueLuminance(std::uint64_t pixel, const ToneTables& t) {
     return t.red[pixel & 0xFF] + t.green[pixel >> 8 & 0xFF] + t.blue[pixel >> 16 & 0xFF];
 }
 
-// Whether every pixel of a band of rows is opaque: the alpha bytes of all
-// its words together, eight pixels a step.
-bool opaqueBand(const std::uint8_t* band, std::size_t bytes) {
+// Four rows of a full-size picture: the pixels of one row of cells.
+constexpr std::size_t BandBytes = 4 * 4 * TargetWidth;
+static_assert(BandBytes % 32 == 0);
+
+// Whether every pixel of a band is opaque: the alpha bytes of all its words
+// together, eight pixels a step.
+bool opaqueBand(const std::uint8_t* band) {
     std::uint64_t alpha[4] = {AlphaBytes, AlphaBytes, AlphaBytes, AlphaBytes};
-    for (std::size_t i = 0; i < bytes; i += 32)
+    for (std::size_t i = 0; i < BandBytes; i += 32)
         for (std::size_t k = 0; k < 4; ++k) {
             std::uint64_t word;
             std::memcpy(&word, band + i + 8 * k, 8);
@@ -65,7 +69,7 @@ void measureFullSize(const RgbaImage& picture, CellBrightness& cells) {
     for (int cy = 0; cy < CellRows; ++cy) {
         const std::uint8_t* band = picture.row(4 * cy);
         double* cellRow = &cells[static_cast<std::size_t>(cy) * CellColumns];
-        if (opaqueBand(band, 4 * picture.rowBytes()))
+        if (opaqueBand(band))
             sumOpaqueBand(band, picture.rowBytes(), tables, cellRow);
         else
             sumBand(band, picture.rowBytes(), tables, cellRow);

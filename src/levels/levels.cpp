@@ -68,8 +68,8 @@ inline std::size_t ceilingOf(double e) {
 }
 
 // The shares as single factors: error x 7 / 16 and error x (7 / 16) round
-// alike, since dividing by 16 only moves the binary point (errors are never
-// so small that the result would leave the normal range).
+// alike, since dividing by 16 only moves the binary point. (They could differ
+// only below the normal range, under 1e-307, which no picture's error nears.)
 constexpr double Right = 7 / 16.0, BelowLeft = 3 / 16.0, Below = 5 / 16.0, BelowRight = 1 / 16.0;
 
 void diffuseCell(const CellBrightness& light, int x, int y, CarriedError& carried, CellLevels& levels) {
