@@ -17,9 +17,13 @@ namespace blokaro::bench {
 // memcpy on some AMD processors (rep movsb) is over ten times slower when the
 // destination lies a few bytes past the source modulo 4096, and that would
 // flatter a ratio by chance of the heap's layout.
+inline std::uintptr_t pageOffset(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 4096; }
 inline std::uint8_t* samePageOffset(std::vector<std::uint8_t>& area, const void* source) {
-    const auto pageOffset = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 4096; };
     return area.data() + (pageOffset(source) + 4096 - pageOffset(area.data())) % 4096;
+}
+// The first page boundary in area.
+inline std::uint8_t* pageStart(std::vector<std::uint8_t>& area) {
+    return area.data() + (4096 - pageOffset(area.data())) % 4096;
 }
 
 class RatioTimer {

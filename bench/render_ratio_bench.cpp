@@ -14,23 +14,23 @@
 namespace blokaro::bench {
 namespace {
 
+// Sources and destination all start on a page boundary (see samePageOffset).
 class RotatingCopy {
 public:
-    explicit RotatingCopy(std::size_t sources)
-        : sources_(sources, std::vector<std::uint8_t>(Bytes, 1)),
-          area_(Bytes + 4096),
-          into_(samePageOffset(area_, sources_.front().data())) {}
+    explicit RotatingCopy(std::size_t sources) : areas_(sources + 1, std::vector<std::uint8_t>(Bytes + 4096, 1)) {
+        for (auto& area : areas_) starts_.push_back(pageStart(area));
+    }
     void operator()() {
-        std::memcpy(into_, sources_[next_++ % sources_.size()].data(), Bytes);
-        benchmark::DoNotOptimize(into_);
+        std::uint8_t* into = starts_.front();
+        std::memcpy(into, starts_[1 + next_++ % (starts_.size() - 1)], Bytes);
+        benchmark::DoNotOptimize(into);
         benchmark::ClobberMemory();
     }
 
 private:
     static constexpr std::size_t Bytes = sizeof(PreviewImage::pixels);
-    std::vector<std::vector<std::uint8_t>> sources_;  // all alike within their pages
-    std::vector<std::uint8_t> area_;
-    std::uint8_t* into_;
+    std::vector<std::vector<std::uint8_t>> areas_;  // the destination, then the sources
+    std::vector<std::uint8_t*> starts_;
     std::size_t next_ = 0;
 };
 
