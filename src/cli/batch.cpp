@@ -4,12 +4,15 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
-#include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
+#include "cli/output_checks.h"
 #include "export/target_path.h"
+#include "export/temporary_files.h"
 
 namespace blokaro::cli {
 
@@ -100,16 +103,25 @@ std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>&
     if (const auto text = arguments.value(JobsOption.name); text && !parseJobs(*text, jobs))
         return "invalid value '" + printableName(*text) + "' for --jobs (a whole number from 1 to " +
                std::to_string(MaxJobs) + ")";
-    std::set<std::string> outputs;
+    // Compared by the files the outputs lead to, so a link in the folder
+    // cannot make two outputs one file, or an output an input.
+    std::map<std::string, const BatchFile*> destinations;
+    std::map<std::string, const std::string*> inputs;
+    for (const BatchFile& file : files)
+        if (std::string identity = inputIdentity(file.input); !identity.empty()) inputs.emplace(identity, &file.input);
     for (const BatchFile& file : files) {
         if (file.output.empty()) return "'" + printableName(file.input) + "' names no file to name an output after";
-        if (!outputs.insert(file.output).second) {
-            std::string others;
-            for (const BatchFile& other : files)
-                if (other.output == file.output && &other != &file) others = other.input;
-            return "'" + printableName(others) + "' and '" + printableName(file.input) + "' would both write '" +
-                   printableName(file.output) + "'";
-        }
+        const std::string destination = outputDestination(file.output);
+        if (destination.empty()) continue;
+        if (const auto input = inputs.find(destination); input != inputs.end())
+            return sameFileText(file.output, *input->second);
+        const auto [earlier, isNew] = destinations.emplace(destination, &file);
+        if (!isNew)
+            return "'" + printableName(earlier->second->input) + "' and '" + printableName(file.input) +
+                   "' would both write '" + printableName(file.output) + "'" +
+                   (earlier->second->output == file.output
+                        ? ""
+                        : " (as '" + printableName(earlier->second->output) + "', the same file)");
     }
     return {};
 }
@@ -146,8 +158,20 @@ void runBatch(const std::string& folder, const std::vector<BatchFile>& files, co
         }
     };
     const std::size_t threads = std::min<std::size_t>(options.jobs, files.size());
+    const ThreadStarter start =
+        options.startThread ? options.startThread : [](std::function<void()> body) { return std::thread(body); };
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
+    {
+        // Started with the signals held back, the helpers keep them so.
+        const CaughtSignalsBlocked blocked;
+        for (std::size_t t = 1; t < threads; ++t) {
+            try {
+                helpers.push_back(start(worker));
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: those running share the rest
+            }
+        }
+    }
     worker();
     for (std::thread& helper : helpers) helper.join();
     report.finish();

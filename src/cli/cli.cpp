@@ -8,6 +8,7 @@
 #include "cli/batch.h"
 #include "cli/command_table.h"
 #include "cli/diagnostics.h"
+#include "cli/output_checks.h"
 
 namespace blokaro::cli {
 
@@ -123,6 +124,18 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (problem.empty()) problem = operandCountError(*command, parsed.arguments);
     if (problem.empty() && command->validate != nullptr) problem = command->validate(parsed.arguments);
     if (!problem.empty()) return commandUsageError(*command, problem, err);
+
+    if (!runsAsBatch(*command, parsed.arguments)) {
+        // Refusals that keep files from harm: one line, before anything is read.
+        std::string refusal;
+        if (!command->mayRewriteInput)
+            refusal = sameFileProblem(inputsOf(*command, parsed.arguments), outputsOf(*command, parsed.arguments));
+        if (refusal.empty() && command->refuse != nullptr) refusal = command->refuse(parsed.arguments);
+        if (!refusal.empty()) {
+            err << Program << ' ' << command->name << ": " << refusal << '\n';
+            return ExitUsage;
+        }
+    }
 
     Diagnostics diagnostics(err);
     if (runsAsBatch(*command, parsed.arguments)) {

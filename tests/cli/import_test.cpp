@@ -187,7 +187,7 @@ TEST_F(CliImport, GifAnimatesThePreviewsOfAllFrames) {
     const auto frames = framesOf({animationGif()});
     for (const bool withColours : {false, true}) {
         const std::string output = folder / "out.gif";
-        std::vector<std::string> arguments{"import", "--delay=7", animation, output};
+        std::vector<std::string> arguments{"import", "--force", "--delay=7", animation, output};
         if (withColours) arguments.insert(arguments.begin() + 1, "--colours-from=" + colours);
         const CliRun run = runCli(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -215,7 +215,7 @@ TEST_F(CliImport, OneFrameGivesAStillGifAtTheDefaultDelay) {
     expectShowsPreview(decoded[0], previewOf(framesOf({photoPng()}).at(0), nullptr));
 
     // Two frames without --delay: 4 hundredths of a second each.
-    ASSERT_EQ(runCli({"import", photo, photo, output}).exitCode, 0);
+    ASSERT_EQ(runCli({"import", "--force", photo, photo, output}).exitCode, 0);
     EXPECT_TRUE(contains(readBytes(output), {0x21, 0xF9, 0x04, 0x00, 4, 0}));
 }
 
@@ -303,7 +303,7 @@ TEST_F(CliImport, HelpUsesTheInterfaceWords) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(
         run.out.rfind("Usage: blokaro-cli import [--dither=diffuse|none] [--invert] [--fit=contain|cover|stretch] "
-                      "[--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT\n",
+                      "[--colours-from=SCREEN] [--delay=CS] [--force] INPUT... OUTPUT\n",
                       0),
         0u);
 }

@@ -26,6 +26,7 @@ TEST(SaveSignals, InterruptedSaveRemovesItsTemporaryFileAndEndsByTheSignal) {
         test::writeText(target, "old");
         const test::ChildOutcome outcome = test::runInChild([&] {
             installSaveSignalHandlers();
+            saveSeams().refuseUnnamedFiles = true;  // a file system that names the temporary file at once
             SafeFileSave save(target);
             const std::string content(6912, 'n');
             if (!writeAll(save.stream(), content.data(), content.size()) || !save.finish())
@@ -54,6 +55,7 @@ TEST(SaveSignals, EverySaveInFlightOnEveryThreadGoesAtTheSignal) {
     std::sort(expected.begin(), expected.end());
     const test::ChildOutcome outcome = test::runInChild([&] {
         installSaveSignalHandlers();
+        saveSeams().refuseUnnamedFiles = true;
         std::atomic<int> ready{0};
         std::atomic<bool> failed{false};
         for (int i = 0; i < Saves; ++i) {
