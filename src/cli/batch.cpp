@@ -4,8 +4,10 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -147,12 +149,27 @@ void runBatch(const std::string& folder, const std::vector<BatchFile>& files, co
     BatchReport report(err, files.size(), options.showProgress);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> anyFailed{false};
-    const auto worker = [&] {
+    // Helpers whose number is this or more stop before their next file.
+    std::atomic<std::size_t> kept{std::numeric_limits<std::size_t>::max()};
+    // No file is begun before every thread is started and the helpers that
+    // go have gone: at a memory limit the stacks would leave the work none.
+    enum Phase : int { Starting, Retiring, Working };
+    std::atomic<int> phase{Starting};
+    const auto worker = [&](std::size_t number) {
+        phase.wait(Starting);
+        if (number >= kept.load()) return;
+        phase.wait(Retiring);
         std::ostringstream messages;
-        for (std::size_t i = next++; i < files.size(); i = next++) {
+        while (number < kept.load()) {
+            const std::size_t i = next++;
+            if (i >= files.size()) break;
             messages.str({});
             Diagnostics diagnostics(messages);
-            work(files[i], diagnostics);
+            try {
+                work(files[i], diagnostics);
+            } catch (const std::bad_alloc&) {
+                diagnostics.fail(files[i].input, "not enough memory");
+            }
             if (diagnostics.anyFailed()) anyFailed = true;
             report.fileDone(messages.str(), diagnostics.anyFailed());
         }
@@ -166,13 +183,23 @@ void runBatch(const std::string& folder, const std::vector<BatchFile>& files, co
         const CaughtSignalsBlocked blocked;
         for (std::size_t t = 1; t < threads; ++t) {
             try {
-                helpers.push_back(start(worker));
+                helpers.push_back(start([&worker, t] { worker(t); }));
             } catch (const std::system_error&) {
-                break;  // no more threads to be had: those running share the rest
+                // The system is at a limit (threads, or memory for their
+                // stacks): half the helpers go again, so that the work has
+                // room, and those left share the rest with this thread.
+                kept = 1 + helpers.size() / 2;
+                phase = Retiring;
+                phase.notify_all();
+                for (std::size_t h = kept - 1; h < helpers.size(); ++h) helpers[h].join();
+                helpers.resize(kept - 1);
+                break;
             }
         }
     }
-    worker();
+    phase = Working;
+    phase.notify_all();
+    worker(0);
     for (std::thread& helper : helpers) helper.join();
     report.finish();
     if (anyFailed) overall.noteFailure();

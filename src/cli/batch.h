@@ -55,8 +55,8 @@ using FileWork = std::function<void(const BatchFile& file, Diagnostics& diagnost
 // Runs work for every file, on up to options.jobs threads, after making the
 // output folder (when there is one) if it is missing; a folder that cannot be
 // made is reported in overall with the system's reason, and no file is done.
-// When the system refuses a thread, the threads already running (at least
-// the calling one) do every file. The helpers hold back the signals whose
+// When the system refuses a thread, half the helpers started stop, to leave
+// room for the work, and the others with the calling thread do every file. The helpers hold back the signals whose
 // handler removes temporary files, so that it runs in the calling thread.
 // The messages of one file reach err as whole lines, together; any failure is
 // noted in overall.
