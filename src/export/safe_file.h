@@ -78,8 +78,8 @@ public:
     // Finishes if need be, then puts the content in place.
     SaveResult commit();
 
-    // The file that is replaced (links followed), and whether it is (false
-    // for in-place writes).
+    // The file that is replaced (links followed), and whether it is still to
+    // be (false for in-place writes and after the commit).
     const std::string& targetPath() const { return target_; }
     bool replacesTarget() const { return replaces_; }
     // The temporary file's name; empty for in-place writes and while an
