@@ -100,7 +100,7 @@ std::string outputInFolder(const std::string& folder, const std::string& input, 
     return joinPath(folder, stem + "." + extension);
 }
 
-std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files) {
+std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files, bool outputMayBeItsInput) {
     unsigned jobs = 0;
     if (const auto text = arguments.value(JobsOption.name); text && !parseJobs(*text, jobs))
         return "invalid value '" + printableName(*text) + "' for --jobs (a whole number from 1 to " +
@@ -115,7 +115,8 @@ std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>&
         if (file.output.empty()) return "'" + printableName(file.input) + "' names no file to name an output after";
         const std::string destination = outputDestination(file.output);
         if (destination.empty()) continue;
-        if (const auto input = inputs.find(destination); input != inputs.end())
+        if (const auto input = inputs.find(destination);
+            input != inputs.end() && !(outputMayBeItsInput && input->second == &file.input))
             return sameFileText(file.output, *input->second);
         const auto [earlier, isNew] = destinations.emplace(destination, &file);
         if (!isNew)

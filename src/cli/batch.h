@@ -32,7 +32,9 @@ struct BatchFile {
 // A usage error of the batch, or "": --jobs not a whole number from 1 to
 // 1024, an input without a file name, two inputs writing one file, or an
 // output that leads to an input (links followed).
-[[nodiscard]] std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files);
+// With outputMayBeItsInput (edit), an output may lead to its own input.
+[[nodiscard]] std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files,
+                                     bool outputMayBeItsInput = false);
 
 // Starts a helper thread running work; throws std::system_error when the
 // system has no thread to give, as std::thread does.

@@ -151,7 +151,7 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         std::vector<BatchFile> files;
         for (const std::string& input : parsed.arguments.operands)
             files.push_back({input, command->batchOutput(parsed.arguments, input)});
-        problem = checkBatch(parsed.arguments, files);
+        problem = checkBatch(parsed.arguments, files, command->mayRewriteInput);
         if (!problem.empty()) return commandUsageError(*command, problem, err);
         BatchOptions options;
         options.jobs = jobsWanted(parsed.arguments);

@@ -70,6 +70,19 @@ TEST_F(CliProtection, AnEditMayReplaceItsOwnInput) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(screen), bytesOf(edited));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"c.chk", "s.scr", "sp.dat"}));
+
+    // So may each file of a batch, but not another input's.
+    const CliRun batch = runCli({"edit", "--invert-data", "--output-dir=" + folder.path().string(), screen});
+    EXPECT_EQ(batch.exitCode, 0) << batch.err;
+    EXPECT_EQ(readBytes(screen), bytesOf(patternScreen()));
+    ASSERT_EQ(::symlink("s.scr", (folder / "t.scr").c_str()), 0);
+    writeBytes(folder / "t.dat", bytesOf(patternScreen()));
+    const CliRun other =
+        runCli({"edit", "--invert-data", "--output-dir=" + folder.path().string(), screen, folder / "t.dat"});
+    EXPECT_EQ(other.exitCode, 2);
+    EXPECT_EQ(other.err.substr(0, other.err.find('\n')), "blokaro-cli edit: OUTPUT '" + folder / "t.scr" +
+                                                             "' is the input '" + screen + "'; it would be destroyed");
+    EXPECT_EQ(readBytes(screen), bytesOf(patternScreen()));
 }
 
 TEST_F(CliProtection, BatchOutputsAreComparedByTheFilesTheyLeadTo) {
