@@ -95,6 +95,23 @@ void Diagnostics::failWithError(const std::string& file, const char* what, int e
     fail(file, std::string(what) + ": " + std::strerror(error != 0 ? error : EIO));
 }
 
+void Diagnostics::failWith(const std::string& file, const Failure& failure) {
+    switch (failure.what) {
+    case Failed::Opening:
+        return failWithError(file, CannotOpen, failure.error);
+    case Failed::Reading:
+        return failWithError(file, CannotRead, failure.error);
+    case Failed::Input:
+        return fail(file, failure.detail);
+    case Failed::Creating:
+    case Failed::Writing:
+    case Failed::Replacing:
+        return failWithError(file, CannotWrite, failure.error);
+    case Failed::Memory:
+        return fail(file, "out of memory");
+    }
+}
+
 void Diagnostics::warn(const std::string& file, const std::string& text) {
     err_ << "blokaro-cli: warning: " << printableName(file) << ": " << text << '\n';
     err_.flush();
