@@ -8,7 +8,9 @@ namespace blokaro {
 
 Result<void> StreamByteSink::write(const std::uint8_t* data, std::size_t count) {
     errno = 0;
-    if (writeAll(stream_, data, count)) return {};
+    // A buffer that could not be flushed is dropped by stdio and the write
+    // goes on into the emptied buffer; only the error flag tells.
+    if (writeAll(stream_, data, count) && std::ferror(stream_) == 0) return {};
     return Failure{Failed::Writing, errno != 0 ? errno : EIO, {}};
 }
 
