@@ -1,6 +1,6 @@
 #pragma once
-// Where the bytes of a GIF stream go: the stream of a save in progress, or
-// memory. Every byte passes through write(), so a test can fail any write.
+// Where the bytes of a GIF stream go: in the programs, the stream of a save
+// in progress. Every byte passes through write(), so a test can fail any write.
 #include <cstddef>
 #include <cstdint>
 

@@ -67,8 +67,8 @@ Result<void> GifWriter::writeFrame(const std::uint8_t* indices) {
 
     std::vector<std::uint8_t> bytes;
     if (frameDelay_) {
-        bytes = {ExtensionIntroducer, GraphicControlLabel, 0x04,
-                 0x00};  // no disposal method, no user input, no transparent colour
+        // 4 bytes: no disposal method, no user input and no transparent colour; the delay.
+        bytes = {ExtensionIntroducer, GraphicControlLabel, 0x04, 0x00};
         putWord(bytes, *frameDelay_);
         bytes.insert(bytes.end(), {0x00, 0x00});  // transparent index, block terminator
     }
