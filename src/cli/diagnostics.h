@@ -46,8 +46,4 @@ private:
 // characters and every byte that is not part of valid UTF-8 "\xHH".
 std::string printableName(const std::string& name);
 
-// Folds a multi-line message into one line: every line break, with the
-// blanks around it, becomes a single space, and the ends are trimmed.
-std::string asOneLine(const std::string& text);
-
 }  // namespace blokaro::cli
