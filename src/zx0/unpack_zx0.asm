@@ -1,0 +1,93 @@
+; unpack_zx0: unpacks a ZX0 stream (format version 2).
+;
+;   in:   HL = the stream, DE = where its bytes go
+;   out:  HL = just past the stream, DE = just past the bytes written
+;   uses: AF, BC, DE, HL; IX is kept
+;
+; The routine is position independent (relative jumps only), so its
+; assembled bytes can be copied to any address; include this file, or load
+; those bytes and CALL their first one. The output may not overlap the
+; stream's unread part.
+;
+; The stream interleaves bytes (literals, the low part of each new offset)
+; with bytes of bits read most significant first; A holds the bits not yet
+; used followed by a marker 1, so A becomes 0 exactly when the next bit needs
+; a new byte. The last offset is kept negative in IX, ready to be added to DE.
+
+; The next bit of the stream into the carry.
+zx0_next_bit macro
+        local have_bits
+        add a,a
+        jr nz,have_bits
+        ld a,(hl)               ; the marker shifted out is in the carry:
+        inc hl                  ; it goes in at the bottom
+        rla
+have_bits:
+        endm
+
+; The rest of an interlaced Elias gamma code into BC, which holds the value
+; so far; the carry holds the code's bit just read: 1 ends the code, 0 says
+; a value bit follows.
+zx0_elias_rest macro
+        local more, done
+more:
+        jr c,done
+        zx0_next_bit
+        rl c
+        rl b
+        zx0_next_bit
+        jr more
+done:
+        endm
+
+        public unpack_zx0
+unpack_zx0:
+        push ix
+        ld ix,0FFFFh            ; the last offset starts at 1
+        ld a,80h                ; no bits yet
+zx0_literals:
+        ld bc,1
+        zx0_next_bit
+        zx0_elias_rest
+        ldir
+        zx0_next_bit            ; 0: a copy from the last offset, 1: a new offset
+        jr c,zx0_new_offset
+        ld bc,1
+        zx0_next_bit
+        zx0_elias_rest
+zx0_copy:
+        push hl
+        push ix
+        pop hl
+        add hl,de
+        ldir
+        pop hl
+        zx0_next_bit            ; 0: literals, 1: a new offset
+        jr nc,zx0_literals
+zx0_new_offset:
+        ; The high part, its value bits stored inverted: starting from the
+        ; complement of 1, C ends as the complement of the part, and one more
+        ; makes its negative, 256 (the end marker) giving 0.
+        ld c,0FEh
+        zx0_next_bit
+        zx0_elias_rest
+        inc c
+        jr z,zx0_done
+        ; B:C = (-high part) : low byte, shifted right with a 1 coming in on
+        ; top, is the negative offset; the low byte's bit 0 falls into the
+        ; carry, the length's first code bit.
+        ld b,c
+        ld c,(hl)
+        inc hl
+        scf
+        rr b
+        rr c
+        push bc
+        pop ix
+        ld bc,1
+        zx0_elias_rest          ; the length - 1
+        inc bc
+        jr zx0_copy
+zx0_done:
+        pop ix
+        ret
