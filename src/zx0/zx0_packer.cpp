@@ -168,15 +168,39 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     RangeMinimum arrivals(n + 1);
     NewOffsetStarts newStarts(arrivals);
 
-    // Earlier places of each byte, nearest first.
+    // Earlier places of each byte, nearest first; with a limit, earlier
+    // places of the next two bytes and of the next four (by a hash), which
+    // reach farther for the same number looked at.
+    const bool limited = n > options.exactUpTo && options.maxCandidates != 0;
     std::vector<std::int32_t> previousSame(n);
+    std::vector<std::int32_t> previousPair;
+    std::vector<std::int32_t> previousFour;
     {
-        std::int32_t last[256];
-        std::fill(std::begin(last), std::end(last), -1);
+        std::vector<std::int32_t> last(256, -1);
         for (std::uint32_t i = 0; i < n; ++i) {
             previousSame[i] = last[input[i]];
             last[input[i]] = static_cast<std::int32_t>(i);
         }
+    }
+    if (limited) {
+        auto chainOf = [&](std::size_t width, std::size_t buckets, auto key) {
+            std::vector<std::int32_t> chain(n, -1);
+            std::vector<std::int32_t> last(buckets, -1);
+            for (std::uint32_t i = 0; i + width <= n; ++i) {
+                const std::size_t bucket = key(i) % buckets;
+                chain[i] = last[bucket];
+                last[bucket] = static_cast<std::int32_t>(i);
+            }
+            // The last bytes have no full key: the places of their byte.
+            for (std::size_t i = n + 1 > width ? n + 1 - width : 0; i < n; ++i) chain[i] = previousSame[i];
+            return chain;
+        };
+        previousPair = chainOf(2, 65536, [&](std::uint32_t i) { return std::size_t{input[i]} << 8 | input[i + 1]; });
+        previousFour = chainOf(4, std::size_t{1} << 18, [&](std::uint32_t i) {
+            const std::uint32_t word = std::uint32_t{input[i]} | std::uint32_t{input[i + 1]} << 8 |
+                                       std::uint32_t{input[i + 2]} << 16 | std::uint32_t{input[i + 3]} << 24;
+            return std::size_t{word * 2654435761u >> 14};
+        });
     }
 
     std::vector<std::uint32_t> runLength(offsets + 1, 0);
@@ -253,12 +277,9 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         // Offsets at which the byte here repeats: their runs go on, and
         // literals ending here may be followed by a copy from that offset.
         next.clear();
-        std::size_t looked = 0;
-        const std::size_t limit = n <= options.exactUpTo ? 0 : options.maxCandidates;
-        for (std::int32_t p = previousSame[i]; p >= 0 && i - static_cast<std::uint32_t>(p) <= offsets;
-             p = previousSame[static_cast<std::size_t>(p)]) {
-            if (limit != 0 && looked++ == limit) break;
-            const auto o = static_cast<std::uint16_t>(i - static_cast<std::uint32_t>(p));
+        auto visit = [&](std::uint32_t offset) {
+            const auto o = static_cast<std::uint16_t>(offset);
+            if (runSeen[o] == static_cast<std::int64_t>(i)) return;
             if (runSeen[o] == static_cast<std::int64_t>(i) - 1) {
                 ++runLength[o];
             } else {
@@ -275,6 +296,25 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
                     nodes.push_back({i, c->node, o, NodeKind::Literals});
                 }
             }
+        };
+        // The nearest `limit` places along a chain of earlier places (all within reach for 0).
+        auto walk = [&](const std::vector<std::int32_t>& chain, std::size_t limit) {
+            std::size_t looked = 0;
+            for (std::int32_t p = chain[i]; p >= 0 && i - static_cast<std::uint32_t>(p) <= offsets;
+                 p = chain[static_cast<std::size_t>(p)]) {
+                if (limit != 0 && looked++ == limit) break;
+                if (input[static_cast<std::size_t>(p)] == input[i]) visit(i - static_cast<std::uint32_t>(p));
+            }
+        };
+        if (!limited) {
+            walk(previousSame, 0);
+        } else {
+            // Every run under way goes on; new ones start where the next two
+            // bytes, or the next four, were seen last.
+            for (std::uint16_t o : current)
+                if (input[i] == input[i - o]) visit(o);
+            walk(previousPair, options.maxCandidates);
+            walk(previousFour, options.maxCandidates);
         }
         // Only now: literals after a match need at least one byte.
         for (PendingMatch& match : pending) {
