@@ -147,7 +147,12 @@ struct PendingMatch {
     std::uint16_t offset;
     NodeKind kind;
     Cost cost;
-    std::int32_t from;  // the node it follows
+    // The node it follows; for a copy from the last offset, the node before
+    // the literals it follows, which end at literalsEnd: most literals that
+    // could come before such a copy never do, so they get no node of their own
+    // until one does.
+    std::int32_t from;
+    std::uint32_t literalsEnd = 0;
     std::int32_t node = -1;
 };
 
@@ -216,10 +221,16 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     std::vector<std::uint16_t> current;
     std::vector<std::uint16_t> next;
     std::vector<PendingMatch> pending;
+    nodes.reserve(std::size_t{4} * n);
     auto nodeFor = [&](PendingMatch& match, std::uint32_t at) {
         if (match.node < 0) {
+            std::int32_t from = match.from;
+            if (match.kind == NodeKind::LastOffset) {
+                from = static_cast<std::int32_t>(nodes.size());
+                nodes.push_back({match.literalsEnd, match.from, match.offset, NodeKind::Literals});
+            }
             match.node = static_cast<std::int32_t>(nodes.size());
-            nodes.push_back({at, match.from, match.offset, match.kind});
+            nodes.push_back({at, from, match.offset, match.kind});
         }
         return match.node;
     };
@@ -241,7 +252,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             }
             Cost copyCost;
             if (const Candidate* c = copiesAfter[o].best(i, copyCost); c != nullptr && copyCost + 1 < match.cost) {
-                match = {o, NodeKind::LastOffset, copyCost + 1, c->node};
+                match = {o, NodeKind::LastOffset, copyCost + 1, c->node, c->position};
             }
             if (match.cost >= unreachable) continue;
             if (match.cost < bestMatchCost) {
@@ -291,10 +302,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             Cost literalsCost;
             if (const Candidate* c = literalsAfter[o].best(i, literalsCost); c != nullptr) {
                 const Cost cost = literalsCost + 8 * static_cast<Cost>(i) + 1;
-                if (copiesAfter[o].keeps(cost, slack)) {
-                    copiesAfter[o].push({i, cost, static_cast<std::int32_t>(nodes.size())});
-                    nodes.push_back({i, c->node, o, NodeKind::Literals});
-                }
+                if (copiesAfter[o].keeps(cost, slack)) copiesAfter[o].push({i, cost, c->node});
             }
         };
         // The nearest `limit` places along a chain of earlier places (all within reach for 0).
@@ -313,7 +321,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             // bytes, or the next four, were seen last.
             for (std::uint16_t o : current)
                 if (input[i] == input[i - o]) visit(o);
-            walk(previousPair, options.maxCandidates);
+            walk(previousPair, std::max<std::size_t>(1, options.maxCandidates / 2));
             walk(previousFour, options.maxCandidates);
         }
         // Only now: literals after a match need at least one byte.
