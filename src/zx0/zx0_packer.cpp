@@ -317,10 +317,17 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         if (!limited) {
             walk(previousSame, 0);
         } else {
-            // Every run under way goes on; new ones start where the next two
-            // bytes, or the next four, were seen last.
-            for (std::uint16_t o : current)
-                if (input[i] == input[i - o]) visit(o);
+            // The runs under way go on (up to twice the limit, oldest first,
+            // so a position's work stays bounded); new ones start
+            // where the next two bytes, or the next four, were seen last.
+            std::size_t going = 0;
+            for (std::uint16_t o : current) {
+                if (going == 2 * options.maxCandidates) break;
+                if (input[i] == input[i - o]) {
+                    visit(o);
+                    ++going;
+                }
+            }
             walk(previousPair, std::max<std::size_t>(1, options.maxCandidates / 2));
             walk(previousFour, options.maxCandidates);
         }
