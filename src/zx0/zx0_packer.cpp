@@ -158,6 +158,16 @@ struct PendingMatch {
 
 }  // namespace
 
+std::size_t samePlacePairs(std::span<const std::uint8_t> input) {
+    std::size_t inReach[256] = {};
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (i > maxOffset) --inReach[input[i - maxOffset - 1]];
+        pairs += inReach[input[i]]++;
+    }
+    return pairs;
+}
+
 std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
     if (input.empty()) throw std::invalid_argument("ZX0 cannot hold an empty input");
     if (input.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {
@@ -176,7 +186,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     // Earlier places of each byte, nearest first; with a limit, earlier
     // places of the next two bytes and of the next four (by a hash), which
     // reach farther for the same number looked at.
-    const bool limited = n > options.exactUpTo && options.maxCandidates != 0;
+    const bool limited = options.maxCandidates != 0 && samePlacePairs(input) > options.exactPairs;
     std::vector<std::int32_t> previousSame(n);
     std::vector<std::int32_t> previousPair;
     std::vector<std::int32_t> previousFour;
