@@ -236,8 +236,8 @@ std::vector<CommandSpec> buildTable() {
           {"--pack",
            "zx0|none",
            {"zx0", "none"},
-           "zx0: pack each frame with ZX0 (the project's packer, an optimal parse for\n"
-           "      frames up to 4096 bytes); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
+           "zx0: pack each frame with ZX0 (the project's packer; its parse is optimal for\n"
+           "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
            "      always one packed stream, and --pack=none with it is a usage error"}},
          {"INPUT", "OUTPUT"},
          false,
