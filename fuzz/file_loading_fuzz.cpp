@@ -35,9 +35,9 @@ void checkPrefixRead(const std::string& path, const std::uint8_t* content, std::
     Picture picture;
     picture.fill(Filler);
     const auto count = readFilePrefixCount(path, picture.data(), picture.size());
-    fuzz::check(count.has_value(), "a written file does not open");
+    fuzz::check(count.ok(), "a written file does not open");
     const std::size_t expected = std::min(size, picture.size());
-    fuzz::check(*count == expected, "prefix read gave the wrong count");
+    fuzz::check(count.value() == expected, "prefix read gave the wrong count");
     fuzz::check(std::equal(content, content + expected, picture.begin()), "prefix read changed the bytes");
     fuzz::check(std::all_of(picture.begin() + static_cast<long>(expected), picture.end(),
                             [](std::uint8_t b) { return b == Filler; }),

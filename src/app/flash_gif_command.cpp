@@ -21,8 +21,8 @@ bool exportFlashGif(Platform& platform, const std::string& path) {
     // The first name that opens (a folder does not) is read, even when short.
     const auto found = lookUpScreenFile(path, [&](const std::string& name) {
         const auto count = readFilePrefixCount(name, screen.data(), screen.size());
-        if (count) got = *count;
-        return count.has_value();
+        if (count) got = count.value();
+        return count.ok();
     });
     if (!found)
         return fail(platform, "Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");

@@ -2,7 +2,6 @@
 // every failure reported as the other commands report theirs.
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <optional>
 
 #include "cli/batch.h"
@@ -28,14 +27,14 @@ std::optional<std::string> existingScreenFile(const std::string& input) {
 // refuses it.
 Result<ScreenImage> readWholeScreen(const std::string& name) {
     ScreenImage screen{};
-    const auto start = readFileStart(name, screen.data(), screen.size(), false);
-    if (!start) return Failure{Failed::Opening, errno, {}};
-    if (start->error != 0) return Failure{Failed::Reading, start->error, {}};
-    if (start->count == 0) return Failure{Failed::Input, 0, "empty file"};
-    if (start->count < screen.size())
-        return Failure{
-            Failed::Input, 0,
-            "not a whole screen: " + std::to_string(start->count) + " bytes, not " + std::to_string(screen.size())};
+    const Result<FileStart> start =
+        readFileStart(name, screen.data(), screen.size(), SlowFileReads::WaitForData, false);
+    if (!start) return start.failure();
+    const std::size_t count = start.value().count;
+    if (count == 0) return Failure{Failed::Input, 0, EmptyFile};
+    if (count < screen.size())
+        return Failure{Failed::Input, 0,
+                       "not a whole screen: " + std::to_string(count) + " bytes, not " + std::to_string(screen.size())};
     return screen;
 }
 

@@ -76,8 +76,8 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
 bool isEmptyRegularFile(const std::string& path) {
     if (!regularFileSize(path)) return false;
     std::uint8_t byte = 0;
-    const auto start = readFileStart(path, &byte, 1, false);
-    return start && start->count == 0 && start->error == 0;
+    const Result<FileStart> start = readFileStart(path, &byte, 1, SlowFileReads::WaitForData, false);
+    return start && start.value().count == 0;
 }
 
 // --normalize: the darkest and brightest cell of every frame of every input,
@@ -120,8 +120,8 @@ std::string refuseImportOutput(const Arguments& arguments) {
     if (arguments.has("--force") || !regularFileSize(output)) return {};
     // A shell's glob of frames ends in a frame: taken as OUTPUT, it would go.
     std::uint8_t signature[SignatureSize] = {};
-    const auto count = readFilePrefixCount(output, signature, sizeof signature);
-    const auto kind = count ? recogniseImage(signature, *count) : std::nullopt;
+    const auto count = readFilePrefixCount(output, signature, sizeof signature, SlowFileReads::WaitForData);
+    const auto kind = count ? recogniseImage(signature, count.value()) : std::nullopt;
     if (!kind) return {};
     return "OUTPUT '" + printableName(output) + "' is a " + imageKindName(*kind) +
            " picture that import reads; give --force to replace it";

@@ -1,7 +1,6 @@
 #include "cli/picture_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 namespace blokaro::cli {
@@ -47,22 +46,18 @@ std::optional<Picture> loadPrefix(const std::string& path, Picture picture, cons
 
 std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* buffer, std::size_t n,
                                         Diagnostics& diagnostics, bool probe) {
-    const auto start = readFileStart(path, buffer, n, probe);
+    const Result<FileStart> start = readFileStart(path, buffer, n, SlowFileReads::WaitForData, probe);
     if (!start) {
-        diagnostics.failWithError(path, CannotOpen, errno);
-        return std::nullopt;
-    }
-    if (start->error != 0) {
-        diagnostics.failWithError(path, CannotRead, start->error);
+        diagnostics.failWith(path, start.failure());
         return std::nullopt;
     }
     // The window loads an empty file as nothing over the start-up picture; a
     // command would write that picture as if it were the file's.
-    if (start->count == 0 && !start->longer) {
+    if (start.value().count == 0 && !start.value().longer) {
         diagnostics.fail(path, EmptyFile);
         return std::nullopt;
     }
-    return start;
+    return start.value();
 }
 
 void warnAboutLongFile(const std::string& path, std::size_t expected, const char* pictureName,
