@@ -39,6 +39,7 @@ public:
     explicit operator bool() const { return ok(); }
     // Only on success.
     const T& value() const { return std::get<0>(outcome_); }
+    T& value() { return std::get<0>(outcome_); }
     // Only on failure.
     const Failure& failure() const { return std::get<1>(outcome_); }
 
