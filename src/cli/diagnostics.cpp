@@ -85,10 +85,6 @@ void Diagnostics::fail(const std::string& file, const std::string& reason) {
     err_.flush();
 }
 
-void Diagnostics::failWrite(const std::string& file, const SaveResult& result) {
-    fail(file, std::string(CannotWrite) + ": " + result.explanation());
-}
-
 void Diagnostics::failWithError(const std::string& file, const char* what, int error) {
     fail(file, std::string(what) + ": " + std::strerror(error != 0 ? error : EIO));
 }
@@ -104,7 +100,7 @@ void Diagnostics::failWith(const std::string& file, const Failure& failure) {
     case Failed::Creating:
     case Failed::Writing:
     case Failed::Replacing:
-        return failWithError(file, CannotWrite, failure.error);
+        return fail(file, std::string(CannotWrite) + ": " + failure.explanation());
     case Failed::Memory:
         return fail(file, "out of memory");
     }

@@ -82,7 +82,7 @@ std::vector<std::uint8_t> packFrames(std::span<const std::uint8_t> data, std::si
     return packed;
 }
 
-SaveResult writeOutput(const std::string& output, DataOutput kind, const CodeData& code) {
+Result<void> writeOutput(const std::string& output, DataOutput kind, const CodeData& code) {
     std::string text;
     switch (kind) {
     case DataOutput::Binary:
@@ -190,8 +190,8 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
     const auto label = arguments.value("--label");
     const CodeData code{
         label ? *label : dataNameForOutput(output), splitAtLastSlash(input).name, layout, frames, data, packedSizes};
-    if (const SaveResult written = writeOutput(output, outputKind, code); !written)
-        diagnostics.failWrite(output, written);
+    if (const Result<void> written = writeOutput(output, outputKind, code); !written)
+        diagnostics.failWith(output, written.failure());
 }
 
 }  // namespace blokaro::cli

@@ -156,7 +156,7 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     std::string problem;
     // Frame by frame onto the stream of the save rule: on any failure the
     // output is not written and an existing file keeps its content.
-    const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+    const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
         for (const std::string& input : inputs) {
             const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
@@ -174,7 +174,7 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     if (!problem.empty()) {
         diagnostics.fail(failedInput, problem);
     } else if (!written) {
-        diagnostics.failWrite(outputPath, written);
+        diagnostics.failWith(outputPath, written.failure());
     }
 }
 

@@ -68,8 +68,8 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
 // The whole picture as path, by the save rule; reports "cannot write" and why.
 template <typename Picture>
 void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
-    if (const SaveResult saved = writeWholeFile(path, picture.data(), picture.size()); !saved)
-        diagnostics.failWrite(path, saved);
+    if (const Result<void> saved = writeWholeFile(path, picture.data(), picture.size()); !saved)
+        diagnostics.failWith(path, saved.failure());
 }
 
 }  // namespace blokaro::cli

@@ -26,7 +26,7 @@ bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* s
     return false;
 }
 
-SaveResult exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format) {
+Result<void> exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format) {
     return writeFileSafely(path,
                            [&preview, format](std::FILE* stream) { return writePreview(preview, format, stream); });
 }

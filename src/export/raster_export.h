@@ -21,6 +21,6 @@ std::optional<RasterFormat> rasterFormatForName(const std::string& path);
 
 // Saves the image through writeFileSafely: on failure no new or partial file is
 // left and an existing file keeps its content. Silent: the result says why it failed.
-SaveResult exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format);
+Result<void> exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format);
 
 }  // namespace blokaro

@@ -27,6 +27,9 @@ struct Failure {
 
     // The system's words for error ("No space left on device"), else the detail.
     std::string reason() const;
+    // The detail where there is one (it then says the whole of it), else the
+    // system's words for error (EIO's when there is none).
+    std::string explanation() const;
 };
 
 template <typename T>

@@ -198,12 +198,12 @@ TEST_P(SafeFileFaultTest, FailedSaveLeavesOldTargetAndNoTemporaryFile) {
         test::FaultPlan plan;
         plan.acceptBytes = fault.acceptBytes;
         plan.failOnClose = fault.failOnClose;
-        const SaveResult saved = writeFileSafely(
+        const Result<void> saved = writeFileSafely(
             target,
             [&](std::FILE* stream) { return writeAll(stream, content.data(), content.size()) && fault.writerSucceeds; },
             test::faultyStreamOpener(plan));
-        EXPECT_FALSE(saved);
-        EXPECT_EQ(saved.error, fault.error) << saved.reason();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.failure().error, fault.error) << saved.failure().reason();
         EXPECT_LE(plan.accepted, content.size());
         EXPECT_EQ(folder.entries(), before) << "target existed: " << targetExists;
         if (targetExists) {
