@@ -84,18 +84,16 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
 
     const auto delay = arguments.value("--delay");
     PictureToChunk converter(chunkingOptionsFrom(arguments));
-    ChunkImage chunk{};
     std::string failedInput;
     std::string problem;
     // Frame by frame onto the stream of the save rule: on any failure the
     // output is not written and an existing file keeps its content.
     const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
+        // Each picture is measured as its rows are decoded, never held whole.
+        ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
         for (const std::string& input : inputs) {
-            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
-                converter.convert(frame, chunk);
-                return frames->add(chunk);
-            });
+            const DecodeOutcome outcome = decodeImageFile(input, sink);
             if (!outcome.problem.empty()) {
                 failedInput = input;
                 problem = outcome.problem;
