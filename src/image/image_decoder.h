@@ -27,9 +27,10 @@ inline constexpr int MaxGifFrames = 10000;
 // interlaced PNG, a progressive JPEG's coefficients, an animation's canvas.
 inline constexpr std::uint64_t MaxPictureMemory = std::uint64_t{128} << 20;
 // The pixels one input may make decoders produce and sinks measure: a still
-// picture's pixels, or an animation's frame pixels and the canvas pixels
-// they change, all frames together. It bounds the time a small file can take.
-inline constexpr std::uint64_t MaxPixelWork = std::uint64_t{1} << 28;
+// picture's pixels (a PNG's inflated bytes count a quarter of a pixel each),
+// or an animation's frame pixels and the canvas pixels they change, all
+// frames together. It bounds the time a small file can take (16384 x 8192).
+inline constexpr std::uint64_t MaxPixelWork = std::uint64_t{1} << 27;
 // A progressive JPEG decodes its coefficient blocks once a scan: the blocks
 // of all scans together (each scan counted at least ScanCharge blocks).
 inline constexpr std::uint64_t MaxScanBlocks = std::uint64_t{1} << 25;

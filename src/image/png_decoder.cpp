@@ -131,6 +131,7 @@ struct PngHeader {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     bool interlaced = false;
+    std::uint64_t rowBytes = 0;  // as stored, before any expansion
 };
 
 // These hold no C++ objects with destructors: an error longjmps back here,
@@ -147,6 +148,7 @@ struct PngHeader {
     header.width = png_get_image_width(png, info);
     header.height = png_get_image_height(png, info);
     header.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    header.rowBytes = png_get_rowbytes(png, info);
     return true;
 }
 
@@ -181,9 +183,23 @@ struct PngHeader {
     return true;
 }
 
-// The header is always the first chunk: its size is checked before libpng
-// is given a picture it would try to hold.
-constexpr std::size_t HeaderEnd = 24;
+// The header is always the first chunk: its size and what it takes are
+// checked before libpng reads on.
+constexpr std::size_t HeaderEnd = 29;
+
+DecodeOutcome checkBudgets(const PngHeader& header) {
+    // Inflating costs time too: a picture of wide samples is a deal more work than its pixels.
+    const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
+    if (pixels + header.rowBytes * header.height / 4 > MaxPixelWork)
+        return {"PNG picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                " pixels in " + std::to_string(header.rowBytes * header.height) + " bytes is more than the " +
+                std::to_string(MaxPixelWork) + " pixels a picture may have (its bytes counting a quarter each)"};
+    // The passes of an interlaced picture each fill some of every row: it is
+    // complete only at the end, and held whole till then.
+    if (header.interlaced && pixels * 4 > MaxPictureMemory)
+        return {tooMuchMemory("interlaced PNG picture", header.width, header.height, pixels * 4)};
+    return {};
+}
 
 std::uint32_t bigEndian32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
@@ -196,9 +212,15 @@ DecodeOutcome decodePng(ByteInput& input, PictureSink& sink) {
     std::uint8_t start[HeaderEnd];
     const std::size_t got = input.read(start, sizeof start);
     if (got == sizeof start && std::memcmp(start + 12, "IHDR", 4) == 0) {
-        const std::uint32_t width = bigEndian32(start + 16);
-        const std::uint32_t height = bigEndian32(start + 20);
-        if (width > MaxImageSide || height > MaxImageSide) return {tooLarge(width, height)};
+        PngHeader header;
+        header.width = bigEndian32(start + 16);
+        header.height = bigEndian32(start + 20);
+        if (header.width > MaxImageSide || header.height > MaxImageSide) return {tooLarge(header.width, header.height)};
+        static const std::uint8_t Channels[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+        const std::uint8_t channels = start[25] < sizeof Channels ? Channels[start[25]] : 0;
+        header.rowBytes = (std::uint64_t{header.width} * channels * start[24] + 7) / 8;
+        header.interlaced = start[28] != 0;
+        if (DecodeOutcome refused = checkBudgets(header); !refused.ok()) return refused;
     }
     PrefixedInput whole(start, got, input);
     PngReading reading{whole, {}, false, {}};
@@ -212,15 +234,11 @@ DecodeOutcome decodePng(ByteInput& input, PictureSink& sink) {
     PngHeader header;
     if (!readHeader(decoder.png(), decoder.info(), header)) return failure();
     if (!sizeAllowed(header.width, header.height)) return {tooLarge(header.width, header.height)};
-    if (!pixelsAllowed(header.width, header.height)) return {tooManyPixels(header.width, header.height)};
+    if (DecodeOutcome refused = checkBudgets(header); !refused.ok()) return refused;
     const int width = static_cast<int>(header.width);
     const int height = static_cast<int>(header.height);
-    // The passes of an interlaced picture each fill some of every row: it is
-    // complete only at the end.
     RgbaImage picture;
-    if (header.interlaced && !allocate(picture, width, height))
-        return {tooMuchMemory("interlaced PNG picture", width, height,
-                              static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4)};
+    if (header.interlaced && !allocate(picture, width, height)) return {"out of memory"};
     if (!prepareRows(decoder.png(), decoder.info())) return failure();
     if (!sink.startPicture(width, height, RowOrder::TopDown)) return {"", true};
     if (header.interlaced) {

@@ -15,10 +15,11 @@ struct CliRun {
 };
 
 struct CliOptions {
-    std::string workingFolder;                   // empty: the test's own
-    std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, to make writes fail even for root
-    bool ignoreFileSizeSignal = true;            // false: blokaro-cli meets SIGXFSZ as a shell leaves it
-    std::string standardInput;                   // a file (or FIFO) to read as standard input; empty: /dev/null
+    std::string workingFolder;                       // empty: the test's own
+    std::optional<unsigned long> fileSizeLimit;      // RLIMIT_FSIZE in bytes, to make writes fail even for root
+    bool ignoreFileSizeSignal = true;                // false: blokaro-cli meets SIGXFSZ as a shell leaves it
+    std::string standardInput;                       // a file (or FIFO) to read as standard input; empty: /dev/null
+    std::optional<unsigned long> addressSpaceLimit;  // RLIMIT_AS in bytes: the most memory blokaro-cli may map
 };
 
 CliRun runCli(const std::vector<std::string>& arguments, const CliOptions& options = {});
