@@ -16,11 +16,51 @@
 using blokaro::test::Bytes;
 namespace test = blokaro::test;
 
+namespace {
+
+void write(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The bombs that fit in a fuzz input (16 KB), each after the zero byte that
+// tells image_decoder_fuzz to take the rest as it is.
+int writeSeeds(const std::string& folder) {
+    const std::vector<std::pair<std::string, Bytes>> seeds = {
+        {"bomb-bmp-header", test::bmpHeaderOnly(16384, 16384)},
+        {"bomb-bmp-header-8192", test::bmpHeaderOnly(8192, -8192)},
+        {"bomb-png-header", test::pngHeaderOnly(16384, 16384)},
+        {"bomb-png-interlaced-header", test::pngHeaderOnly(8192, 8192, true)},
+        {"bomb-jpeg-header", test::jpegHeaderOnly(16384, 16384)},
+        {"bomb-jpeg-500-scans", test::manyScanJpeg(16384, 16384, 500, false)},
+        {"bomb-jpeg-scans-8192", test::manyScanJpeg(8192, 4096, 300, false)},
+        {"bomb-jpeg-colour-progressive", test::manyScanJpeg(16384, 16384, 6, true)},
+        {"bomb-jpeg-sequential", test::arithmeticJpeg(16384, 8192)},
+        {"bomb-gif-screen", test::gifOfTinyFrames(16384, 16384, 16, 0)},
+        {"bomb-gif-screen-restore-previous", test::gifOfTinyFrames(16384, 16384, 16, 3)},
+        {"bomb-gif-tiny-frames", test::gifOfTinyFrames(4096, 4096, 200, 3)},
+        {"bomb-png-ztxt", test::pngWithTextChunks(10, 1'000'000)},
+        {"bomb-png-trns-crc", test::withDamagedCrc(test::pngWithTransparency(), "tRNS")},
+    };
+    for (const auto& [name, bytes] : seeds) {
+        Bytes seed{0};
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        write(folder + "/" + name, seed);
+        std::printf("%9zu %s\n", seed.size(), name.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Usage: FOLDER [NAME...]: the pictures (or those of the names given);
+// --seeds FOLDER: the fuzz seeds of fuzz/regressions/image_decoder_fuzz.
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [NAME...] | --seeds FOLDER\n", argv[0]);
         return 2;
     }
+    if (std::string(argv[1]) == "--seeds" && argc == 3) return writeSeeds(argv[2]);
     const std::string folder = argv[1];
     const std::vector<std::pair<std::string, std::function<Bytes()>>> pictures = {
         {"png-16384-one-colour.png", [] { return test::solidPng(16384, 16384, PNG_COLOR_TYPE_RGB, 8); }},
@@ -57,8 +97,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, make] : pictures) {
         if (!only.empty() && std::find(only.begin(), only.end(), name) == only.end()) continue;
         const Bytes bytes = make();
-        std::ofstream(folder + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        write(folder + "/" + name, bytes);
         std::printf("%9zu %s\n", bytes.size(), name.c_str());
     }
     return 0;
