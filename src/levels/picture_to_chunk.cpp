@@ -8,6 +8,7 @@ void PictureToChunk::convert(const RgbaImage& frame, ChunkImage& chunk) {
 }
 
 void PictureToChunk::chooseLevelsOfCells(ChunkImage& chunk) {
+    applyToneCurve(options_.tone, cells_);
     chooseLevels(cells_, options_.dither, options_.invert, chunk);
 }
 
@@ -28,6 +29,30 @@ bool ChunkingSink::takeFrame(const RgbaImage& canvas, std::span<const PixelRect>
     converter_.meter_.measureChanged(canvas, changed, converter_.options_.fit, converter_.cells_);
     converter_.chooseLevelsOfCells(chunk_);
     return consumer_(chunk_);
+}
+
+void BrightnessSurvey::add(const RgbaImage& frame) {
+    meter_.measure(frame, fit_, cells_);
+    range_.include(cells_);
+}
+
+bool BrightnessSurvey::startPicture(int width, int height, RowOrder order) {
+    meter_.start(width, height, fit_, order);
+    return true;
+}
+
+void BrightnessSurvey::takeRow(const std::uint8_t* rgba) { meter_.addRow(rgba); }
+
+bool BrightnessSurvey::finishPicture() {
+    meter_.finish(cells_);
+    range_.include(cells_);
+    return true;
+}
+
+bool BrightnessSurvey::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
+    meter_.measureChanged(canvas, changed, fit_, cells_);
+    range_.include(cells_);
+    return true;
 }
 
 }  // namespace blokaro

@@ -6,6 +6,7 @@
 #include "image/rgba_image.h"
 #include "levels/cell_brightness.h"
 #include "levels/levels.h"
+#include "levels/tone_curve.h"
 #include "model/chunk.h"
 
 namespace blokaro {
@@ -14,6 +15,7 @@ struct ChunkingOptions {
     Dither dither = Dither::Diffuse;
     bool invert = false;
     Fit fit = Fit::Contain;
+    ToneCurve tone{};
 };
 
 class PictureToChunk {
@@ -50,6 +52,27 @@ private:
     PictureToChunk& converter_;
     ChunkConsumer consumer_;
     ChunkImage chunk_{};
+};
+
+// The darkest and brightest cell of frames measured with one fit, for a
+// stretch over all frames of an import.
+// Also a decoder's sink, measuring every picture and frame as its rows arrive.
+class BrightnessSurvey final : public PictureSink {
+public:
+    explicit BrightnessSurvey(Fit fit) : fit_(fit) {}
+    void add(const RgbaImage& frame);
+    const BrightnessRange& range() const { return range_; }
+
+    bool startPicture(int width, int height, RowOrder order) override;
+    void takeRow(const std::uint8_t* rgba) override;
+    bool finishPicture() override;
+    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
+
+private:
+    Fit fit_;
+    BrightnessMeter meter_;
+    CellBrightness cells_{};
+    BrightnessRange range_;
 };
 
 }  // namespace blokaro
