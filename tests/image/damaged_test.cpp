@@ -163,8 +163,6 @@ std::vector<DamagedCase> cases() {
          "limit"},
         {"progressive colour jpeg", manyScanJpeg(8192, 8192, 4, true),
          "progressive JPEG picture of 8192 x 8192 pixels would need 192 MiB to decode, more than the 128 MiB limit"},
-        {"jpeg of 694 scans of 2048 x 2048", manyScanJpeg(2048, 2048, 694, false, true),
-         "progressive JPEG picture of 2048 x 2048 pixels whose scans decode more than 33554432 blocks in all"},
         {"gif header only", cut(gif, 6), "truncated GIF picture"},
         {"gif cut in a frame", cut(gif, gif.size() / 2), "truncated GIF picture"},
         {"gif without its trailer", cut(gif, gif.size() - 1), "truncated GIF picture"},
@@ -246,6 +244,21 @@ TEST(DamagedInput, TheIntactFixturesDecode) {
             decodeImageBytes(bytes.data(), bytes.size(), [](const RgbaImage&) { return true; });
         EXPECT_TRUE(outcome.ok()) << outcome.problem << " in a fixture of " << bytes.size() << " bytes";
     }
+}
+
+// Every scan a pass over the blocks of its components: 694 scans of 65536
+// blocks are more than the budget, though the coefficients fit in memory.
+TEST(DamagedInput, AProgressiveJpegOfTooManyScanBlocksIsRefused) {
+    const Bytes jpeg = manyScanJpeg(2048, 2048, 694, false, true);
+    CountingSink sink;
+    const DecodeOutcome outcome = decodeImageBytes(jpeg.data(), jpeg.size(), sink);
+    EXPECT_EQ(outcome.problem,
+              "progressive JPEG picture of 2048 x 2048 pixels whose scans decode more than 33554432 blocks in all");
+    EXPECT_EQ(sink.frames, 0);
+    // The same scans over a quarter of the blocks decode.
+    const Bytes smaller = manyScanJpeg(1024, 1024, 694, false, true);
+    EXPECT_TRUE(decodeImageBytes(smaller.data(), smaller.size(), sink).ok());
+    EXPECT_EQ(sink.frames, 1);
 }
 
 TEST(DamagedInput, AConsumerThatStopsEndsTheDecoding) {
