@@ -22,16 +22,41 @@ inline double opaqueLuminance(std::uint64_t pixel, const ToneTables& t) {
     return t.red[pixel & 0xFF] + t.green[pixel >> 8 & 0xFF] + t.blue[pixel >> 16 & 0xFF];
 }
 
-// The four pixels of a cell in one row of a full-size picture, left to
-// right; two pixels a load when all four are opaque.
-inline double fourPixels(const std::uint8_t* pixel, const ToneTables& t) {
-    std::uint64_t left, right;
-    std::memcpy(&left, pixel, 8);
-    std::memcpy(&right, pixel + 8, 8);
-    if ((left & right & AlphaBytes) == AlphaBytes)
-        return opaqueLuminance(left, t) + opaqueLuminance(left >> 32, t) + opaqueLuminance(right, t) +
-               opaqueLuminance(right >> 32, t);
-    return luminanceOf(pixel, t) + luminanceOf(pixel + 4, t) + luminanceOf(pixel + 8, t) + luminanceOf(pixel + 12, t);
+// Whether every pixel of [begin, end) is opaque: the alpha bytes of all its
+// words together, eight pixels a step.
+bool opaque(const std::uint8_t* begin, const std::uint8_t* end) {
+    std::uint64_t alpha[4] = {AlphaBytes, AlphaBytes, AlphaBytes, AlphaBytes};
+    for (; end - begin >= 32; begin += 32)
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, begin + 8 * k, 8);
+            alpha[k] &= word;
+        }
+    for (; begin < end; begin += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, begin, 8);
+        alpha[0] &= word;
+    }
+    return (alpha[0] & alpha[1] & alpha[2] & alpha[3]) == AlphaBytes;
+}
+
+// The four pixels of each cell of one row of a full-size picture, left to
+// right; two pixels a load when the row is opaque.
+void cellRowSums(const std::uint8_t* pixel, int begin, int end, const ToneTables& t, double* sums) {
+    if (opaque(pixel + 16 * begin, pixel + 16 * end)) {
+        for (int k = begin; k < end; ++k) {
+            std::uint64_t left, right;
+            std::memcpy(&left, pixel + 16 * k, 8);
+            std::memcpy(&right, pixel + 16 * k + 8, 8);
+            sums[k] = opaqueLuminance(left, t) + opaqueLuminance(left >> 32, t) + opaqueLuminance(right, t) +
+                      opaqueLuminance(right >> 32, t);
+        }
+        return;
+    }
+    for (int k = begin; k < end; ++k) {
+        const std::uint8_t* p = pixel + 16 * k;
+        sums[k] = luminanceOf(p, t) + luminanceOf(p + 4, t) + luminanceOf(p + 8, t) + luminanceOf(p + 12, t);
+    }
 }
 
 }  // namespace
@@ -147,7 +172,7 @@ void BrightnessMeter::rowSums(const std::uint8_t* rgba, const Span& across, doub
     const ToneTables& tables = toneTables();
     switch (layout_) {
     case Layout::FullSize:
-        for (int k = across.begin; k < across.end; ++k) sums[k] = fourPixels(rgba + 16 * k, tables);
+        cellRowSums(rgba, across.begin, across.end, tables, sums);
         return;
     case Layout::OnePerCell:
         for (int k = across.begin; k < across.end; ++k) sums[k] = luminanceOf(rgba + 4 * k, tables);
@@ -184,6 +209,11 @@ void BrightnessMeter::fold(int y, const double* sums, const Span& down, const Sp
         const Share& share = down_.shares[s];
         if (share.target < down.begin || share.target >= down.end) continue;
         double* out = &sums_[static_cast<std::size_t>(share.target) * static_cast<std::size_t>(columns_)];
+        // A weight of 1 (the two sizes of cells) multiplies exactly: left out.
+        if (layout_ != Layout::Scaled) {
+            for (int k = across.begin; k < across.end; ++k) out[k] += sums[k];
+            continue;
+        }
         for (int k = across.begin; k < across.end; ++k) out[k] += sums[k] * share.weight;
     }
 }
