@@ -42,20 +42,25 @@ bool opaque(const std::uint8_t* begin, const std::uint8_t* end) {
 
 // The four pixels of each cell of one row of a full-size picture, left to
 // right; two pixels a load when the row is opaque.
+// Added to what sums holds when add, else in its place: a top-down picture
+// adds each row straight into its cells.
+template <bool Add>
 void cellRowSums(const std::uint8_t* pixel, int begin, int end, const ToneTables& t, double* sums) {
     if (opaque(pixel + 16 * begin, pixel + 16 * end)) {
         for (int k = begin; k < end; ++k) {
             std::uint64_t left, right;
             std::memcpy(&left, pixel + 16 * k, 8);
             std::memcpy(&right, pixel + 16 * k + 8, 8);
-            sums[k] = opaqueLuminance(left, t) + opaqueLuminance(left >> 32, t) + opaqueLuminance(right, t) +
-                      opaqueLuminance(right >> 32, t);
+            const double sum = opaqueLuminance(left, t) + opaqueLuminance(left >> 32, t) + opaqueLuminance(right, t) +
+                               opaqueLuminance(right >> 32, t);
+            sums[k] = Add ? sums[k] + sum : sum;
         }
         return;
     }
     for (int k = begin; k < end; ++k) {
         const std::uint8_t* p = pixel + 16 * k;
-        sums[k] = luminanceOf(p, t) + luminanceOf(p + 4, t) + luminanceOf(p + 8, t) + luminanceOf(p + 12, t);
+        const double sum = luminanceOf(p, t) + luminanceOf(p + 4, t) + luminanceOf(p + 8, t) + luminanceOf(p + 12, t);
+        sums[k] = Add ? sums[k] + sum : sum;
     }
 }
 
@@ -172,7 +177,7 @@ void BrightnessMeter::rowSums(const std::uint8_t* rgba, const Span& across, doub
     const ToneTables& tables = toneTables();
     switch (layout_) {
     case Layout::FullSize:
-        cellRowSums(rgba, across.begin, across.end, tables, sums);
+        cellRowSums<false>(rgba, across.begin, across.end, tables, sums);
         return;
     case Layout::OnePerCell:
         for (int k = across.begin; k < across.end; ++k) sums[k] = luminanceOf(rgba + 4 * k, tables);
@@ -181,26 +186,33 @@ void BrightnessMeter::rowSums(const std::uint8_t* rgba, const Span& across, doub
         break;
     }
     std::fill(sums + across.begin, sums + across.end, 0.0);
-    const bool whole = across.begin == 0 && across.end == columns_;
-    // Neighbours are often alike: a pixel the same as the one before has its Y.
-    std::uint32_t lastPixel = 0;
-    double value = luminanceOf(reinterpret_cast<const std::uint8_t*>(&lastPixel), tables);
-    for (int x = across.sourceBegin; x < across.sourceEnd; ++x) {
-        const std::uint8_t* p = rgba + 4 * static_cast<std::size_t>(x);
-        std::uint32_t pixel;
-        std::memcpy(&pixel, p, 4);
-        if (pixel != lastPixel) {
-            value = luminanceOf(p, tables);
-            lastPixel = pixel;
+    if (across.begin == 0 && across.end == columns_) {
+        for (int x = across.sourceBegin; x < across.sourceEnd; ++x) {
+            const double value = luminanceOf(rgba + 4 * static_cast<std::size_t>(x), tables);
+            const std::size_t end = across_.first[static_cast<std::size_t>(x) + 1];
+            for (std::size_t s = across_.first[static_cast<std::size_t>(x)]; s < end; ++s)
+                sums[across_.shares[s].target] += value * across_.shares[s].weight;
         }
+        return;
+    }
+    for (int x = across.sourceBegin; x < across.sourceEnd; ++x) {
+        const double value = luminanceOf(rgba + 4 * static_cast<std::size_t>(x), tables);
         const std::size_t end = across_.first[static_cast<std::size_t>(x) + 1];
         for (std::size_t s = across_.first[static_cast<std::size_t>(x)]; s < end; ++s) {
             const Share& share = across_.shares[s];
-            if (whole || (share.target >= across.begin && share.target < across.end))
-                sums[share.target] += value * share.weight;
+            if (share.target >= across.begin && share.target < across.end) sums[share.target] += value * share.weight;
         }
     }
 }
+
+namespace {
+
+// out += in x weight over [begin, end); the two never overlap.
+void addScaled(double* __restrict out, const double* __restrict in, double weight, int begin, int end) {
+    for (int k = begin; k < end; ++k) out[k] += in[k] * weight;
+}
+
+}  // namespace
 
 // Adds a source row's sums into the target rows of down it overlaps.
 void BrightnessMeter::fold(int y, const double* sums, const Span& down, const Span& across) {
@@ -208,13 +220,8 @@ void BrightnessMeter::fold(int y, const double* sums, const Span& down, const Sp
     for (std::size_t s = down_.first[static_cast<std::size_t>(y)]; s < end; ++s) {
         const Share& share = down_.shares[s];
         if (share.target < down.begin || share.target >= down.end) continue;
-        double* out = &sums_[static_cast<std::size_t>(share.target) * static_cast<std::size_t>(columns_)];
-        // A weight of 1 (the two sizes of cells) multiplies exactly: left out.
-        if (layout_ != Layout::Scaled) {
-            for (int k = across.begin; k < across.end; ++k) out[k] += sums[k];
-            continue;
-        }
-        for (int k = across.begin; k < across.end; ++k) out[k] += sums[k] * share.weight;
+        addScaled(&sums_[static_cast<std::size_t>(share.target) * static_cast<std::size_t>(columns_)], sums,
+                  share.weight, across.begin, across.end);
     }
 }
 
@@ -251,8 +258,7 @@ void BrightnessMeter::foldPendingTarget(int target) {
         const std::size_t end = down_.first[static_cast<std::size_t>(y) + 1];
         for (std::size_t s = down_.first[static_cast<std::size_t>(y)]; s < end; ++s) {
             if (down_.shares[s].target != target) continue;
-            const double weight = down_.shares[s].weight;
-            for (int k = 0; k < columns_; ++k) out[k] += sums[static_cast<std::size_t>(k)] * weight;
+            addScaled(out, sums.data(), down_.shares[s].weight, 0, columns_);
         }
     }
 }
@@ -265,6 +271,12 @@ void BrightnessMeter::addRow(const std::uint8_t* rgba) {
     const std::size_t endShare = down_.first[static_cast<std::size_t>(y) + 1];
     if (firstShare == endShare) return;  // cropped away
     const Span across{0, columns_, 0, width_};
+    if (order_ == RowOrder::TopDown && layout_ == Layout::FullSize) {
+        // One target row of weight 1: the same sum as adding the row's sums afterwards.
+        cellRowSums<true>(rgba, 0, columns_, toneTables(),
+                          &sums_[static_cast<std::size_t>(y / 4) * static_cast<std::size_t>(columns_)]);
+        return;
+    }
     if (order_ == RowOrder::TopDown) {
         rowSums(rgba, across, row_.data());
         fold(y, row_.data(), {0, rows_, 0, height_}, across);
