@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         {"jpeg-16384-694-scans.jpg", [] { return test::manyScanJpeg(16384, 16384, 694, false); }},
         {"jpeg-16384-colour-progressive.jpg", [] { return test::manyScanJpeg(16384, 16384, 6, true); }},
         {"jpeg-2048-694-scans-coded.jpg", [] { return test::manyScanJpeg(2048, 2048, 694, false, true); }},
-        {"jpeg-1440-694-scans-coded.jpg", [] { return test::manyScanJpeg(1440, 1440, 694, false, true); }},
+        {"jpeg-1024-694-scans-coded.jpg", [] { return test::manyScanJpeg(1024, 1024, 694, false, true); }},
         {"jpeg-16384x8192-sequential.jpg", [] { return test::arithmeticJpeg(16384, 8192); }},
         {"png-16384x7936-palette1.png", [] { return test::solidPng(16384, 7936, PNG_COLOR_TYPE_PALETTE, 1); }},
         {"png-6688-rgba16.png", [] { return test::solidPng(6688, 6688, PNG_COLOR_TYPE_RGBA, 16); }},

@@ -33,7 +33,7 @@ inline constexpr std::uint64_t MaxPictureMemory = std::uint64_t{128} << 20;
 inline constexpr std::uint64_t MaxPixelWork = std::uint64_t{1} << 27;
 // A progressive JPEG decodes its coefficient blocks once a scan: the blocks
 // of all scans together (each scan counted at least ScanCharge blocks).
-inline constexpr std::uint64_t MaxScanBlocks = std::uint64_t{1} << 25;
+inline constexpr std::uint64_t MaxScanBlocks = std::uint64_t{1} << 24;
 
 // Bytes a signature needs at most.
 inline constexpr std::size_t SignatureSize = 8;

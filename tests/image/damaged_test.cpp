@@ -253,7 +253,7 @@ TEST(DamagedInput, AProgressiveJpegOfTooManyScanBlocksIsRefused) {
     CountingSink sink;
     const DecodeOutcome outcome = decodeImageBytes(jpeg.data(), jpeg.size(), sink);
     EXPECT_EQ(outcome.problem,
-              "progressive JPEG picture of 2048 x 2048 pixels whose scans decode more than 33554432 blocks in all");
+              "progressive JPEG picture of 2048 x 2048 pixels whose scans decode more than 16777216 blocks in all");
     EXPECT_EQ(sink.frames, 0);
     // The same scans over a quarter of the blocks decode.
     const Bytes smaller = manyScanJpeg(1024, 1024, 694, false, true);
