@@ -102,15 +102,14 @@ void BrightnessMeter::buildBlocks(int sourceSize, int perTarget, Axis& axis) {
 
 // Which sources reach each target: what a change of some sources makes to
 // measure again.
-static void indexTargets(int targetSize, std::vector<std::size_t>& first, const auto& shares, std::vector<int>& begin,
-                         std::vector<int>& end) {
-    begin.assign(static_cast<std::size_t>(targetSize), 0);
-    end.assign(static_cast<std::size_t>(targetSize), 0);
-    for (std::size_t i = 0; i + 1 < first.size(); ++i)
-        for (std::size_t s = first[i]; s < first[i + 1]; ++s) {
-            const auto t = static_cast<std::size_t>(shares[s].target);
-            if (end[t] == 0) begin[t] = static_cast<int>(i);
-            end[t] = static_cast<int>(i) + 1;
+void BrightnessMeter::indexTargets(int targetSize, Axis& axis) {
+    axis.sourceBegin.assign(static_cast<std::size_t>(targetSize), 0);
+    axis.sourceEnd.assign(static_cast<std::size_t>(targetSize), 0);
+    for (std::size_t i = 0; i + 1 < axis.first.size(); ++i)
+        for (std::size_t s = axis.first[i]; s < axis.first[i + 1]; ++s) {
+            const auto t = static_cast<std::size_t>(axis.shares[s].target);
+            if (axis.sourceEnd[t] == 0) axis.sourceBegin[t] = static_cast<int>(i);
+            axis.sourceEnd[t] = static_cast<int>(i) + 1;
         }
 }
 
@@ -161,8 +160,8 @@ void BrightnessMeter::prepare(int width, int height, Fit fit) {
         buildAxis(width, TargetWidth, scaleX, (TargetWidth - width * scaleX) / 2, across_);
         buildAxis(height, TargetHeight, scaleY, (TargetHeight - height * scaleY) / 2, down_);
     }
-    indexTargets(columns_, across_.first, across_.shares, across_.sourceBegin, across_.sourceEnd);
-    indexTargets(rows_, down_.first, down_.shares, down_.sourceBegin, down_.sourceEnd);
+    indexTargets(columns_, across_);
+    indexTargets(rows_, down_);
     sums_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0.0);
     row_.assign(static_cast<std::size_t>(columns_), 0.0);
     width_ = width;

@@ -66,6 +66,7 @@ private:
     };
     static void buildAxis(int sourceSize, int targetSize, double scale, double offset, Axis& axis);
     static void buildBlocks(int sourceSize, int perTarget, Axis& axis);
+    static void indexTargets(int targetSize, Axis& axis);
     static Span spanOf(const Axis& axis, int sourceBegin, int sourceEnd);
     void prepare(int width, int height, Fit fit);
     void rowSums(const std::uint8_t* rgba, const Span& across, double* sums) const;
