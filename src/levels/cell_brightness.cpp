@@ -1,7 +1,6 @@
 #include "levels/cell_brightness.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "levels/tone.h"
@@ -9,9 +8,6 @@
 namespace blokaro {
 
 namespace {
-
-constexpr int TargetWidth = 256;
-constexpr int TargetHeight = 192;
 
 // The alpha bytes of two pixels read as one 64-bit word.
 constexpr std::uint64_t AlphaBytes = 0xFF000000FF000000;
@@ -72,24 +68,6 @@ void BrightnessMeter::measure(const RgbaImage& picture, Fit fit, CellBrightness&
     finish(cells);
 }
 
-// Source pixel i covers [offset + i x scale, offset + (i + 1) x scale) of the
-// target axis; its share in each target pixel is the length of the overlap.
-void BrightnessMeter::buildAxis(int sourceSize, int targetSize, double scale, double offset, Axis& axis) {
-    axis.first.assign(1, 0);
-    axis.shares.clear();
-    for (int i = 0; i < sourceSize; ++i) {
-        const double start = offset + i * scale;
-        const double end = offset + (i + 1) * scale;
-        const int firstTarget = std::max(0, static_cast<int>(std::floor(start)));
-        const int lastTarget = std::min(targetSize, static_cast<int>(std::ceil(end)));
-        for (int t = firstTarget; t < lastTarget; ++t) {
-            const double weight = std::min(end, t + 1.0) - std::max(start, static_cast<double>(t));
-            if (weight > 0) axis.shares.push_back({t, weight});
-        }
-        axis.first.push_back(axis.shares.size());
-    }
-}
-
 // perTarget source pixels to each target one, each whole.
 void BrightnessMeter::buildBlocks(int sourceSize, int perTarget, Axis& axis) {
     axis.first.assign(1, 0);
@@ -98,19 +76,7 @@ void BrightnessMeter::buildBlocks(int sourceSize, int perTarget, Axis& axis) {
         axis.shares.push_back({i / perTarget, 1.0});
         axis.first.push_back(axis.shares.size());
     }
-}
-
-// Which sources reach each target: what a change of some sources makes to
-// measure again.
-void BrightnessMeter::indexTargets(int targetSize, Axis& axis) {
-    axis.sourceBegin.assign(static_cast<std::size_t>(targetSize), 0);
-    axis.sourceEnd.assign(static_cast<std::size_t>(targetSize), 0);
-    for (std::size_t i = 0; i + 1 < axis.first.size(); ++i)
-        for (std::size_t s = axis.first[i]; s < axis.first[i + 1]; ++s) {
-            const auto t = static_cast<std::size_t>(axis.shares[s].target);
-            if (axis.sourceEnd[t] == 0) axis.sourceBegin[t] = static_cast<int>(i);
-            axis.sourceEnd[t] = static_cast<int>(i) + 1;
-        }
+    indexTargets(sourceSize / perTarget, axis);
 }
 
 BrightnessMeter::Span BrightnessMeter::spanOf(const Axis& axis, int sourceBegin, int sourceEnd) {
@@ -129,7 +95,7 @@ BrightnessMeter::Span BrightnessMeter::spanOf(const Axis& axis, int sourceBegin,
 
 void BrightnessMeter::prepare(int width, int height, Fit fit) {
     if (width == width_ && height == height_ && fit == fit_) return;
-    if (width == TargetWidth && height == TargetHeight) {
+    if (width == ScaledWidth && height == ScaledHeight) {
         layout_ = Layout::FullSize;
         columns_ = CellColumns;
         rows_ = CellRows;
@@ -143,25 +109,10 @@ void BrightnessMeter::prepare(int width, int height, Fit fit) {
         buildBlocks(height, 1, down_);
     } else {
         layout_ = Layout::Scaled;
-        columns_ = TargetWidth;
-        rows_ = TargetHeight;
-        double scaleX = static_cast<double>(TargetWidth) / width;
-        double scaleY = static_cast<double>(TargetHeight) / height;
-        switch (fit) {
-        case Fit::Contain:
-            scaleX = scaleY = std::min(scaleX, scaleY);
-            break;
-        case Fit::Cover:
-            scaleX = scaleY = std::max(scaleX, scaleY);
-            break;
-        case Fit::Stretch:
-            break;  // each direction on its own
-        }
-        buildAxis(width, TargetWidth, scaleX, (TargetWidth - width * scaleX) / 2, across_);
-        buildAxis(height, TargetHeight, scaleY, (TargetHeight - height * scaleY) / 2, down_);
+        columns_ = ScaledWidth;
+        rows_ = ScaledHeight;
+        buildAreaAxes(width, height, fit, across_, down_);
     }
-    indexTargets(columns_, across_);
-    indexTargets(rows_, down_);
     sums_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0.0);
     row_.assign(static_cast<std::size_t>(columns_), 0.0);
     width_ = width;

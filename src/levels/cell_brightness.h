@@ -14,6 +14,7 @@
 
 #include "image/picture_sink.h"
 #include "image/rgba_image.h"
+#include "levels/area_scaling.h"
 
 namespace blokaro {
 
@@ -22,12 +23,6 @@ inline constexpr int CellRows = 48;
 
 // Cell (x, y) at y x 64 + x; 0 is black, 1 full white.
 using CellBrightness = std::array<double, static_cast<std::size_t>(CellColumns) * CellRows>;
-
-enum class Fit {
-    Contain,  // the whole picture, scaled uniformly and centred; the rest black
-    Cover,    // scaled uniformly to fill, centred; the overflow cropped
-    Stretch,  // each direction scaled on its own
-};
 
 // Keeps its scratch space and the scaling weights of the last picture size
 // between frames, so a long animation allocates nothing per frame.
@@ -49,24 +44,14 @@ private:
     // A 256 x 192 picture is summed per cell, a 64 x 48 one taken a pixel a
     // cell, any other scaled to 256 x 192 first.
     enum class Layout { FullSize, OnePerCell, Scaled };
-    // The share of a source pixel (row or column) in a target one.
-    struct Share {
-        int target;
-        double weight;
-    };
-    struct Axis {
-        std::vector<std::size_t> first;  // per source index, its shares are [first[i], first[i + 1])
-        std::vector<Share> shares;
-        std::vector<int> sourceBegin, sourceEnd;  // per target index, the sources with a share in it
-    };
+    using Share = AreaShare;
+    using Axis = AreaAxis;
     // Target indices [begin, end) and the sources that reach them.
     struct Span {
         int begin = 0, end = 0;
         int sourceBegin = 0, sourceEnd = 0;
     };
-    static void buildAxis(int sourceSize, int targetSize, double scale, double offset, Axis& axis);
     static void buildBlocks(int sourceSize, int perTarget, Axis& axis);
-    static void indexTargets(int targetSize, Axis& axis);
     static Span spanOf(const Axis& axis, int sourceBegin, int sourceEnd);
     void prepare(int width, int height, Fit fit);
     void rowSums(const std::uint8_t* rgba, const Span& across, double* sums) const;
