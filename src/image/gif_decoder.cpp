@@ -164,7 +164,12 @@ private:
                     " pixels in all (at frame " + std::to_string(frames_) + ", on a canvas of " +
                     std::to_string(canvas_.width) + " x " + std::to_string(canvas_.height) + " pixels)"};
 
-        if (disposalOf(frame.control) == Disposal::RestorePrevious) savePrevious(drawn);
+        if (disposalOf(frame.control) == Disposal::RestorePrevious) {
+            // The pixels kept to restore count with the canvas.
+            const std::uint64_t held = (areaOf({0, 0, canvas_.width, canvas_.height}) + areaOf(drawn)) * 4;
+            if (held > MaxPictureMemory) return {tooMuchMemory("GIF picture", canvas_.width, canvas_.height, held)};
+            savePrevious(drawn);
+        }
         const DecodeOutcome outcome = drawFrame(frame);
         forgetSavedImage();
         if (!outcome.ok()) return outcome;

@@ -24,7 +24,8 @@ enum class ImageKind { Png, Jpeg, Gif, Bmp };
 inline constexpr int MaxImageSide = 16384;
 inline constexpr int MaxGifFrames = 10000;
 // What a decoder may hold for a picture it cannot pass on row by row: an
-// interlaced PNG, a progressive JPEG's coefficients, an animation's canvas.
+// interlaced PNG, a progressive JPEG's coefficients, an animation's canvas
+// with the pixels a frame restores.
 inline constexpr std::uint64_t MaxPictureMemory = std::uint64_t{128} << 20;
 // The pixels one input may make decoders produce and sinks measure: a still
 // picture's pixels (a PNG's inflated bytes count a quarter of a pixel each),

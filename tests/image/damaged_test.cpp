@@ -86,10 +86,10 @@ Bytes gifOfFrames(int count, int side = 1) {
     return encodeGif(gif);
 }
 
-// A GIF on a 4096 x 4096 screen whose one frame claims width x height
-// pixels (and holds one).
-Bytes gifClaimingFrame(int width, int height) {
-    Bytes gif = gifOfTinyFrames(4096, 4096, 1, 0);
+// A GIF on a screen of 4096 x screenHeight whose one frame claims width x
+// height pixels (and holds one), with the disposal given.
+Bytes gifClaimingFrame(int width, int height, int screenHeight = 4096, int disposal = 0) {
+    Bytes gif = gifOfTinyFrames(4096, screenHeight, 1, disposal);
     const std::size_t descriptor = 13 + 6 + 8;  // after the screen, its two colours and the control block
     EXPECT_EQ(gif.at(descriptor), 0x2C);
     gif.at(descriptor + 5) = static_cast<std::uint8_t>(width);
@@ -175,6 +175,8 @@ std::vector<DamagedCase> cases() {
         {"gif frame of 16384 x 16384", gifClaimingFrame(16384, 16384),
          "GIF animation whose frames decode and change more than 134217728 pixels in all (at frame 1, on a canvas "
          "of 4096 x 4096 pixels)"},
+        {"gif restoring a frame as large as its canvas", gifClaimingFrame(4096, 4100, 4100, 3),
+         "GIF picture of 4096 x 4100 pixels would need 129 MiB to decode, more than the 128 MiB limit"},
         {"gif code size 12", gifWithCodeSize(12),
          "damaged GIF picture (a frame's LZW code size of 12 bits, more than 8)"},
         {"gif code size 9", gifWithCodeSize(9), "damaged GIF picture (a frame's LZW code size of 9 bits, more than 8)"},
