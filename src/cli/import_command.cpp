@@ -2,13 +2,19 @@
 // chunk pictures, screens, previews or a GIF of the previews.
 #include <charconv>
 #include <cstdint>
+#include <iostream>
+#include <sstream>
 
 #include "cli/commands.h"
 #include "cli/import_outputs.h"
 #include "cli/picture_files.h"
+#include "cli/screen_import.h"
+#include "colour/colour_error.h"
+#include "colour/screen_converter.h"
 #include "export/safe_file.h"
 #include "image/image_decoder.h"
 #include "levels/picture_to_chunk.h"
+#include "render/renderers.h"
 
 namespace blokaro::cli {
 
@@ -24,13 +30,30 @@ std::optional<std::uint16_t> delayFrom(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
+bool asScreen(const Arguments& arguments) { return arguments.value("--as") == "screen"; }
+
+Fit fitFrom(const Arguments& arguments) {
+    const auto fit = arguments.value("--fit");
+    if (fit == "cover") return Fit::Cover;
+    if (fit == "stretch") return Fit::Stretch;
+    return Fit::Contain;
+}
+
+ScreenOptions screenOptionsFrom(const Arguments& arguments) {
+    ScreenOptions options;
+    const auto dither = arguments.value("--dither");
+    if (dither == "none") options.dither = ScreenDither::None;
+    if (dither == "ordered") options.dither = ScreenDither::Ordered;
+    options.invert = arguments.has("--invert");
+    options.fit = fitFrom(arguments);
+    return options;
+}
+
 ChunkingOptions chunkingOptionsFrom(const Arguments& arguments) {
     ChunkingOptions options;
     if (arguments.value("--dither") == "none") options.dither = Dither::None;
     options.invert = arguments.has("--invert");
-    const auto fit = arguments.value("--fit");
-    if (fit == "cover") options.fit = Fit::Cover;
-    if (fit == "stretch") options.fit = Fit::Stretch;
+    options.fit = fitFrom(arguments);
     return options;
 }
 
@@ -58,6 +81,66 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
         diagnostics.warn(path, "--delay applies to .gif output; option ignored");
     if (arguments.value("--colours-from") && output.kind == ImportOutputKind::Chunk)
         diagnostics.warn(path, "--colours-from does not apply to chunk pictures; option ignored");
+    if (arguments.value("--colours-from") && asScreen(arguments))
+        diagnostics.warn(path, "--colours-from does not apply to --as=screen; option ignored");
+    if (arguments.has("--report") && !asScreen(arguments))
+        diagnostics.warn(path, "--report applies to --as=screen; option ignored");
+}
+
+std::string twoPlaces(double value) {
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(2);
+    text << value;
+    return text.str();
+}
+
+// Every frame into a colour screen; with --report the mean colour error of
+// each frame and of all of them, printed once the output is written.
+void runScreenImport(const Arguments& arguments, const std::vector<std::string>& inputs, const std::string& outputPath,
+                     const ImportOutput& output, std::uint16_t delay, Diagnostics& diagnostics) {
+    const bool report = arguments.has("--report");
+    PictureToScreen converter(screenOptionsFrom(arguments));
+    ScreenImage screen{};
+    auto preview = std::make_unique<PreviewImage>();
+    std::string lines;
+    ColourError total;
+    std::size_t frameCount = 0;
+    std::string failedInput;
+    std::string problem;
+    const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+        const auto frames = makeScreenFrameWriter(output, stream, delay);
+        for (const std::string& input : inputs) {
+            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
+                converter.convert(frame, screen);
+                ++frameCount;
+                if (report) {
+                    renderScreenPreview(screen, PictureMode::Color, *preview);
+                    const ColourError error = meanColourError(converter.source(), *preview);
+                    total.blurred += error.blurred;
+                    total.plain += error.plain;
+                    lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
+                             ", plain error " + twoPlaces(error.plain) + "\n";
+                }
+                return frames->add(screen);
+            });
+            if (!outcome.problem.empty()) {
+                failedInput = input;
+                problem = outcome.problem;
+            }
+            if (!outcome.ok()) return false;
+        }
+        return frames->finish();
+    });
+    if (!problem.empty()) {
+        diagnostics.fail(failedInput, problem);
+    } else if (!written) {
+        diagnostics.failWrite(outputPath, written);
+    } else if (report && frameCount > 0) {
+        const auto n = static_cast<double>(frameCount);
+        std::cout << lines << "all " << frameCount << (frameCount == 1 ? " frame" : " frames") << ": blurred error "
+                  << twoPlaces(total.blurred / n) << ", plain error " << twoPlaces(total.plain / n) << '\n';
+    }
 }
 
 }  // namespace
@@ -65,7 +148,14 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
 std::string validateImport(const Arguments& arguments) {
     if (const auto delay = arguments.value("--delay"); delay && !delayFrom(*delay))
         return "invalid value '" + printableName(*delay) + "' for --delay (choose 1 to 65535 hundredths of a second)";
-    if (arguments.operands.size() < 2 || importOutputFor(arguments.operands.back())) return {};
+    const bool screen = asScreen(arguments);
+    if (arguments.value("--dither") == "ordered" && !screen) return "--dither=ordered applies to --as=screen";
+    if (arguments.operands.size() < 2) return {};
+    const auto output = importOutputFor(arguments.operands.back());
+    if (screen && output && output->kind == ImportOutputKind::Chunk)
+        return "--as=screen writes .scr, .png, .bmp, .jpg, .jpeg or .gif, not a chunk picture: '" +
+               printableName(arguments.operands.back()) + "'";
+    if (output) return {};
     return "OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: '" +
            printableName(arguments.operands.back()) + "'";
 }
@@ -83,6 +173,9 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     warnAboutUnusedOptions(arguments, output, outputPath, diagnostics);
 
     const auto delay = arguments.value("--delay");
+    if (asScreen(arguments))
+        return runScreenImport(arguments, inputs, outputPath, output, delay ? *delayFrom(*delay) : DefaultDelay,
+                               diagnostics);
     PictureToChunk converter(chunkingOptionsFrom(arguments));
     ChunkImage chunk{};
     std::string failedInput;
