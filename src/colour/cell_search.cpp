@@ -101,57 +101,95 @@ const std::array<PairGeometry, CandidateCount>& pairGeometry() {
     return geometry;
 }
 
+// Sums of eight lanes, each lane added to in pixel order and the lanes
+// added in lane order: the same bytes whether or not the compiler uses
+// vector instructions for the lanes.
+constexpr int Lanes = 8;
+using LaneSums = std::array<float, Lanes>;
+inline float total(const LaneSums& lanes) {
+    float sum = 0;
+    for (const float lane : lanes) sum += lane;
+    return sum;
+}
+
 // A blurred pixel's error is at least (d0 + d1 - curve) / 2 for any
 // mixture of the pair (the triangle inequality through the mixture's point
 // on the curve), whatever the pixels are.
 float mixtureLowerBound(int candidate, const CellSource& cell) {
     const Candidate& c = Candidates[static_cast<std::size_t>(candidate)];
     const float curve = pairGeometry()[static_cast<std::size_t>(candidate)].curveLength;
-    float bound = 0;
-    for (int p = 0; p < CellPixelCount; ++p) {
-        const auto& d = cell.blurredDistance[static_cast<std::size_t>(p)];
-        bound += std::max(0.0f, (d[c.zero] + d[c.one] - curve) * 0.5f);
-    }
-    return bound;
+    const auto& d0 = cell.blurredDistance[c.zero];
+    const auto& d1 = cell.blurredDistance[c.one];
+    LaneSums bound{};
+    for (std::size_t p = 0; p < CellPixelCount; p += Lanes)
+        for (std::size_t j = 0; j < Lanes; ++j) bound[j] += std::max(0.0f, (d0[p + j] + d1[p + j] - curve) * 0.5f);
+    return total(bound);
 }
 
 // The 1-2-1 weights of a pixel's neighbours within the cell.
 constexpr int weightSum(int i) { return i == 0 || i == CellSide - 1 ? 3 : 4; }
 
+// Per pixel, what its weighted count of set neighbours is multiplied by to
+// give its mixture step: 144 / the sum of its weights.
+constexpr std::array<int, CellPixelCount> buildStepScale() {
+    std::array<int, CellPixelCount> scale{};
+    for (int y = 0; y < CellSide; ++y)
+        for (int x = 0; x < CellSide; ++x)
+            scale[static_cast<std::size_t>(y * CellSide + x)] = MixtureSteps / (weightSum(x) * weightSum(y));
+    return scale;
+}
+constexpr std::array<int, CellPixelCount> StepScale = buildStepScale();
+
+// For each row of eight bits, the weighted count of set pixels left, here
+// and right (1-2-1) at each of its pixels.
+using RowCounts = std::array<std::uint8_t, CellSide>;
+constexpr std::array<RowCounts, 256> buildAcross() {
+    std::array<RowCounts, 256> table{};
+    for (int bits = 0; bits < 256; ++bits)
+        for (int x = 0; x < CellSide; ++x) {
+            auto bit = [bits](int at) { return at < 0 || at >= CellSide ? 0 : (bits >> (7 - at)) & 1; };
+            table[static_cast<std::size_t>(bits)][static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>(bit(x - 1) + 2 * bit(x) + bit(x + 1));
+        }
+    return table;
+}
+constexpr std::array<RowCounts, 256> Across = buildAcross();
+
+// The error of row y of a pair's pixels seen from a distance; it needs the
+// rows above and below (rows outside the cell are not looked at).
+float blurredRowError(const PairGeometry& g, const CellBits& rows, int y, const CellSource& cell) {
+    const RowCounts& here = Across[rows[static_cast<std::size_t>(y)]];
+    const RowCounts& above = Across[y == 0 ? 0 : rows[static_cast<std::size_t>(y - 1)]];
+    const RowCounts& below = Across[y == CellSide - 1 ? 0 : rows[static_cast<std::size_t>(y + 1)]];
+    std::array<float, CellSide> squared{};
+    for (std::size_t x = 0; x < CellSide; ++x) {
+        const auto p = static_cast<std::size_t>(y * CellSide) + x;
+        const int sum = above[x] + 2 * here[x] + below[x];
+        squared[x] = squaredDistance(cell.blurred[p], g.mixture[static_cast<std::size_t>(sum * StepScale[p])]);
+    }
+    float error = 0;
+    for (const float s : squared) error += std::sqrt(s);
+    return error;
+}
+
 // The error of a pair's pixels seen from a distance, row by row, stopping
 // once it exceeds the limit.
 float blurredError(int candidate, const CellBits& rows, const CellSource& cell, float limit) {
     const PairGeometry& g = pairGeometry()[static_cast<std::size_t>(candidate)];
-    std::array<std::array<int, CellSide>, CellSide> across{};
-    for (int y = 0; y < CellSide; ++y) {
-        const unsigned bits = rows[static_cast<std::size_t>(y)];
-        for (int x = 0; x < CellSide; ++x) {
-            auto bit = [bits](int at) { return at < 0 || at >= CellSide ? 0 : static_cast<int>(bits >> (7 - at) & 1); };
-            across[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = bit(x - 1) + 2 * bit(x) + bit(x + 1);
-        }
-    }
     float error = 0;
     for (int y = 0; y < CellSide; ++y) {
-        const auto& above = across[static_cast<std::size_t>(y == 0 ? 0 : y - 1)];
-        const auto& here = across[static_cast<std::size_t>(y)];
-        const auto& below = across[static_cast<std::size_t>(y == CellSide - 1 ? y : y + 1)];
-        for (int x = 0; x < CellSide; ++x) {
-            const auto i = static_cast<std::size_t>(x);
-            const int sum = (y == 0 ? 0 : above[i]) + 2 * here[i] + (y == CellSide - 1 ? 0 : below[i]);
-            const int k = sum * (MixtureSteps / (weightSum(x) * weightSum(y)));
-            error += std::sqrt(squaredDistance(cell.blurred[static_cast<std::size_t>(y * CellSide + x)],
-                                               g.mixture[static_cast<std::size_t>(k)]));
-        }
+        error += blurredRowError(g, rows, y, cell);
         if (error > limit) return error;
     }
     return error;
 }
 
 float singleBlurredError(int candidate, const CellSource& cell) {
-    const std::uint8_t colour = Candidates[static_cast<std::size_t>(candidate)].zero;
-    float error = 0;
-    for (const auto& d : cell.blurredDistance) error += d[colour];
-    return error;
+    const auto& d = cell.blurredDistance[Candidates[static_cast<std::size_t>(candidate)].zero];
+    LaneSums sum{};
+    for (std::size_t p = 0; p < CellPixelCount; p += Lanes)
+        for (std::size_t j = 0; j < Lanes; ++j) sum[j] += d[p + j];
+    return total(sum);
 }
 
 struct Ranked {
@@ -169,6 +207,7 @@ const std::array<Candidate, CandidateCount>& candidates() { return Candidates; }
 void prepareCell(CellSource& cell) {
     const PreviewColours& colours = previewColours();
     std::array<Linear, CellPixelCount> across{};
+    std::array<Lab, CellPixelCount> lab{};
     auto at = [](int x, int y) { return static_cast<std::size_t>(y * CellSide + x); };
     auto add = [](Linear& to, const Linear& value, float weight) {
         to.r += value.r * weight;
@@ -192,31 +231,34 @@ void prepareCell(CellSource& cell) {
             const float share = 1.0f / static_cast<float>(weightSum(x) * weightSum(y));
             Linear mean{};
             add(mean, sum, share);
-            const Lab lab = fastLabOf(cell.linear[at(x, y)]);
+            lab[at(x, y)] = fastLabOf(cell.linear[at(x, y)]);
             cell.blurred[at(x, y)] = fastLabOf(mean);
-            for (std::size_t i = 0; i < PreviewColourCount; ++i) {
-                cell.distance[at(x, y)][i] = std::sqrt(squaredDistance(lab, colours.fastLab[i]));
-                cell.blurredDistance[at(x, y)][i] =
-                    std::sqrt(squaredDistance(cell.blurred[at(x, y)], colours.fastLab[i]));
-            }
         }
+    for (std::size_t i = 0; i < PreviewColourCount; ++i) {
+        const Lab& colour = colours.fastLab[i];
+        for (std::size_t p = 0; p < CellPixelCount; ++p) {
+            cell.distance[i][p] = std::sqrt(squaredDistance(lab[p], colour));
+            cell.blurredDistance[i][p] = std::sqrt(squaredDistance(cell.blurred[p], colour));
+        }
+    }
 }
 
 float plainError(int candidate, const CellSource& cell, float limit, CellBits* rows) {
     const Candidate& c = Candidates[static_cast<std::size_t>(candidate)];
-    float error = 0;
-    for (int y = 0; y < CellSide; ++y) {
-        unsigned bits = 0;
-        for (int x = 0; x < CellSide; ++x) {
-            const auto& d = cell.distance[static_cast<std::size_t>(y * CellSide + x)];
-            const bool one = d[c.one] < d[c.zero];
-            bits = bits << 1 | static_cast<unsigned>(one);
-            error += one ? d[c.one] : d[c.zero];
+    const auto& d0 = cell.distance[c.zero];
+    const auto& d1 = cell.distance[c.one];
+    LaneSums sum{};
+    for (std::size_t y = 0; y < CellSide; ++y) {
+        const std::size_t p = y * CellSide;
+        for (std::size_t j = 0; j < Lanes; ++j) sum[j] += std::min(d0[p + j], d1[p + j]);
+        if (total(sum) > limit) return total(sum);
+        if (rows) {
+            unsigned bits = 0;
+            for (std::size_t x = 0; x < CellSide; ++x) bits = bits << 1 | static_cast<unsigned>(d1[p + x] < d0[p + x]);
+            (*rows)[y] = static_cast<std::uint8_t>(bits);
         }
-        if (error > limit) return error;
-        if (rows) (*rows)[static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(bits);
     }
-    return error;
+    return total(sum);
 }
 
 CellChoice searchPlain(const CellSource& cell) {
@@ -297,6 +339,9 @@ float diffusedError(int candidate, const CellSource& cell, const std::array<Line
         to.g += error.g * share;
         to.b += error.b * share;
     };
+    const bool pair = candidate >= FirstPair;
+    const PairGeometry& g = pairGeometry()[static_cast<std::size_t>(candidate)];
+    float error = 0;
     CellBits bits{};
     for (int y = 0; y < CellSide; ++y) {
         unsigned row = 0;
@@ -322,7 +367,14 @@ float diffusedError(int candidate, const CellSource& cell, const std::array<Line
             spread(next[i + 1], left, 1.0f / 16);
         }
         bits[static_cast<std::size_t>(y)] = static_cast<std::uint8_t>(row);
+        // A row's error is known once the row below it is: a pair that
+        // cannot win stops here.
+        if (pair && y > 0) {
+            error += blurredRowError(g, bits, y - 1, cell);
+            if (error > limit) return error;
+        }
     }
+    error = pair ? error + blurredRowError(g, bits, CellSide - 1, cell) : singleBlurredError(candidate, cell);
     if (rows) *rows = bits;
     if (spill) {
         // Column 8 of rows 1 to 7 also holds the below-right shares of the
@@ -331,7 +383,7 @@ float diffusedError(int candidate, const CellSource& cell, const std::array<Line
             spill->right[static_cast<std::size_t>(y)] = e[static_cast<std::size_t>(y)][CellSide + 1];
         spill->below = e[CellSide];
     }
-    return candidate < FirstPair ? singleBlurredError(candidate, cell) : blurredError(candidate, bits, cell, limit);
+    return error;
 }
 
 CellChoice searchDiffused(const CellSource& cell, const std::array<Linear, CellPixelCount>& carried, Spill& spill) {

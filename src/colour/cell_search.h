@@ -19,13 +19,15 @@ inline constexpr int CellPixelCount = CellSide * CellSide;
 
 // A cell's source pixels, row by row, with what every candidate needs of them.
 struct CellSource {
+    using Plane = std::array<float, CellPixelCount>;
     std::array<Linear, CellPixelCount> linear;
-    // CIE76 distance of each pixel to each preview colour, in fastLabOf terms.
-    std::array<std::array<float, PreviewColourCount>, CellPixelCount> distance;
+    // CIE76 distance of each pixel to each preview colour, in fastLabOf
+    // terms: distance[colour][pixel].
+    std::array<Plane, PreviewColourCount> distance;
     // The same for the cell seen from a distance: each pixel the mean of its
     // 3 x 3 neighbourhood in the cell, weighted 1-2-1 across and down.
     std::array<Lab, CellPixelCount> blurred;
-    std::array<std::array<float, PreviewColourCount>, CellPixelCount> blurredDistance;
+    std::array<Plane, PreviewColourCount> blurredDistance;
 };
 // Fills everything from linear.
 void prepareCell(CellSource& cell);
