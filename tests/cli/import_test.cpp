@@ -281,7 +281,9 @@ TEST_F(CliImport, UsageErrors) {
         arguments.insert(arguments.end(), words.begin(), words.end());
         const CliRun run = runCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << words.front();
-        EXPECT_NE(run.err.find("Usage: blokaro-cli import [--dither=diffuse|none]"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none]"),
+                  std::string::npos)
+            << run.err;
     }
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"anim.gif", "colours.scr", "photo.jpg"}));
     // The largest delay is allowed.
@@ -302,8 +304,8 @@ TEST_F(CliImport, HelpUsesTheInterfaceWords) {
     const CliRun run = runCli({"import", "--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(
-        run.out.rfind("Usage: blokaro-cli import [--dither=diffuse|none] [--invert] [--fit=contain|cover|stretch] "
-                      "[--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT\n",
+        run.out.rfind("Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--invert] "
+                      "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--report] [--delay=CS] INPUT... OUTPUT\n",
                       0),
         0u);
 }
