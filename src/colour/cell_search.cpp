@@ -204,16 +204,25 @@ struct Ranked {
 
 const std::array<Candidate, CandidateCount>& candidates() { return Candidates; }
 
-void prepareCell(CellSource& cell) {
+void prepareCell(CellSource& cell, bool forPlain, bool forBlurred) {
     const PreviewColours& colours = previewColours();
-    std::array<Linear, CellPixelCount> across{};
-    std::array<Lab, CellPixelCount> lab{};
     auto at = [](int x, int y) { return static_cast<std::size_t>(y * CellSide + x); };
+    if (forPlain) {
+        for (std::size_t p = 0; p < CellPixelCount; ++p) {
+            const Lab lab = fastLabOf(cell.linear[p]);
+            for (std::size_t i = 0; i < PreviewColourCount; ++i)
+                cell.distance[i][p] = squaredDistance(lab, colours.fastLab[i]);
+        }
+        for (auto& plane : cell.distance)
+            for (float& d : plane) d = std::sqrt(d);
+    }
+    if (!forBlurred) return;
     auto add = [](Linear& to, const Linear& value, float weight) {
         to.r += value.r * weight;
         to.g += value.g * weight;
         to.b += value.b * weight;
     };
+    std::array<Linear, CellPixelCount> across{};
     for (int y = 0; y < CellSide; ++y)
         for (int x = 0; x < CellSide; ++x) {
             Linear sum{};
@@ -231,16 +240,13 @@ void prepareCell(CellSource& cell) {
             const float share = 1.0f / static_cast<float>(weightSum(x) * weightSum(y));
             Linear mean{};
             add(mean, sum, share);
-            lab[at(x, y)] = fastLabOf(cell.linear[at(x, y)]);
-            cell.blurred[at(x, y)] = fastLabOf(mean);
+            const Lab lab = fastLabOf(mean);
+            cell.blurred[at(x, y)] = lab;
+            for (std::size_t i = 0; i < PreviewColourCount; ++i)
+                cell.blurredDistance[i][at(x, y)] = squaredDistance(lab, colours.fastLab[i]);
         }
-    for (std::size_t i = 0; i < PreviewColourCount; ++i) {
-        const Lab& colour = colours.fastLab[i];
-        for (std::size_t p = 0; p < CellPixelCount; ++p) {
-            cell.distance[i][p] = std::sqrt(squaredDistance(lab[p], colour));
-            cell.blurredDistance[i][p] = std::sqrt(squaredDistance(cell.blurred[p], colour));
-        }
-    }
+    for (auto& plane : cell.blurredDistance)
+        for (float& d : plane) d = std::sqrt(d);
 }
 
 float plainError(int candidate, const CellSource& cell, float limit, CellBits* rows) {

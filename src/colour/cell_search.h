@@ -29,8 +29,9 @@ struct CellSource {
     std::array<Lab, CellPixelCount> blurred;
     std::array<Plane, PreviewColourCount> blurredDistance;
 };
-// Fills everything from linear.
-void prepareCell(CellSource& cell);
+// Fills the rest from linear: distance for searchPlain, blurred and
+// blurredDistance for the other two searches.
+void prepareCell(CellSource& cell, bool forPlain = true, bool forBlurred = true);
 
 // Preview colour indices: a clear bit shows zero, a set bit one.
 struct Candidate {

@@ -7,9 +7,9 @@ namespace blokaro {
 
 namespace {
 
-inline Linear decoded(const std::uint8_t* rgba) {
+inline Linear decoded(const std::uint8_t* rgba, const std::array<float, 256>& linear) {
     const float alpha = static_cast<float>(rgba[3]) / 255.0f;
-    return {linearOf(rgba[0]) * alpha, linearOf(rgba[1]) * alpha, linearOf(rgba[2]) * alpha};
+    return {linear[rgba[0]] * alpha, linear[rgba[1]] * alpha, linear[rgba[2]] * alpha};
 }
 
 inline void addScaled(Linear& sum, const Linear& value, float weight) {
@@ -21,10 +21,11 @@ inline void addScaled(Linear& sum, const Linear& value, float weight) {
 }  // namespace
 
 void LinearScaler::scale(const RgbaImage& picture, Fit fit, LinearFrame& frame) {
+    const std::array<float, 256>& linear = linearTable();
     if (picture.width == LinearFrame::Width && picture.height == LinearFrame::Height) {
         for (int y = 0; y < LinearFrame::Height; ++y) {
             const std::uint8_t* pixel = picture.row(y);
-            for (int x = 0; x < LinearFrame::Width; ++x) frame.at(x, y) = decoded(pixel + 4 * x);
+            for (int x = 0; x < LinearFrame::Width; ++x) frame.at(x, y) = decoded(pixel + 4 * x, linear);
         }
         return;
     }
@@ -37,7 +38,7 @@ void LinearScaler::scale(const RgbaImage& picture, Fit fit, LinearFrame& frame) 
         const std::size_t endShare = down_.first[static_cast<std::size_t>(y) + 1];
         if (firstShare == endShare) continue;  // cropped away
         const std::uint8_t* pixel = picture.row(y);
-        for (int x = 0; x < picture.width; ++x) sourceRow_[static_cast<std::size_t>(x)] = decoded(pixel + 4 * x);
+        for (int x = 0; x < picture.width; ++x) sourceRow_[static_cast<std::size_t>(x)] = decoded(pixel + 4 * x, linear);
         std::fill(targetRow_.begin(), targetRow_.end(), Linear{});
         for (int x = 0; x < picture.width; ++x) {
             const auto i = static_cast<std::size_t>(x);

@@ -72,7 +72,7 @@ void ScreenConverter::convert(const LinearFrame& source, ScreenImage& screen) {
             for (int y = 0; y < CellSide; ++y)
                 for (int x = 0; x < CellSide; ++x)
                     cell_.linear[static_cast<std::size_t>(y * CellSide + x)] = source.at(left + x, top + y);
-            prepareCell(cell_);
+            prepareCell(cell_, dither_ == ScreenDither::None, dither_ != ScreenDither::None);
             CellChoice choice;
             switch (dither_) {
             case ScreenDither::None:
