@@ -241,8 +241,7 @@ TEST_F(CliScreenImport, UsageErrorsAndIgnoredOptions) {
     const std::vector<std::string> table[] = {
         {"--as=screen", photo, folder / "out.chk"},
         {"--as=paint", photo, folder / "out.scr"},
-        {"--dither=ordered", photo, folder / "out.chk"},
-        {"--as=chunk", "--dither=ordered", photo, folder / "out.scr"},
+        {"--as=screen", "--dither=floyd", photo, folder / "out.scr"},
     };
     for (const auto& words : table) {
         std::vector<std::string> arguments{"import"};
