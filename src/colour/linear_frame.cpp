@@ -38,7 +38,8 @@ void LinearScaler::scale(const RgbaImage& picture, Fit fit, LinearFrame& frame) 
         const std::size_t endShare = down_.first[static_cast<std::size_t>(y) + 1];
         if (firstShare == endShare) continue;  // cropped away
         const std::uint8_t* pixel = picture.row(y);
-        for (int x = 0; x < picture.width; ++x) sourceRow_[static_cast<std::size_t>(x)] = decoded(pixel + 4 * x, linear);
+        for (int x = 0; x < picture.width; ++x)
+            sourceRow_[static_cast<std::size_t>(x)] = decoded(pixel + 4 * x, linear);
         std::fill(targetRow_.begin(), targetRow_.end(), Linear{});
         for (int x = 0; x < picture.width; ++x) {
             const auto i = static_cast<std::size_t>(x);
