@@ -1,12 +1,14 @@
 #include "cli/screen_import.h"
 
+#include <array>
 #include <optional>
 
 #include "colour/colour_space.h"
 #include "export/raster_export.h"
 #include "export/safe_file.h"
+#include "export/safe_gif_file.h"
+#include "gif/flash_gif.h"
 #include "gif/gif_writer.h"
-#include "gif/indexed_frame.h"
 #include "render/renderers.h"
 
 namespace blokaro::cli {
@@ -44,22 +46,18 @@ private:
     std::optional<ScreenImage> first_;
 };
 
-class StreamSink final : public ByteSink {
-public:
-    explicit StreamSink(std::FILE* stream) : stream_(stream) {}
-    bool write(const std::uint8_t* data, std::size_t count) override { return writeAll(stream_, data, count); }
-    bool close() override { return std::fflush(stream_) == 0; }
-
-private:
-    std::FILE* stream_;
-};
-
 // The screen previews as GIF frames, in a colour table of the fifteen preview
 // colours, so every decoded pixel equals the preview's. One frame makes a
 // still image, more a looping animation: the first waits for the second.
 class ScreenGif final : public ScreenFrameWriter {
 public:
-    ScreenGif(std::FILE* stream, std::uint16_t delay) : stream_(stream), delay_(delay) {}
+    // The bytes go straight onto the stream the save rule opened.
+    ScreenGif(std::FILE* stream, std::uint16_t delay) : sink_(stream), writer_(sink_), delay_(delay) {
+        for (std::size_t i = 0; i < palette_.size(); ++i) {
+            const Rgb c = previewColour(static_cast<int>(i));
+            palette_[i] = {c.r, c.g, c.b};
+        }
+    }
 
     bool add(const ScreenImage& frame) override {
         if (!pending_ && !started_) {
@@ -73,22 +71,19 @@ public:
 
     bool finish() override {
         if (pending_ && !(start(false) && writeFrame(*pending_))) return false;
-        return started_ && writer_.closeGifStream() == GifStatus::Ok;
+        return started_ && writer_.writeTrailer().ok();
     }
 
 private:
     bool start(bool animated) {
         started_ = true;
-        animated_ = animated;
-        constexpr std::uint16_t EightBitColours = 8;
-        if (writer_.openGifStream(std::make_unique<StreamSink>(stream_), ScreenWidth, ScreenHeight, PreviewColourCount,
-                                  EightBitColours, animated) != GifStatus::Ok)
-            return false;
-        for (int i = 0; i < PreviewColourCount; ++i) {
-            const Rgb c = previewColour(i);
-            writer_.setPaletteEntry(static_cast<std::uint8_t>(i), c.r, c.g, c.b);
-        }
-        return writer_.writeColourTable(animated) == GifStatus::Ok;
+        GifHeader header;
+        header.width = ScreenWidth;
+        header.height = ScreenHeight;
+        header.palette = palette_;
+        header.colourResolution = 8;
+        if (animated) header.frameDelay = delay_;
+        return writer_.writeHead(header).ok();
     }
 
     // Each pixel's preview colour index, straight from the bitmap and attributes.
@@ -108,15 +103,14 @@ private:
 
     bool writeFrame(const ScreenImage& frame) {
         fillIndices(frame);
-        return writer_.writeFrame(0, 0, ScreenWidth, ScreenHeight, IndexRows{indices_.data(), ScreenWidth}, animated_,
-                                  delay_) == GifStatus::Ok;
+        return writer_.writeFrame(indices_.data()).ok();
     }
 
-    std::FILE* stream_;
-    std::uint16_t delay_;
+    StreamByteSink sink_;
     GifWriter writer_;
+    std::uint16_t delay_;
+    std::array<GifColour, PreviewColourCount> palette_{};
     bool started_ = false;
-    bool animated_ = false;
     std::optional<ScreenImage> pending_;
     IndexedFrame indices_{};
 };

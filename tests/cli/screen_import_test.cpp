@@ -10,7 +10,6 @@
 #include "colour/colour_error.h"
 #include "colour/screen_converter.h"
 #include "fixtures.h"
-#include "gif/gif_format.h"
 #include "image/image_decoder.h"
 #include "picture_encoders.h"
 #include "render/renderers.h"
@@ -161,7 +160,8 @@ TEST_F(CliScreenImport, GifAnimatesTheScreenPreviewsInTheirOwnColours) {
     ASSERT_GT(gif.size(), 13u);
     EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
     EXPECT_EQ(gif[10] & 0x87, 0x83);  // a global table of 16 entries for the 15 colours
-    EXPECT_TRUE(contains(gif, Bytes(LoopingBlock.begin(), LoopingBlock.end())));
+    // Looping for ever: the application block with a loop count of 0.
+    EXPECT_TRUE(contains(gif, {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0}));
     EXPECT_TRUE(contains(gif, {0x21, 0xF9, 0x04, 0x00, 7, 0}));
     const auto decoded = decodedFrames(gif);
     ASSERT_EQ(decoded.size(), screens.size());
