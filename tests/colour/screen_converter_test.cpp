@@ -156,35 +156,44 @@ LinearFrame noisyFrame(unsigned seed) {
     return frame;
 }
 
-TEST(ScreenConverter, OrderedCellsChangeOnlyWhereTheirBlockChanged) {
-    const LinearFrame first = noisyFrame(1);
-    LinearFrame second = first;
-    fillCell(second, 10, 7, {1, 1, 1});
-    // One pixel of another block.
-    second.at(8 * 20 + 3, 8 * 15 + 4) = {0, 0, 0};
-    ScreenConverter converter(ScreenDither::Ordered);
-    ScreenImage before{}, after{};
-    converter.convert(first, before);
-    converter.convert(second, after);
-    int changedCells = 0;
+// The cells other than the two changed blocks whose bytes differ.
+int otherCellsChanged(const ScreenImage& before, const ScreenImage& after) {
+    int changed = 0;
     for (int row = 0; row < 24; ++row)
         for (int column = 0; column < 32; ++column) {
             bool same = before[attributeOffset(row, column)] == after[attributeOffset(row, column)];
             for (int y = 0; y < 8; ++y)
                 same = same && cellByte(before, column, row, y) == cellByte(after, column, row, y);
             const bool blockChanged = (column == 10 && row == 7) || (column == 20 && row == 15);
-            if (!blockChanged) {
-                EXPECT_TRUE(same) << column << "," << row;
-            }
-            changedCells += !same;
+            if (!blockChanged && !same) ++changed;
         }
-    EXPECT_EQ(changedCells, 2);
-    // Diffusion, by contrast, carries the change on into later cells.
-    ScreenConverter diffusing(ScreenDither::Diffuse);
-    diffusing.convert(first, before);
-    diffusing.convert(second, after);
-    EXPECT_NE(std::vector<std::uint8_t>(before.begin() + 8 * 32, before.end()),
-              std::vector<std::uint8_t>(after.begin() + 8 * 32, after.end()));
+    return changed;
+}
+
+TEST(ScreenConverter, OrderedCellsChangeOnlyWhereTheirBlockChanged) {
+    LinearFrame first = noisyFrame(1);
+    // A yellow cell beside the block that changes: it could borrow the
+    // attribute of a neighbour holding yellow, which the block becomes.
+    const Linear blue = linearOfRgb(displayPalette(1, false)), yellow = linearOfRgb(displayPalette(6, false));
+    fillCell(first, 11, 7, yellow);
+    LinearFrame second = first;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) second.at(80 + x, 56 + y) = (x + y) % 2 ? yellow : blue;
+    second.at(8 * 20 + 3, 8 * 15 + 4) = {0, 0, 0};  // one pixel of another block
+    ScreenImage before{}, after{};
+    for (const ScreenDither mode : AllModes) {
+        ScreenConverter converter(mode);
+        converter.convert(first, before);
+        converter.convert(second, after);
+        if (mode == ScreenDither::Ordered) {
+            EXPECT_EQ(otherCellsChanged(before, after), 0);
+            EXPECT_NE(before, after);
+        } else {
+            // The others carry the change on: diffusion into later cells, and
+            // both the neighbour's attribute into the yellow cell.
+            EXPECT_GT(otherCellsChanged(before, after), 0) << static_cast<int>(mode);
+        }
+    }
 }
 
 TEST(ScreenConverter, TheSameFrameGivesTheSameBytesEveryTime) {
