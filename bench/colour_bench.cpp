@@ -224,9 +224,14 @@ void colourAnimationProgram(benchmark::State& state, const char* dither) {
         state.SkipWithError(("no photographs in " + photoFolder()).c_str());
         return;
     }
-    const std::vector<std::string> command = {blokaroCli(),    "import",
-                                              "--as=screen",   std::string("--dither=") + dither,
-                                              animationFile(), animationFolder() / "screens.gif"};
+    // --force: the GIF of the run before is a picture that import would refuse to replace.
+    const std::vector<std::string> command = {blokaroCli(),
+                                              "import",
+                                              "--as=screen",
+                                              "--force",
+                                              std::string("--dither=") + dither,
+                                              animationFile(),
+                                              animationFolder() / "screens.gif"};
     double seconds = 0, peakMiB = 0;
     for (auto _ : state) {
         const ProcessRun run = runProcess(command);

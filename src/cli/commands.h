@@ -35,9 +35,15 @@ std::string gifOutputFor(const Arguments& arguments, const std::string& input);
 std::string editOutputFor(const Arguments& arguments, const std::string& input);
 
 // Usage checks that need more than the option table.
+[[nodiscard]] std::string validateToChunk(const Arguments& arguments);
+[[nodiscard]] std::string validateToScreen(const Arguments& arguments);
+[[nodiscard]] std::string validateSplit(const Arguments& arguments);
 [[nodiscard]] std::string validatePreview(const Arguments& arguments);
 [[nodiscard]] std::string validateEdit(const Arguments& arguments);
 [[nodiscard]] std::string validateImport(const Arguments& arguments);
 [[nodiscard]] std::string validateExport(const Arguments& arguments);
+
+// import: an existing OUTPUT that is a picture import reads is kept unless --force.
+[[nodiscard]] std::string refuseImportOutput(const Arguments& arguments);
 
 }  // namespace blokaro::cli

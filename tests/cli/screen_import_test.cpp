@@ -174,7 +174,7 @@ TEST_F(CliScreenImport, GifAnimatesTheScreenPreviewsInTheirOwnColours) {
             }
     }
     // One frame: a still image.
-    ASSERT_EQ(runCli({"import", "--as=screen", photo, output}).exitCode, 0);
+    ASSERT_EQ(runCli({"import", "--as=screen", "--force", photo, output}).exitCode, 0);
     const Bytes still = readBytes(output);
     ASSERT_GT(still.size(), 6u);
     EXPECT_EQ(std::string(still.begin(), still.begin() + 6), "GIF87a");
