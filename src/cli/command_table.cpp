@@ -229,7 +229,7 @@ std::vector<CommandSpec> buildTable() {
          firstOperand,
          splitOutputs},
         {"export",
-         "export [--layout=LAYOUT] [--label=NAME] INPUT OUTPUT",
+         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] INPUT OUTPUT",
          "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
          "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
          "is chunk frames, \"scr\" screen frames (in any case); otherwise a size that is a whole number of\n"
@@ -247,8 +247,17 @@ std::vector<CommandSpec> buildTable() {
          "  .c    the same without the include guard, to compile on its own (other files declare the\n"
          "      array extern).\n"
          "  .bin  the layout's bytes, frame after frame, nothing else.\n"
+         "  .zx0  the layout's bytes of all the frames packed as one ZX0 stream (format version 2, as\n"
+         "      the standard dzx0 decompressors read it); at most 65536 bytes unpacked.\n"
+         "With --pack=zx0 each frame is packed as a ZX0 stream of its own: each frame label of assembler\n"
+         "source holds its stream (so NAME_frames points at the packed frames), followed by NAME_sizes, a\n"
+         "dw table of each stream's length in bytes (NAME_PACKED_SIZE: equ for a single frame); C gets\n"
+         "#define NAME_PACKED_BYTES t, const unsigned char NAME[NAME_PACKED_BYTES] holding the streams\n"
+         "back to back, and const unsigned short NAME_SIZES[NAME_FRAMES] and NAME_OFFSETS[NAME_FRAMES]\n"
+         "with each stream's length and start in NAME (NAME_FRAME_SIZE stays the unpacked size); .bin gets\n"
+         "the streams back to back (each ends with its end marker, where the next begins).\n"
          "Any other extension is a usage error. Assembler source and C must fit the Z80's 65536 bytes\n"
-         "(the frames, and the dw table); more frames are an error. NAME is --label, else OUTPUT's base\n"
+         "(the frames, packed or not, and the tables); more frames are an error. NAME is --label, else OUTPUT's base\n"
          "name without its extension, with every character that is not a letter, digit or underscore\n"
          "replaced by _ and a leading digit prefixed by _; a name the assemblers or C compilers reserve\n"
          "(ld, hl, db, int, main, ...) gets a _ appended, and leading underscores that C keeps for the\n"
@@ -273,7 +282,13 @@ std::vector<CommandSpec> buildTable() {
            "NAME",
            {},
            "the name of the labels, array and macros: a C and assembler identifier that\n"
-           "      neither reserves; anything else is a usage error"}},
+           "      neither reserves; anything else is a usage error"},
+          {"--pack",
+           "zx0|none",
+           {"zx0", "none"},
+           "zx0: pack each frame with ZX0 (the project's packer; its parse is optimal for\n"
+           "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
+           "      always one packed stream, and --pack=none with it is a usage error"}},
          {"INPUT", "OUTPUT"},
          false,
          validateExport,
