@@ -124,7 +124,7 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     std::size_t frameCount = 0;
     std::string failedInput;
     std::string problem;
-    const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+    const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
         for (const std::string& input : inputs) {
             const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
@@ -151,7 +151,7 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     if (!problem.empty()) {
         diagnostics.fail(failedInput, problem);
     } else if (!written) {
-        diagnostics.failWrite(outputPath, written);
+        diagnostics.failWith(outputPath, written.failure());
     } else if (report && frameCount > 0) {
         const auto n = static_cast<double>(frameCount);
         std::cout << lines << "all " << frameCount << (frameCount == 1 ? " frame" : " frames") << ": blurred error "
