@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "cli/output_checks.h"
-#include "export/target_path.h"
 #include "export/temporary_files.h"
+#include "files/path_parts.h"
 
 namespace blokaro::cli {
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <utility>
 
-#include "export/target_path.h"
 #include "export/temporary_files.h"
+#include "files/path_parts.h"
 
 namespace blokaro {
 
