@@ -86,9 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readFilePrefix(path, screen->data(), screen->size());
     ChunkImage chunk{};
     readFilePrefix(path, chunk.data(), chunk.size());
-    const LineOffsetTable lines = buildLineOffsetTable();
     const bool andMode = contentSize % 2 == 1;
-    convertScreenToChunk(*screen, chunk, true, andMode ? OverflowMode::Subtract15 : OverflowMode::ClampTo15, lines);
+    convertScreenToChunk(*screen, chunk, true, andMode ? OverflowMode::Subtract15 : OverflowMode::ClampTo15);
     auto preview = std::make_unique<PreviewImage>();
     renderScreenPreview(*screen, andMode ? PictureMode::BlackWhite : PictureMode::Color, *preview);
     renderChunkPreview(chunk, *screen, andMode ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome, *preview);

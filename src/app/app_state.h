@@ -15,7 +15,6 @@ struct AppState {
     PreviewImage screenPreview;   // shown at canvas x 256
     ScreenImage scratchScreen{};  // the screen "Save chunk as" builds
     std::string currentPath;      // the last file loaded or dropped
-    LineOffsetTable lines = buildLineOffsetTable();
 };
 
 }  // namespace blokaro

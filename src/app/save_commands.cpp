@@ -24,7 +24,7 @@ void writeContent(Platform& platform, AppState& state, const SaveRow& row, const
         break;
     case SavedContent::ChunkAsScreenFile:
         chunkToScreenImage(state.chunk, state.screen, platform.isControlOn(Control::TakeColoursCheck),
-                           state.scratchScreen, state.lines);
+                           state.scratchScreen);
         reportFailedSave(platform, target,
                          writeWholeFile(target, state.scratchScreen.data(), state.scratchScreen.size()));
         break;

@@ -63,7 +63,7 @@ void handleMenu(Platform& platform, AppState& state, MenuCommand command) {
         showEditedScreen(platform, state);
         break;
     case MenuCommand::Optimize:
-        optimizeScreen(state.screen, state.lines);
+        optimizeScreen(state.screen);
         showEditedScreen(platform, state);
         break;
     case MenuCommand::SaveChunkAsChk:

@@ -44,7 +44,7 @@ void convertToChunk(const Arguments& arguments, const std::string& input, const 
     const OverflowMode mode =
         arguments.value("--overflow") == "and" ? OverflowMode::Subtract15 : OverflowMode::ClampTo15;
     ChunkImage chunk{};
-    convertScreenToChunk(*screen, chunk, true, mode, ScreenLineOffsets);
+    convertScreenToChunk(*screen, chunk, true, mode);
     writePicture(output, chunk, diagnostics);
 }
 
@@ -60,7 +60,7 @@ void convertToScreen(const Arguments& arguments, const std::string& input, const
     if (!colours) return;
 
     ScreenImage screen{};
-    chunkToScreenImage(*chunk, *colours, coloursFrom.has_value(), screen, ScreenLineOffsets);
+    chunkToScreenImage(*chunk, *colours, coloursFrom.has_value(), screen);
     writePicture(output, screen, diagnostics);
 }
 

@@ -13,15 +13,14 @@ struct EditRow {
     const char* option;
     PictureKind kind;
     void (*editChunk)(ChunkImage&);
-    void (*editScreen)(ScreenImage&, const LineOffsetTable&);
+    void (*editScreen)(ScreenImage&);
 };
 
 const EditRow EditRows[] = {
     {"--invert", PictureKind::Chunk, invertChunk, nullptr},
     {"--swap-halves", PictureKind::Chunk, swapChunkHalves, nullptr},
-    {"--invert-data", PictureKind::Screen, nullptr, [](ScreenImage& s, const LineOffsetTable&) { invertBitmap(s); }},
-    {"--invert-all", PictureKind::Screen, nullptr,
-     [](ScreenImage& s, const LineOffsetTable&) { invertDataAndAttributes(s); }},
+    {"--invert-data", PictureKind::Screen, nullptr, [](ScreenImage& s) { invertBitmap(s); }},
+    {"--invert-all", PictureKind::Screen, nullptr, [](ScreenImage& s) { invertDataAndAttributes(s); }},
     {"--optimize", PictureKind::Screen, nullptr, optimizeScreen},
 };
 
@@ -78,7 +77,7 @@ void editOne(const Arguments& arguments, const std::string& input, const std::st
         writePicture(output, chunk, diagnostics);
     } else {
         ScreenImage screen = screenFrom(*picture, input, diagnostics);
-        edit.editScreen(screen, ScreenLineOffsets);
+        edit.editScreen(screen);
         writePicture(output, screen, diagnostics);
     }
 }

@@ -29,7 +29,7 @@ class ScreenFrames final : public FrameWriter {
 public:
     ScreenFrames(std::FILE* stream, const ImportColours& colours) : stream_(stream), colours_(colours) {}
     bool add(const ChunkImage& frame) override {
-        chunkToScreenImage(frame, colours_.screen, colours_.fromScreen, screen_, ScreenLineOffsets);
+        chunkToScreenImage(frame, colours_.screen, colours_.fromScreen, screen_);
         return writeAll(stream_, screen_.data(), screen_.size());
     }
     bool finish() override { return true; }
