@@ -138,6 +138,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
                  [&](const BatchFile& file, Diagnostics& fileDiagnostics) {
                      command->runOne(parsed.arguments, file.input, file.output, fileDiagnostics);
                  });
+    } else if (command->print != nullptr) {
+        command->print(parsed.arguments, out, diagnostics);
     } else {
         command->run(parsed.arguments, diagnostics);
     }

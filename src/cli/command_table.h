@@ -1,5 +1,6 @@
 #pragma once
 // The usage table: every command with its options, operands and help text.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct CommandSpec {
     const char* batchSynopsis = nullptr;
     std::string (*batchOutput)(const Arguments&, const std::string& input) = nullptr;
     void (*runOne)(const Arguments&, const std::string& input, const std::string& output, Diagnostics&) = nullptr;
+    // A command that prints what it finds on standard output runs here instead.
+    void (*print)(const Arguments&, std::ostream& out, Diagnostics&) = nullptr;
 };
 
 const std::vector<CommandSpec>& commandTable();

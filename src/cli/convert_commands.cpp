@@ -7,6 +7,10 @@
 
 namespace blokaro::cli {
 
+std::string validateToChunk(const Arguments& arguments) { return validateScreenOption(arguments, true); }
+
+std::string validateToScreen(const Arguments& arguments) { return validateScreenOption(arguments, false); }
+
 void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
     convertToChunk(arguments, arguments.operands.at(0), arguments.operands.at(1), diagnostics);
 }
@@ -25,15 +29,17 @@ std::string screenOutputFor(const Arguments& arguments, const std::string& input
 
 void convertToChunk(const Arguments& arguments, const std::string& input, const std::string& output,
                     Diagnostics& diagnostics) {
-    const auto screen = loadScreenFile(input, diagnostics);
-    if (!screen) return;
+    const auto screens = loadScreens(input, diagnostics, screenChoiceOf(arguments));
+    if (!screens) return;
 
     // "If overflow color AND 15" stores a full block as 1.
     const OverflowMode mode =
         arguments.value("--overflow") == "and" ? OverflowMode::Subtract15 : OverflowMode::ClampTo15;
-    ChunkImage chunk{};
-    convertScreenToChunk(*screen, chunk, true, mode, ScreenLineOffsets);
-    writePicture(output, chunk, diagnostics);
+    // Several screens of a tape (--screen=all) are chunk frames back to back.
+    std::vector<ChunkImage> chunks(screens->size());
+    for (std::size_t i = 0; i < screens->size(); ++i)
+        convertScreenToChunk((*screens)[i], chunks[i], true, mode, ScreenLineOffsets);
+    writeFrames(output, chunks, diagnostics);
 }
 
 void convertToScreen(const Arguments& arguments, const std::string& input, const std::string& output,
@@ -44,7 +50,7 @@ void convertToScreen(const Arguments& arguments, const std::string& input, const
     // Without a colour source the attributes are all DefaultAttribute, as
     // with "Take Colors from attributes" clear.
     const auto coloursFrom = arguments.value("--colours-from");
-    const auto colours = loadColourScreen(coloursFrom, diagnostics);
+    const auto colours = loadColourScreen(coloursFrom, diagnostics, screenChoiceOf(arguments));
     if (!colours) return;
 
     ScreenImage screen{};

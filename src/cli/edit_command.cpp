@@ -39,6 +39,7 @@ const EditRow& chosenEdit(const Arguments& arguments) {
 }  // namespace
 
 std::string validateEdit(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
     const int count = countEdits(arguments);
     if (count == 1) return {};
     return count == 0 ? "choose one edit: --invert, --swap-halves, --invert-data, --invert-all or --optimize"
@@ -58,9 +59,9 @@ void runEdit(const Arguments& arguments, Diagnostics& diagnostics) {
 void editOne(const Arguments& arguments, const std::string& input, const std::string& output,
              Diagnostics& diagnostics) {
     const EditRow& edit = chosenEdit(arguments);
-    const auto kind = recognisePicture(input, diagnostics);
-    if (!kind) return;
-    if (*kind != edit.kind) {
+    const auto recognised = recogniseInput(input, diagnostics, screenChoiceOf(arguments));
+    if (!recognised) return;
+    if (recognised->kind != edit.kind) {
         diagnostics.fail(input, std::string(edit.kind == PictureKind::Chunk ? "not a chunk picture" : "not a screen") +
                                     " (" + edit.option + " edits " +
                                     (edit.kind == PictureKind::Chunk ? "chunk pictures" : "screens") + ")");
@@ -73,10 +74,12 @@ void editOne(const Arguments& arguments, const std::string& input, const std::st
         edit.editChunk(*chunk);
         writePicture(output, *chunk, diagnostics);
     } else {
-        auto screen = loadScreenFile(input, diagnostics);
-        if (!screen) return;
-        edit.editScreen(*screen, ScreenLineOffsets);
-        writePicture(output, *screen, diagnostics);
+        // The screens of a tape are edited frame by frame, into one file.
+        auto screens = recognised->screens.empty() ? loadScreens(input, diagnostics, screenChoiceOf(arguments))
+                                                   : std::optional{recognised->screens};
+        if (!screens) return;
+        for (ScreenImage& screen : *screens) edit.editScreen(screen, ScreenLineOffsets);
+        writeFrames(output, *screens, diagnostics);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "gif/byte_sink.h"
 #include "gif/flash_gif_export.h"
 #include "gif/message_sink.h"
+#include "spectrum_files/screen_gif_export.h"
 
 namespace blokaro::cli {
 
@@ -49,9 +50,13 @@ std::optional<std::string> existingScreenFile(const std::string& input) {
 
 }  // namespace
 
-void gifOne(const Arguments&, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
-    // The export reads only the first 6912 bytes and rejects fewer itself.
-    if (const auto found = existingScreenFile(input)) warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
+std::string validateGif(const Arguments& arguments) { return validateScreenOption(arguments, false); }
+
+void gifOne(const Arguments& arguments, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
+    // The export reads only the first 6912 bytes of a screen file and rejects
+    // fewer itself; other files are screens only by their content.
+    if (const auto found = existingScreenFile(input); found && recogniseDroppedFile(*found) == PictureKind::Screen)
+        warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
 
     CollectedGif gif;
     GifWriter writer([&gif](const std::string& path) -> std::unique_ptr<ByteSink> {
@@ -60,7 +65,7 @@ void gifOne(const Arguments&, const std::string& input, const std::string& outpu
         return std::make_unique<MemoryByteSink>(gif.bytes);
     });
     ErrorLines messages(input, diagnostics);
-    if (exportFlashGif(input, messages, writer) != 0) return;
+    if (exportScreenGif(input, screenChoiceOf(arguments), messages, writer) != 0) return;
     const std::string& path = output.empty() ? gif.path : output;
     if (const SaveResult saved = writeWholeFile(path, gif.bytes.data(), gif.bytes.size()); !saved)
         diagnostics.failWrite(path, saved);

@@ -9,9 +9,11 @@ namespace blokaro::cli {
 
 namespace {
 
-std::optional<PreviewImage> screenPreviewOf(const std::string& input, const Arguments& arguments,
-                                            Diagnostics& diagnostics) {
-    const auto screen = loadScreenFile(input, diagnostics);
+std::optional<PreviewImage> screenPreviewOf(const std::string& input, const RecognisedInput& recognised,
+                                            const Arguments& arguments, Diagnostics& diagnostics) {
+    // A tape's or snapshot's screen was read with the recognition.
+    const auto screen =
+        recognised.screens.empty() ? loadScreenFile(input, diagnostics) : std::optional{recognised.screens.front()};
     if (!screen) return std::nullopt;
     PreviewImage preview;
     renderScreenPreview(*screen, arguments.has("--black-white") ? PictureMode::BlackWhite : PictureMode::Color,
@@ -24,7 +26,7 @@ std::optional<PreviewImage> chunkPreviewOf(const std::string& input, const Argum
     const auto chunk = loadChunkFile(input, diagnostics);
     if (!chunk) return std::nullopt;
     const auto coloursFrom = arguments.value("--colours-from");
-    const auto colours = loadColourScreen(coloursFrom, diagnostics);
+    const auto colours = loadColourScreen(coloursFrom, diagnostics, screenChoiceOf(arguments));
     if (!colours) return std::nullopt;
     PreviewImage preview;
     renderChunkPreview(*chunk, *colours, coloursFrom ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome,
@@ -35,6 +37,7 @@ std::optional<PreviewImage> chunkPreviewOf(const std::string& input, const Argum
 }  // namespace
 
 std::string validatePreview(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
     // In the batch form --format names the outputs' extension; a single
     // call's OUTPUT carries its own.
     if (isBatch(arguments) != arguments.value("--format").has_value())
@@ -53,8 +56,9 @@ void runPreview(const Arguments& arguments, Diagnostics& diagnostics) {
 
 void previewOne(const Arguments& arguments, const std::string& input, const std::string& output,
                 Diagnostics& diagnostics) {
-    const auto kind = recognisePicture(input, diagnostics);
-    if (!kind) return;
+    const auto recognised = recogniseInput(input, diagnostics, screenChoiceOf(arguments));
+    if (!recognised) return;
+    const auto kind = &recognised->kind;
 
     // --black-white only concerns a screen and --colours-from only a chunk
     // picture, as the window's two controls each concern one half; the other
@@ -64,8 +68,8 @@ void previewOne(const Arguments& arguments, const std::string& input, const std:
         diagnostics.warn(input, "--colours-from applies to chunk pictures, not to this screen; option ignored");
     if (!screen && arguments.has("--black-white"))
         diagnostics.warn(input, "--black-white applies to screens, not to this chunk picture; option ignored");
-    const auto preview =
-        screen ? screenPreviewOf(input, arguments, diagnostics) : chunkPreviewOf(input, arguments, diagnostics);
+    const auto preview = screen ? screenPreviewOf(input, *recognised, arguments, diagnostics)
+                                : chunkPreviewOf(input, arguments, diagnostics);
     if (!preview) return;
     if (const SaveResult saved = exportPreview(*preview, output, *rasterFormatForName(output)); !saved)
         diagnostics.failWrite(output, saved);

@@ -63,9 +63,11 @@ int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& wr
         messages.showError("\nSorry, " + messages.nameInText(*inputName) + " doesn't look like a SCR file to me!\n");
         return 1;
     }
-    const std::string outputName = gifNameFor(*inputName);
+    return writeFlashGif(*screen, gifNameFor(*inputName), messages, writer);
+}
 
-    const bool animated = hasFlashingCell(*screen);
+int writeFlashGif(const ScreenImage& screen, const std::string& outputName, MessageSink& messages, GifWriter& writer) {
+    const bool animated = hasFlashingCell(screen);
     GifStatus status = writer.openGifStream(outputName, ScreenWidth, ScreenHeight, 16, GifPaletteResolution, animated);
     if (status != GifStatus::Ok) {
         messages.showError(withStatus("\nCannot create GIF file (", status));
@@ -85,10 +87,10 @@ int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& wr
     }
 
     auto frame = std::make_unique<IndexedFrame>();
-    status = buildIndexedFrame(writer, *screen, ScreenLineOffsets, FlashPhase::AsStored, animated, *frame);
+    status = buildIndexedFrame(writer, screen, ScreenLineOffsets, FlashPhase::AsStored, animated, *frame);
     if (status != GifStatus::Ok) return failFrame(writer, messages, status);
     if (animated) {
-        status = buildIndexedFrame(writer, *screen, ScreenLineOffsets, FlashPhase::Exchanged, animated, *frame);
+        status = buildIndexedFrame(writer, screen, ScreenLineOffsets, FlashPhase::Exchanged, animated, *frame);
         if (status != GifStatus::Ok) return failFrame(writer, messages, status);
     }
 

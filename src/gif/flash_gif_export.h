@@ -6,6 +6,7 @@
 
 #include "gif/gif_writer.h"
 #include "gif/message_sink.h"
+#include "model/screen.h"
 
 namespace blokaro {
 
@@ -17,6 +18,11 @@ namespace blokaro {
 // The same through a writer the caller made (its sink opener and allocator).
 // The writer holds no stream afterwards.
 [[nodiscard]] int exportFlashGif(const std::string& path, MessageSink& messages, GifWriter& writer);
+
+// The GIF of a screen already read, as outputName: the second half of the
+// export, for screens that come out of other files.
+[[nodiscard]] int writeFlashGif(const ScreenImage& screen, const std::string& outputName, MessageSink& messages,
+                                GifWriter& writer);
 
 // The names the export tries for path, in order: path, path + ".scr" and
 // path + ".SCR". The first that accepts takes, or none.
