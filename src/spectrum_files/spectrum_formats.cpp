@@ -57,9 +57,11 @@ bool looksLikeTap(const std::uint8_t* bytes, std::size_t size) {
 }
 
 // The registers of a Z80 snapshot's first 30 bytes: the interrupt flip-flops
-// are 0 or 1 and the interrupt mode 0 to 2.
+// are 0 (off), or 1 or 255 (on, as emulators write them), and the interrupt
+// mode 0 to 2.
+bool plausibleFlipFlop(std::uint8_t value) { return value == 0 || value == 1 || value == 0xFF; }
 bool plausibleZ80Registers(const std::uint8_t* bytes) {
-    return bytes[27] <= 1 && bytes[28] <= 1 && (bytes[29] & 3) != 3;
+    return plausibleFlipFlop(bytes[27]) && plausibleFlipFlop(bytes[28]) && (bytes[29] & 3) != 3;
 }
 
 constexpr std::size_t Z80HeaderSize = 30;
