@@ -40,7 +40,7 @@ std::vector<CommandSpec> buildTable() {
          chunkOutputFor,
          convertToChunk},
         {"to-screen",
-         "to-screen [--colours-from=SCREEN] INPUT OUTPUT",
+         "to-screen [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
          "expand a chunk picture into a 6912-byte screen",
          "Reads the chunk file INPUT as Chunk > \"Open\" does (its first 1536 bytes over the start-up\n"
          "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
@@ -51,11 +51,11 @@ std::vector<CommandSpec> buildTable() {
          false,
          validateToScreen,
          runToScreen,
-         "to-screen [--colours-from=SCREEN] --output-dir=DIR [--jobs=N] INPUT...",
+         "to-screen [--colours-from=SCREEN] [--screen=N] --output-dir=DIR [--jobs=N] INPUT...",
          screenOutputFor,
          convertToScreen},
         {"preview",
-         "preview [--black-white] [--colours-from=SCREEN] INPUT OUTPUT",
+         "preview [--black-white] [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
          "write the preview of a screen or chunk picture as BMP, JPEG or PNG",
          "INPUT is recognised as a file dropped on the window is: extension \"chk\" or 1536 bytes is a\n"
          "chunk picture, else extension \"scr\" or 6912 bytes is a screen (extensions in any case).\n"
@@ -74,7 +74,8 @@ std::vector<CommandSpec> buildTable() {
          false,
          validatePreview,
          runPreview,
-         "preview [--black-white] [--colours-from=SCREEN] --output-dir=DIR --format=bmp|jpg|png [--jobs=N] INPUT...",
+         "preview [--black-white] [--colours-from=SCREEN] [--screen=N] --output-dir=DIR --format=bmp|jpg|png "
+         "[--jobs=N] INPUT...",
          previewOutputFor,
          previewOne},
         {"gif",
@@ -116,7 +117,8 @@ std::vector<CommandSpec> buildTable() {
          false,
          validateEdit,
          runEdit,
-         "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize --output-dir=DIR [--jobs=N] INPUT...",
+         "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] --output-dir=DIR "
+         "[--jobs=N] INPUT...",
          editOutputFor,
          editOne},
         {"import",

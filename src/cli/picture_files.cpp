@@ -199,8 +199,9 @@ std::optional<RecognisedInput> recogniseInput(const std::string& path, Diagnosti
 const OptionSpec ScreenOption{"--screen",
                               "N|all",
                               {},
-                              "which screen of a tape, snapshot or +3DOS file to read, numbered from 1 in file\n"
-                              "      order as list shows them (default 1)"};
+                              "which screen of a tape, snapshot or +3DOS file to read (INPUT's, else that of\n"
+                              "      --colours-from), numbered from 1 in file order as list shows them (default 1);\n"
+                              "      all: every one, as frames back to back (to-chunk, edit, export)"};
 
 ScreenChoice screenChoiceOf(const Arguments& arguments) {
     const auto value = arguments.value(ScreenOption.name);

@@ -41,7 +41,7 @@ int exportScreenGif(const std::string& path, const ScreenChoice& choice, Message
     }
     const SpectrumScreens& spectrum = input.spectrum;
     if (!spectrum.error.empty()) {
-        messages.showError(messages.nameInText(*found) + ": " + spectrum.error);
+        messages.showError(spectrum.error);
         return 1;
     }
     const std::vector<ScreenImage> chosen = chooseScreens(spectrum.screens, ScreenChoice{choice.number, false});

@@ -29,8 +29,10 @@ SpectrumInput tooLong(SpectrumFormat format) {
 }  // namespace
 
 SpectrumInput readSpectrumInput(const std::string& path) {
-    // A regular file is read at its size, anything else to one byte past the most.
-    const auto size = regularFileSize(path);
+    // A regular file is read at its size, anything else to one byte past the
+    // most; so is a file that says it is empty (those of /proc say so).
+    auto size = regularFileSize(path);
+    if (size == 0u) size.reset();
     const bool huge = size && *size > MaxSpectrumFileSize;
     std::vector<std::uint8_t> bytes(huge   ? ScreenImageSize
                                     : size ? static_cast<std::size_t>(*size)
