@@ -6,6 +6,7 @@
 #include "export/split_files.h"
 #include "gif/flash_gif_export.h"
 #include "model/chunk.h"
+#include "spectrum_files/screen_gif_export.h"
 
 namespace blokaro {
 
@@ -32,7 +33,9 @@ void exportGifBesideCurrent(Platform& platform, AppState& state) {
     ErrorBox messages(platform);
     SafeGifFile file;
     GifWriter writer(file.opener());
-    if (exportFlashGif(state.currentPath, messages, writer) != 0) return;
+    // The screen shown of a tape of several; the loader's first otherwise.
+    const ScreenChoice choice{state.frames.screens.empty() ? 1 : static_cast<int>(state.frameIndex) + 1, false};
+    if (exportScreenGif(state.currentPath, choice, messages, writer) != 0) return;
     reportFailedSave(platform, file.path(), file.commit());
 }
 
