@@ -37,6 +37,9 @@ void printHelp(std::ostream& out) {
         out << "      " << command.summary << '\n';
     }
     out << "\nA file that is not the format's size is read by its first bytes, with a warning.\n"
+        << "Where a screen is read, a file that is not a screen or chunk picture by its name or size\n"
+        << "may be a tape (.tap, .tzx, .pzx), a snapshot (.sna, .z80, .szx) or a +3DOS file, told by its\n"
+        << "content: its first screen is read, or the one --screen=N names (see list).\n"
         << "'-' is an ordinary file name; /dev/stdin and pipes such as <(command) are read to their end.\n\n"
         << "The batch forms (--output-dir=DIR) do every INPUT as the single call would and write its\n"
         << "output into DIR under the input's name with the command's extension; --jobs=N works on N\n"
