@@ -24,16 +24,14 @@ libspectrum_id_t libspectrumId(SpectrumFormat format) {
         return LIBSPECTRUM_ID_TAPE_TZX;
     case SpectrumFormat::Pzx:
         return LIBSPECTRUM_ID_TAPE_PZX;
-    case SpectrumFormat::Csw:
-        return LIBSPECTRUM_ID_TAPE_CSW;
-    case SpectrumFormat::Wav:
-        return LIBSPECTRUM_ID_TAPE_WAV;
     case SpectrumFormat::Sna:
         return LIBSPECTRUM_ID_SNAPSHOT_SNA;
     case SpectrumFormat::Z80:
         return LIBSPECTRUM_ID_SNAPSHOT_Z80;
     case SpectrumFormat::Szx:
         return LIBSPECTRUM_ID_SNAPSHOT_SZX;
+    case SpectrumFormat::Wav:  // refused before libspectrum is asked
+    case SpectrumFormat::Csw:
     case SpectrumFormat::Plus3Dos:
         break;
     }
@@ -139,6 +137,13 @@ SpectrumScreens readSpectrumScreens(const std::uint8_t* bytes, std::size_t size,
         // decodes no sound: said here, the same in every build.
         if (format == SpectrumFormat::Wav) {
             result.error = "a sampled (WAV) tape: only tapes of data blocks are read";
+            return result;
+        }
+        // A CSW tape is sampled too, its pulses run-length coded: it holds no
+        // blocks, so no screen, and libspectrum's reader loses memory on a
+        // damaged one.
+        if (format == SpectrumFormat::Csw) {
+            result.error = "a sampled (CSW) tape: only tapes of data blocks are read";
             return result;
         }
         useLibspectrum();

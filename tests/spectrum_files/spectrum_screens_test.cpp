@@ -158,6 +158,9 @@ TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
     SpectrumBytes shortSzx = snapshotOf(spec, SnapshotKind::Szx);
     shortSzx.resize(shortSzx.size() - 100);
     SpectrumBytes wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    const std::string cswSignature = "Compressed Square Wave\x1a\x02\x00";
+    SpectrumBytes csw(cswSignature.begin(), cswSignature.end());
+    csw.resize(64, 0x10);
     const struct {
         const char* what;
         SpectrumBytes bytes;
@@ -172,6 +175,7 @@ TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
         {"Z80 cut short", shortZ80, "damaged Z80 snapshot: "},
         {"SZX cut short", shortSzx, "damaged SZX snapshot: "},
         {"WAV", wav, "a sampled (WAV) tape: only tapes of data blocks are read"},
+        {"CSW", csw, "a sampled (CSW) tape: only tapes of data blocks are read"},
     };
     for (const auto& c : cases) {
         const SpectrumScreens read = readRecognised(c.bytes);
