@@ -122,8 +122,8 @@ std::vector<CommandSpec> buildTable() {
          editOutputFor,
          editOne},
         {"import",
-         "import [--dither=diffuse|none] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] "
-         "[--delay=CS] INPUT... OUTPUT",
+         "import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
+         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT",
          "convert PNG, JPEG, GIF and BMP pictures, every frame of an animation, into chunk pictures",
          "Each INPUT is a PNG, a JPEG, a GIF or a BMP, told by its content, not its name; several\n"
          "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
@@ -132,6 +132,8 @@ std::vector<CommandSpec> buildTable() {
          "averaging in linear light. A cell's brightness is the mean luminance of its pixels (sRGB\n"
          "decoded to linear light, alpha over black, Y = 0.2126 R + 0.7152 G + 0.0722 B); it gets the\n"
          "level whose share of lit pixels is nearest (0, then (L + 1)/16), a tie going to the lower.\n"
+         "Before the level choice the brightness b is stretched by --normalize, then raised by --gamma,\n"
+         "then inverted by --invert, in that order; without them b is used as it is.\n"
          "OUTPUT's extension, in any case, picks what is written:\n"
          "  .chk   every frame, 1536 bytes each, back to back\n"
          "  .scr   every frame, 6912 bytes each, as \"Save chunk as\" > \"ZX Screen(*.scr)\" builds it\n"
@@ -141,10 +143,24 @@ std::vector<CommandSpec> buildTable() {
          "A picture larger than 16384 x 16384 pixels, a GIF of more than 10000 frames, or a GIF whose\n"
          "frames come to more than 4294967296 pixels (16 frames of 16384 x 16384) is refused.",
          {{"--dither",
-           "diffuse|none",
-           {"diffuse", "none"},
+           "diffuse|ordered|none",
+           {"diffuse", "ordered", "none"},
            "diffuse (the default) passes each cell's error on, Floyd-Steinberg style, 7/16 right,\n"
-           "      3/16 below-left, 5/16 below, 1/16 below-right; none chooses each cell on its own"},
+           "      3/16 below-left, 5/16 below, 1/16 below-right; ordered compares each cell with its\n"
+           "      threshold in a fixed 8 x 8 pattern across the 64 x 48 cells, so a cell of an animation\n"
+           "      whose source does not change keeps its level (and the frames pack better); none\n"
+           "      gives each cell its nearest level"},
+          {"--gamma",
+           "G",
+           {},
+           "raise each cell's brightness b to 1/G before the level choice, G from 0.2 to 5 (default 1:\n"
+           "      unchanged); G above 1 lights dark areas, where the first lit level already lights 2 of\n"
+           "      16 pixels"},
+          {"--normalize",
+           nullptr,
+           {},
+           "stretch b so that the darkest cell of all frames becomes 0 and the brightest 1 (the inputs\n"
+           "      are read twice, so they must be files, not pipes)"},
           {"--invert", nullptr, {}, "use 1 - brightness, for designs where ink is the dark colour"},
           {"--fit",
            "contain|cover|stretch",

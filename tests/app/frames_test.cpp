@@ -6,8 +6,7 @@
 #include <filesystem>
 
 #include "app/loading.h"
-#include "gif/flash_gif_export.h"
-#include "gif/message_sink.h"
+#include "app/flash_gif_command.h"
 #include "model/conversion.h"
 #include "shell_fixture.h"
 #include "spectrum_fixtures.h"
@@ -147,11 +146,6 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
     EXPECT_TRUE(state.screen == newScreenImage());
 }
 
-class RecordedMessages final : public MessageSink {
-public:
-    void showError(const std::string&) override {}
-};
-
 TEST_F(Frames, TheGifCommandExportsTheShownScreenOfASnapshotAndRefusesAPng) {
     SnapshotSpec shadow;
     shadow.is128 = true;
@@ -165,8 +159,8 @@ TEST_F(Frames, TheGifCommandExportsTheShownScreenOfASnapshotAndRefusesAPng) {
     menu(MenuCommand::SavePictureAsGif, dir / "x");
     EXPECT_TRUE(platform.messages.empty());
     writeBytes(dir / "page5.scr", Bytes(shadow.page5.begin(), shadow.page5.end()));
-    RecordedMessages messages;
-    ASSERT_EQ(exportFlashGif(dir / "page5.scr", messages), 0);
+    FakePlatform reference;
+    ASSERT_TRUE(exportFlashGif(reference, dir / "page5.scr"));
     EXPECT_EQ(readBytes(dir / "shadow.z80.gif"), readBytes(dir / "page5.gif"));
 
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

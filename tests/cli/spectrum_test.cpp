@@ -124,7 +124,9 @@ TEST_F(CliSpectrum, GifAndSplitOfATapeAreThoseOfItsScreen) {
     writeBytes(folder / "notes.txt", Bytes(9000, 'a'));
     const CliRun text = runCli({"gif", folder / "notes.txt"});
     EXPECT_EQ(text.exitCode, 1);
-    EXPECT_NE(text.err.find("doesn't look like a SCR file"), std::string::npos) << text.err;
+    EXPECT_EQ(text.err, "blokaro-cli: " + (folder / "notes.txt") +
+                            ": not a screen: neither a screen file (.scr or 6912 bytes) nor a tape, snapshot or +3DOS "
+                            "file\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "notes.txt.gif"));
 }
 
