@@ -192,7 +192,8 @@ TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
     text.replace(0, 20, "just some text here\n");
     SpectrumBytes ramp(49179);
     for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 13);
-    SpectrumBytes almostTap = romBlock(0xFF, seededScreen(1));
+    const ScreenImage screen = seededScreen(1);
+    SpectrumBytes almostTap = romBlock(0xFF, screen);
     almostTap.insert(almostTap.begin(), 2, 0x1B);
     almostTap[0] = 0x02;
     almostTap[100] ^= 1;  // the checksum no longer holds
@@ -205,7 +206,7 @@ TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
         {"sna-sized ramp", ramp},
         {"tap block with a bad checksum", almostTap},
         {"empty", {}},
-        {"screen", SpectrumBytes(seededScreen(1).begin(), seededScreen(1).end())},
+        {"screen", SpectrumBytes(screen.begin(), screen.end())},
     };
     for (const auto& c : cases)
         EXPECT_EQ(recogniseSpectrumFile(c.bytes.data(), c.bytes.size()), std::nullopt) << c.what;
