@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "app/loading.h"
 #include "app/flash_gif_command.h"
+#include "app/loading.h"
 #include "model/conversion.h"
 #include "shell_fixture.h"
 #include "spectrum_fixtures.h"
