@@ -14,6 +14,24 @@ const OptionSpec ColoursFrom{"--colours-from",
                              "take the attribute colours from the screen file SCREEN (read as Picture > \"Open..\" "
                              "reads it), as with \"Take Colors from attributes\" ticked"};
 
+std::vector<std::string> splitOutputs(const Arguments& arguments) {
+    const std::string& name = arguments.operands.at(1);
+    return {name + ".dat", name + ".atr"};
+}
+
+std::vector<std::string> firstOperand(const Arguments& arguments) { return {arguments.operands.at(0)}; }
+
+std::vector<std::string> allOperands(const Arguments& arguments) { return arguments.operands; }
+
+// list writes nothing.
+std::vector<std::string> noFiles(const Arguments&) { return {}; }
+
+std::vector<std::string> gifOutputs(const Arguments& arguments) {
+    std::vector<std::string> outputs;
+    for (const std::string& input : arguments.operands) outputs.push_back(gifOutputFor(arguments, input));
+    return outputs;
+}
+
 std::vector<CommandSpec> buildTable() {
     return {
         {"to-chunk",
@@ -96,7 +114,9 @@ std::vector<CommandSpec> buildTable() {
          runGif,
          "gif [--screen=N] [--output-dir=DIR] [--jobs=N] INPUT...",
          gifOutputFor,
-         gifOne},
+         gifOne,
+         allOperands,
+         gifOutputs},
         {"edit",
          "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] INPUT OUTPUT",
          "apply one of the window's edits and write the result",
@@ -120,10 +140,13 @@ std::vector<CommandSpec> buildTable() {
          "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] --output-dir=DIR "
          "[--jobs=N] INPUT...",
          editOutputFor,
-         editOne},
+         editOne,
+         nullptr,
+         nullptr,
+         true},
         {"import",
          "import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT",
+         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] [--force] INPUT... OUTPUT",
          "convert PNG, JPEG, GIF and BMP pictures, every frame of an animation, into chunk pictures",
          "Each INPUT is a PNG, a JPEG, a GIF or a BMP, told by its content, not its name; several\n"
          "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
@@ -173,11 +196,24 @@ std::vector<CommandSpec> buildTable() {
            {},
            "the attributes of .scr frames and the colours of the previews, from the screen file\n"
            "      SCREEN; without it every attribute is 71, bright white ink on black paper"},
-          {"--delay", "CS", {}, ".gif: hundredths of a second a frame, 1 to 65535 (default 4, 25 frames a second)"}},
+          {"--delay", "CS", {}, ".gif: hundredths of a second a frame, 1 to 65535 (default 4, 25 frames a second)"},
+          {"--force",
+           nullptr,
+           {},
+           "replace an existing OUTPUT that is a PNG, JPEG, GIF or BMP picture (without it, such an\n"
+           "      OUTPUT is refused, as the last of a shell's glob of frames would be); an OUTPUT that is\n"
+           "      also an INPUT is always refused"}},
          {"INPUT", "OUTPUT"},
          true,
          validateImport,
-         runImport},
+         runImport,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         false,
+         refuseImportOutput},
         {"split",
          "split [--screen=N] INPUT NAME",
          "write a screen's bitmap and attributes as NAME.dat and NAME.atr",
@@ -188,9 +224,14 @@ std::vector<CommandSpec> buildTable() {
          {"INPUT", "NAME"},
          false,
          validateSplit,
-         runSplit},
+         runSplit,
+         nullptr,
+         nullptr,
+         nullptr,
+         firstOperand,
+         splitOutputs},
         {"export",
-         "export [--layout=LAYOUT] [--label=NAME] [--screen=N|all] INPUT OUTPUT",
+         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] INPUT OUTPUT",
          "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
          "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
          "is chunk frames, \"scr\" screen frames (in any case); otherwise a size that is a whole number of\n"
@@ -210,8 +251,17 @@ std::vector<CommandSpec> buildTable() {
          "  .c    the same without the include guard, to compile on its own (other files declare the\n"
          "      array extern).\n"
          "  .bin  the layout's bytes, frame after frame, nothing else.\n"
+         "  .zx0  the layout's bytes of all the frames packed as one ZX0 stream (format version 2, as\n"
+         "      the standard dzx0 decompressors read it); at most 65536 bytes unpacked.\n"
+         "With --pack=zx0 each frame is packed as a ZX0 stream of its own: each frame label of assembler\n"
+         "source holds its stream (so NAME_frames points at the packed frames), followed by NAME_sizes, a\n"
+         "dw table of each stream's length in bytes (NAME_PACKED_SIZE: equ for a single frame); C gets\n"
+         "#define NAME_PACKED_BYTES t, const unsigned char NAME[NAME_PACKED_BYTES] holding the streams\n"
+         "back to back, and const unsigned short NAME_SIZES[NAME_FRAMES] and NAME_OFFSETS[NAME_FRAMES]\n"
+         "with each stream's length and start in NAME (NAME_FRAME_SIZE stays the unpacked size); .bin gets\n"
+         "the streams back to back (each ends with its end marker, where the next begins).\n"
          "Any other extension is a usage error. Assembler source and C must fit the Z80's 65536 bytes\n"
-         "(the frames, and the dw table); more frames are an error. NAME is --label, else OUTPUT's base\n"
+         "(the frames, packed or not, and the tables); more frames are an error. NAME is --label, else OUTPUT's base\n"
          "name without its extension, with every character that is not a letter, digit or underscore\n"
          "replaced by _ and a leading digit prefixed by _; a name the assemblers or C compilers reserve\n"
          "(ld, hl, db, int, main, ...) gets a _ appended, and leading underscores that C keeps for the\n"
@@ -237,6 +287,12 @@ std::vector<CommandSpec> buildTable() {
            {},
            "the name of the labels, array and macros: a C and assembler identifier that\n"
            "      neither reserves; anything else is a usage error"},
+          {"--pack",
+           "zx0|none",
+           {"zx0", "none"},
+           "zx0: pack each frame with ZX0 (the project's packer; its parse is optimal for\n"
+           "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
+           "      always one packed stream, and --pack=none with it is a usage error"},
           ScreenOption},
          {"INPUT", "OUTPUT"},
          false,
@@ -266,6 +322,10 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          nullptr,
          nullptr,
+         firstOperand,
+         noFiles,
+         false,
+         nullptr,
          printList},
     };
 }
@@ -275,6 +335,18 @@ std::vector<CommandSpec> buildTable() {
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = buildTable();
     return table;
+}
+
+std::vector<std::string> inputsOf(const CommandSpec& command, const Arguments& arguments) {
+    if (command.inputsOf != nullptr) return command.inputsOf(arguments);
+    std::vector<std::string> inputs(arguments.operands.begin(), arguments.operands.end() - 1);
+    if (const auto colours = arguments.value("--colours-from")) inputs.push_back(*colours);
+    return inputs;
+}
+
+std::vector<std::string> outputsOf(const CommandSpec& command, const Arguments& arguments) {
+    if (command.outputsOf != nullptr) return command.outputsOf(arguments);
+    return {arguments.operands.back()};
 }
 
 const CommandSpec* findCommand(const std::string& name) {

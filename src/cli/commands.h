@@ -46,4 +46,7 @@ std::string editOutputFor(const Arguments& arguments, const std::string& input);
 [[nodiscard]] std::string validateImport(const Arguments& arguments);
 [[nodiscard]] std::string validateExport(const Arguments& arguments);
 
+// import: an existing OUTPUT that is a picture import reads is kept unless --force.
+[[nodiscard]] std::string refuseImportOutput(const Arguments& arguments);
+
 }  // namespace blokaro::cli

@@ -92,7 +92,7 @@ void Diagnostics::failText(const std::string& text) {
 }
 
 void Diagnostics::failWrite(const std::string& file, const SaveResult& result) {
-    fail(file, std::string(CannotWrite) + ": " + result.reason());
+    fail(file, std::string(CannotWrite) + ": " + result.explanation());
 }
 
 void Diagnostics::failWithError(const std::string& file, const char* what, int error) {

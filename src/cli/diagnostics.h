@@ -23,7 +23,7 @@ public:
     void fail(const std::string& file, const std::string& reason);
     // "blokaro-cli: TEXT", a failure whose text names the file itself.
     void failText(const std::string& text);
-    // "blokaro-cli: FILE: cannot write: the system's reason".
+    // "blokaro-cli: FILE: cannot write: " and SaveResult::explanation().
     void failWrite(const std::string& file, const SaveResult& result);
     // "blokaro-cli: FILE: WHAT: the system's words for error" (an errno).
     void failWithError(const std::string& file, const char* what, int error);

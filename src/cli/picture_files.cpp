@@ -10,9 +10,6 @@ namespace blokaro::cli {
 
 namespace {
 
-// Zero if the file opens, else why not.
-int openError(const std::string& path) { return fileOpens(path) ? 0 : errno; }
-
 // A regular file says how long it is; a pipe only that it goes on.
 std::string longWarning(std::optional<std::uint64_t> size, std::size_t expected) {
     const std::string wanted = std::to_string(expected);
@@ -21,27 +18,72 @@ std::string longWarning(std::optional<std::uint64_t> size, std::size_t expected)
     return length + "; only the first " + wanted + " are used";
 }
 
-// What a prefix read brought: a size other than the format's still loads
-// by the prefix rule, so it only earns a warning. A short read needs no
-// second look at the file: what arrived is what it holds.
-void warnAboutPrefix(const std::string& path, std::size_t count, bool longer, std::size_t size, const char* pictureName,
-                     Diagnostics& diagnostics) {
-    if (count < size) {
-        diagnostics.warn(path, std::to_string(count) + " bytes, not " + std::to_string(size) + "; the rest of the " +
-                                   pictureName + " keeps its start-up content");
-    } else if (longer) {
-        diagnostics.warn(path, longWarning(regularFileSize(path), size));
+// A size other than the format's still loads by the prefix rule, so it only
+// earns a warning. A short read needs no second look at the file: what
+// arrived is what it holds.
+template <typename Picture>
+Picture prefixOf(const std::string& path, Picture picture, const std::uint8_t* bytes, const FileStart& start,
+                 const char* pictureName, Diagnostics& diagnostics) {
+    const std::size_t used = std::min(start.count, picture.size());
+    std::copy(bytes, bytes + used, picture.begin());
+    if (start.count < picture.size()) {
+        diagnostics.warn(path, std::to_string(start.count) + " bytes, not " + std::to_string(picture.size()) +
+                                   "; the rest of the " + pictureName + " keeps its start-up content");
+    } else if (start.longer || start.count > picture.size()) {
+        diagnostics.warn(path, longWarning(regularFileSize(path), picture.size()));
     }
+    return picture;
 }
 
 template <typename Picture>
 std::optional<Picture> loadPrefix(const std::string& path, Picture picture, const char* pictureName,
                                   Diagnostics& diagnostics) {
     // A pipe or device is read to its end, or to one byte past what is used.
-    const auto start = readInputStart(path, picture.data(), picture.size(), diagnostics);
+    std::vector<std::uint8_t> bytes(picture.size());
+    const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics);
     if (!start) return std::nullopt;
-    warnAboutPrefix(path, start->count, start->longer, picture.size(), pictureName, diagnostics);
-    return picture;
+    return prefixOf(path, picture, bytes.data(), *start, pictureName, diagnostics);
+}
+
+// A file of the old kinds holds one screen.
+bool choiceFitsOneScreen(const std::string& path, const ScreenChoice& choice, Diagnostics& diagnostics) {
+    if (choice.all || choice.number == 1) return true;
+    diagnostics.fail(path, "no screen " + std::to_string(choice.number) + ": a screen file holds one");
+    return false;
+}
+
+// A file the rules leave open, read whole: the screens of a tape, snapshot
+// or +3DOS file in screens (true), or its first bytes in bytes and start
+// (false) for the rules' prefix read, as a read of that many bytes would
+// have left them. Nothing after a failure, reported.
+std::optional<bool> readSpectrumOrStart(const std::string& path, const ScreenChoice& choice,
+                                        std::vector<ScreenImage>& screens, std::vector<std::uint8_t>& bytes,
+                                        FileStart& start, std::size_t n, Diagnostics& diagnostics) {
+    SpectrumInput input = readSpectrumInput(path);
+    switch (input.outcome) {
+    case SpectrumInput::Outcome::CannotOpen:
+        diagnostics.failWithError(path, CannotOpen, input.error);
+        return std::nullopt;
+    case SpectrumInput::Outcome::CannotRead:
+        diagnostics.failWithError(path, CannotRead, input.error);
+        return std::nullopt;
+    case SpectrumInput::Outcome::Spectrum: {
+        auto chosen = chosenSpectrumScreens(path, input.spectrum, choice, diagnostics);
+        if (!chosen) return std::nullopt;
+        screens = std::move(*chosen);
+        return true;
+    }
+    case SpectrumInput::Outcome::NotSpectrum:
+        break;
+    }
+    if (input.start.empty() && !input.longer) {
+        diagnostics.fail(path, EmptyFile);
+        return std::nullopt;
+    }
+    start.count = std::min(input.start.size(), n);
+    start.longer = input.longer || input.start.size() > n;
+    bytes.assign(input.start.begin(), input.start.begin() + static_cast<long>(start.count));
+    return false;
 }
 
 }  // namespace
@@ -67,17 +109,6 @@ std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string&
     return chosen;
 }
 
-namespace {
-
-// A file of the old kinds holds one screen.
-bool choiceFitsOneScreen(const std::string& path, const ScreenChoice& choice, Diagnostics& diagnostics) {
-    if (choice.all || choice.number == 1) return true;
-    diagnostics.fail(path, "no screen " + std::to_string(choice.number) + ": a screen file holds one");
-    return false;
-}
-
-}  // namespace
-
 std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* buffer, std::size_t n,
                                         Diagnostics& diagnostics, bool probe) {
     const auto start = readFileStart(path, buffer, n, probe);
@@ -87,6 +118,12 @@ std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* b
     }
     if (start->error != 0) {
         diagnostics.failWithError(path, CannotRead, start->error);
+        return std::nullopt;
+    }
+    // The window loads an empty file as nothing over the start-up picture; a
+    // command would write that picture as if it were the file's.
+    if (start->count == 0 && !start->longer) {
+        diagnostics.fail(path, EmptyFile);
         return std::nullopt;
     }
     return start;
@@ -110,25 +147,14 @@ std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Dia
         if (!screen) return std::nullopt;
         return std::vector<ScreenImage>{*screen};
     }
-    const SpectrumInput input = readSpectrumInput(path);
-    switch (input.outcome) {
-    case SpectrumInput::Outcome::CannotOpen:
-        diagnostics.failWithError(path, CannotOpen, input.error);
-        return std::nullopt;
-    case SpectrumInput::Outcome::CannotRead:
-        diagnostics.failWithError(path, CannotRead, input.error);
-        return std::nullopt;
-    case SpectrumInput::Outcome::Spectrum:
-        return chosenSpectrumScreens(path, input.spectrum, choice, diagnostics);
-    case SpectrumInput::Outcome::NotSpectrum:
-        break;
-    }
+    std::vector<ScreenImage> screens;
+    std::vector<std::uint8_t> bytes;
+    FileStart start;
+    const auto spectrum = readSpectrumOrStart(path, choice, screens, bytes, start, ScreenImageSize, diagnostics);
+    if (!spectrum) return std::nullopt;
+    if (*spectrum) return screens;
     if (!choiceFitsOneScreen(path, choice, diagnostics)) return std::nullopt;
-    ScreenImage screen = newScreenImage();
-    const std::size_t count = std::min(input.start.size(), screen.size());
-    std::copy_n(input.start.begin(), count, screen.begin());
-    warnAboutPrefix(path, count, input.longer || input.start.size() > count, screen.size(), "screen", diagnostics);
-    return std::vector<ScreenImage>{screen};
+    return std::vector<ScreenImage>{prefixOf(path, newScreenImage(), bytes.data(), start, "screen", diagnostics)};
 }
 
 std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics,
@@ -148,53 +174,65 @@ std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& pa
     return loadScreenFile(*path, diagnostics, choice);
 }
 
-std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics) {
-    // Checked first, so a missing "x.scr" is reported as missing, not loaded as nothing.
-    if (const int error = openError(path); error != 0) {
-        diagnostics.failWithError(path, CannotOpen, error);
-        return std::nullopt;
+std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostics& diagnostics,
+                                             const ScreenChoice& choice) {
+    const std::string extension = extensionOf(path);
+    const std::string kindByName = lowerCase(extension);
+    // A pipe not named for either picture is read once, to its end: it may be a tape.
+    if (kindByName != "chk" && kindByName != "scr" && !regularFileSize(path)) {
+        PictureInput input;
+        const auto spectrum =
+            readSpectrumOrStart(path, choice, input.screens, input.bytes, input.start, ScreenImageSize, diagnostics);
+        if (!spectrum) return std::nullopt;
+        input.kind = *spectrum ? PictureKind::Screen
+                               : recognisePictureBy(extension, input.start.longer
+                                                                   ? std::nullopt
+                                                                   : std::optional<std::uint64_t>{input.start.count});
+        if (input.kind == PictureKind::Neither) {
+            diagnostics.fail(path, NotAPicture);
+            return std::nullopt;
+        }
+        return input;
     }
-    PictureKind kind = recogniseDroppedFile(path);
-    // Read here and again by the load: only a regular file can be.
-    if (kind == PictureKind::Neither && regularFileSize(path)) {
-        const SpectrumInput input = readSpectrumInput(path);
-        if (input.outcome == SpectrumInput::Outcome::Spectrum) kind = PictureKind::Screen;
+    // A chunk file by its name is read no further than a chunk picture.
+    PictureInput input;
+    input.bytes.resize(lowerCase(extension) == "chk" ? ChunkImageSize : ScreenImageSize);
+    const auto start = readInputStart(path, input.bytes.data(), input.bytes.size(), diagnostics);
+    if (!start) return std::nullopt;
+    input.start = *start;
+    input.bytes.resize(start->count);
+    // A regular file is known by its size, as the window knows it; anything
+    // else by the length it delivered, when it ended within the read.
+    std::optional<std::uint64_t> size = regularFileSize(path);
+    if (!size && !start->longer) size = start->count;
+    input.kind = recognisePictureBy(extension, size);
+    if (input.kind == PictureKind::Neither) {
+        // Read again whole: a regular file can be. Its first bytes stay as read.
+        std::vector<std::uint8_t> unused;
+        FileStart whole;
+        const auto spectrum = readSpectrumOrStart(path, choice, input.screens, unused, whole, 0, diagnostics);
+        if (!spectrum) return std::nullopt;
+        if (!*spectrum) {
+            diagnostics.fail(path, NotAPicture);
+            return std::nullopt;
+        }
+        input.kind = PictureKind::Screen;
     }
-    if (kind == PictureKind::Neither) {
-        diagnostics.fail(path, NotAPicture);
-        return std::nullopt;
-    }
-    return kind;
+    return input;
 }
 
-std::optional<RecognisedInput> recogniseInput(const std::string& path, Diagnostics& diagnostics,
-                                              const ScreenChoice& choice) {
-    if (const int error = openError(path); error != 0) {
-        diagnostics.failWithError(path, CannotOpen, error);
-        return std::nullopt;
-    }
-    RecognisedInput recognised{recogniseDroppedFile(path), {}};
-    if (recognised.kind != PictureKind::Neither) return recognised;
-    const SpectrumInput input = readSpectrumInput(path);
-    switch (input.outcome) {
-    case SpectrumInput::Outcome::CannotOpen:
-        diagnostics.failWithError(path, CannotOpen, input.error);
-        return std::nullopt;
-    case SpectrumInput::Outcome::CannotRead:
-        diagnostics.failWithError(path, CannotRead, input.error);
-        return std::nullopt;
-    case SpectrumInput::Outcome::NotSpectrum:
-        diagnostics.fail(path, NotAPicture);
-        return std::nullopt;
-    case SpectrumInput::Outcome::Spectrum:
-        break;
-    }
-    auto screens = chosenSpectrumScreens(path, input.spectrum, choice, diagnostics);
-    if (!screens) return std::nullopt;
-    recognised.kind = PictureKind::Screen;
-    recognised.screens = std::move(*screens);
-    return recognised;
+ScreenImage screenFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics) {
+    if (!input.screens.empty()) return input.screens.front();
+    return prefixOf(path, newScreenImage(), input.bytes.data(), input.start, "screen", diagnostics);
 }
+
+ChunkImage chunkFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics) {
+    return prefixOf(path, ChunkImage{}, input.bytes.data(), input.start, "chunk picture", diagnostics);
+}
+
+}  // namespace blokaro::cli
+
+namespace blokaro::cli {
 
 const OptionSpec ScreenOption{"--screen",
                               "N|all",

@@ -1,12 +1,17 @@
 #pragma once
 // Reading the input pictures the way the window reads them and writing the
 // results the way it saves them, with the command line's messages on top.
+//
+// Every read goes through readInputStart, which holds the command line's
+// rules for all commands: a file that cannot be opened or read is reported
+// with the system's reason, a file that holds no byte at all is refused as
+// "empty file", and a pipe, FIFO or device is read to its end (or one byte
+// past what is used) and then counts as a file of the length it delivered.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/arguments.h"
-
 #include "cli/diagnostics.h"
 #include "export/safe_file.h"
 #include "files/file_prefix.h"
@@ -17,13 +22,14 @@
 
 namespace blokaro::cli {
 
+inline constexpr const char* EmptyFile = "empty file";
+
 // Picture ▸ "Open..": the file's first bytes over the start-up screen.
-// Reports "cannot open" or "cannot read", with the system's reason, and
-// returns nothing when the file cannot be read; warns when the file is not
-// 6912 bytes long. A pipe or device is read until its end or one byte past
-// the 6912. A file that the picture rules leave open (no .scr or .chk name,
-// not 6912 or 1536 bytes) and that is a tape, snapshot or +3DOS file by its
-// content gives the screen choice picks instead (the first of several).
+// Reports "cannot open", "cannot read" or "empty file" and returns nothing
+// when the file cannot be used; warns when it is not 6912 bytes long. A file
+// that the picture rules leave open (no .scr or .chk name, not 6912 or 1536
+// bytes) and that is a tape, snapshot or +3DOS file by its content gives the
+// screen choice picks instead (the first of several).
 [[nodiscard]] std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics,
                                                         const ScreenChoice& choice = {});
 
@@ -61,24 +67,32 @@ extern const OptionSpec ScreenOption;
 [[nodiscard]] std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path,
                                                           Diagnostics& diagnostics, const ScreenChoice& choice = {});
 
-// What a file dropped on the window would load as; a regular file that the
-// rules leave open is a screen when it is a tape, snapshot or +3DOS file by
-// content. Reports "cannot open" or "not a screen or chunk picture" and
-// returns nothing for neither.
-[[nodiscard]] std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics);
-
-// The same, reading the file at most once (a pipe too): a tape, snapshot or
-// +3DOS file comes back as a screen with the screens choice picks, already
-// read; a file of the old kinds with none, for the caller to load.
-struct RecognisedInput {
+// A file read once and recognised as a dropped file is (extension, else
+// length), so that a pipe, which cannot be read twice, is recognised by the
+// length it delivers and loaded from the same bytes. Where those rules see
+// neither kind, a tape, snapshot or +3DOS file by its content is a screen:
+// its screens that the choice picks, read already. A pipe not named .scr or
+// .chk is read to its end (at most 16 MiB) to know.
+struct PictureInput {
     PictureKind kind = PictureKind::Neither;
-    std::vector<ScreenImage> screens;
+    std::vector<std::uint8_t> bytes;  // the first bytes, up to a screen's
+    FileStart start;
+    std::vector<ScreenImage> screens;  // a tape's, snapshot's or +3DOS file's
 };
-[[nodiscard]] std::optional<RecognisedInput> recogniseInput(const std::string& path, Diagnostics& diagnostics,
-                                                            const ScreenChoice& choice);
+
+// Reports "cannot open", "cannot read", "empty file" or "not a screen or
+// chunk picture" (or why a tape cannot give its screen) and returns nothing
+// for any of them.
+[[nodiscard]] std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostics& diagnostics,
+                                                           const ScreenChoice& choice = {});
+
+// The picture of a PictureInput, with the warnings of a short or long file.
+ScreenImage screenFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics);
+ChunkImage chunkFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics);
 
 // readFileStart with its failures reported: "cannot open" or "cannot read"
-// and the system's reason. Nothing after a failure.
+// and the system's reason, or "empty file" when no byte arrived (n is 0 only
+// for a file known to be empty). Nothing after a failure.
 [[nodiscard]] std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* buffer, std::size_t n,
                                                       Diagnostics& diagnostics, bool probe = true);
 

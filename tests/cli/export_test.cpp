@@ -105,8 +105,8 @@ TEST(CliExportInput, APartFrameOrNoFrameIsAnErrorAndNothingIsWritten) {
         {"frames.chk", 6912, "6912 bytes, not a whole number of 1536-byte chunk frames"},
         {"odd.bin", 2000,
          "2000 bytes, neither a whole number of 1536-byte chunk frames nor of 6912-byte screen frames"},
-        {"empty.scr", 0, "empty: no frames to export"},
-        {"empty", 0, "empty: no frames to export"},
+        {"empty.scr", 0, "empty file"},
+        {"empty", 0, "empty file"},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -171,7 +171,7 @@ TEST(CliExportUsage, WrongOutputLayoutOrLabelIsAUsageErrorAndNothingIsWritten) {
         std::string message;
     };
     const Case cases[] = {
-        {{"in.chk", "out.txt"}, "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '"},
+        {{"in.chk", "out.txt"}, "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: '"},
         {{"in.chk", "out"}, "OUTPUT must end in"},
         {{"--layout=screen", "in.chk", "out.asm"}, "layout 'screen' is for screen data, and INPUT holds chunk frames"},
         {{"--layout=bytes", "in.scr", "out.h"}, "layout 'bytes' is for chunk data, and INPUT holds screen frames"},

@@ -18,7 +18,7 @@ const char* const Synopses[] = {
     "gif [--screen=N] INPUT...",
     "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] INPUT OUTPUT",
     "split [--screen=N] INPUT NAME",
-    "export [--layout=LAYOUT] [--label=NAME] [--screen=N|all] INPUT OUTPUT",
+    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] INPUT OUTPUT",
     "list FILE",
 };
 

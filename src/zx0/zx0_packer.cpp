@@ -1,0 +1,408 @@
+// The optimal parse is a shortest path over the states (position, last
+// offset, kind of the last block): the format prices a block by the bits it
+// writes, and which block may come next depends only on the last offset and
+// on whether the last block was literals. Per position it looks at every
+// offset whose byte there repeats, so the work is the number of such pairs.
+//
+// Three minimums would take a scan of all earlier positions; each is kept in
+// a form that answers at once:
+//   - literals ending here, after a match ending at j: the price is the
+//     match's bits - 8j plus a part that grows with the distance only through
+//     the Elias code; a later j with no larger key is never worse, so a short
+//     stack of candidates (CandidateStack) per offset holds all that matter;
+//   - a copy from the last offset, after literals at that offset: the same,
+//     over the literals that ended inside the current run of the offset;
+//   - a copy from a new offset of any length up to the run: the Elias code of
+//     the length is constant over each power-of-two range of lengths, so it is
+//     a minimum of the best arrivals over ranges of positions (RangeMinimum).
+#include "zx0/zx0_packer.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <stdexcept>
+
+namespace blokaro::zx0 {
+
+namespace {
+
+using Cost = std::int64_t;
+constexpr Cost unreachable = std::numeric_limits<Cost>::max() / 4;
+
+enum class NodeKind : std::uint8_t { Start, Literals, LastOffset, NewOffset };
+
+// One state on a chosen path: the block that ends at `position`, reached from `from`.
+struct Node {
+    std::uint32_t position;
+    std::int32_t from;
+    std::uint16_t offset;
+    NodeKind kind;
+};
+
+// Twelve bytes: a long input holds a stack of these for every offset. Bits
+// fit 32 bits for every input optimalParse takes.
+struct Candidate {
+    std::uint32_t position;
+    std::int32_t key;
+    std::int32_t node;
+};
+
+// Candidates priced key + eliasBits(now - position): keys rise from the
+// oldest to the newest. A newer candidate with a key no larger replaces older
+// ones; one whose key exceeds the oldest's by more than any Elias code can
+// differ is never the best.
+class CandidateStack {
+public:
+    bool keeps(Cost key, Cost slack) const { return items_.empty() || key - items_.front().key <= slack; }
+    void push(std::uint32_t position, Cost key, std::int32_t node) {
+        push(Candidate{position, static_cast<std::int32_t>(key), node});
+    }
+    void push(const Candidate& candidate) {
+        while (!items_.empty() && items_.back().key >= candidate.key) items_.pop_back();
+        items_.push_back(candidate);
+    }
+    void clear() { items_.clear(); }
+    // The best candidate for a block ending at `now` (before it), or nothing.
+    const Candidate* best(std::uint32_t now, Cost& cost) const {
+        const Candidate* chosen = nullptr;
+        cost = unreachable;
+        for (const Candidate& c : items_) {
+            if (c.position >= now) continue;
+            const Cost total = Cost{c.key} + eliasBits(now - c.position);
+            if (total < cost) {
+                cost = total;
+                chosen = &c;
+            }
+        }
+        return chosen;
+    }
+
+private:
+    std::vector<Candidate> items_;
+};
+
+// The position of the smallest value in a range, over values given in order
+// of position: each position stores the minimum of the power-of-two ranges
+// that end at it.
+class RangeMinimum {
+public:
+    explicit RangeMinimum(std::size_t size) : levels_(static_cast<std::size_t>(std::bit_width(size))) {
+        for (auto& level : levels_) level.resize(size);
+        values_.reserve(size);
+    }
+    void append(Cost value) {
+        const auto at = static_cast<std::uint32_t>(values_.size());
+        values_.push_back(value);
+        levels_[0][at] = at;
+        for (std::size_t p = 1; p < levels_.size(); ++p) {
+            const std::size_t half = std::size_t{1} << (p - 1);
+            levels_[p][at] = at >= half ? better(levels_[p - 1][at], levels_[p - 1][at - half]) : levels_[p - 1][at];
+        }
+    }
+    std::uint32_t argmin(std::size_t first, std::size_t last) const {
+        const auto p = static_cast<std::size_t>(std::bit_width(last - first + 1) - 1);
+        return better(levels_[p][last], levels_[p][first + (std::size_t{1} << p) - 1]);
+    }
+    Cost value(std::size_t at) const { return values_[at]; }
+
+private:
+    std::uint32_t better(std::uint32_t a, std::uint32_t b) const { return values_[b] < values_[a] ? b : a; }
+    std::vector<std::vector<std::uint32_t>> levels_;
+    std::vector<Cost> values_;
+};
+
+// The best start for a new-offset copy ending at `end`, over lengths 2..k:
+// the arrival's bits plus the length's Elias code. Whole power-of-two ranges
+// of lengths are shared by every offset at this end, so they are kept.
+class NewOffsetStarts {
+public:
+    explicit NewOffsetStarts(const RangeMinimum& arrivals) : arrivals_(arrivals) {}
+    void moveTo(std::uint32_t end) {
+        end_ = end;
+        whole_.clear();
+    }
+    // Cost including the length's bits, and the start position.
+    std::pair<Cost, std::uint32_t> best(std::size_t k) {
+        const auto range = static_cast<std::size_t>(std::bit_width(k - 1) - 1);
+        std::pair<Cost, std::uint32_t> result = partial(range, k);
+        if (range > 0) {
+            while (whole_.size() < range) {
+                const std::size_t b = whole_.size();
+                auto candidate = partial(b, std::size_t{2} << b);
+                if (!whole_.empty() && whole_.back().first <= candidate.first) candidate = whole_.back();
+                whole_.push_back(candidate);
+            }
+            if (whole_[range - 1].first < result.first) result = whole_[range - 1];
+        }
+        return result;
+    }
+
+private:
+    // Lengths 2^b + 1 .. longest, whose length - 1 all have b + 1 significant bits.
+    std::pair<Cost, std::uint32_t> partial(std::size_t b, std::size_t longest) const {
+        const std::uint32_t at = arrivals_.argmin(end_ - longest, end_ - (std::size_t{1} << b) - 1);
+        return {arrivals_.value(at) + static_cast<Cost>(2 * b + 1), at};
+    }
+    const RangeMinimum& arrivals_;
+    std::uint32_t end_ = 0;
+    std::vector<std::pair<Cost, std::uint32_t>> whole_;
+};
+
+struct PendingMatch {
+    std::uint16_t offset;
+    NodeKind kind;
+    Cost cost;
+    // The node it follows; for a copy from the last offset, the node before
+    // the literals it follows, which end at literalsEnd: most literals that
+    // could come before such a copy never do, so they get no node of their own
+    // until one does.
+    std::int32_t from;
+    std::uint32_t literalsEnd = 0;
+    std::int32_t node = -1;
+};
+
+}  // namespace
+
+std::size_t samePlacePairs(std::span<const std::uint8_t> input) {
+    std::size_t inReach[256] = {};
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (i > maxOffset) --inReach[input[i - maxOffset - 1]];
+        pairs += inReach[input[i]]++;
+    }
+    return pairs;
+}
+
+std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
+    if (input.empty()) throw std::invalid_argument("ZX0 cannot hold an empty input");
+    if (input.size() > (std::size_t{1} << 27)) {
+        throw std::invalid_argument("ZX0 input too large");
+    }
+    const auto n = static_cast<std::uint32_t>(input.size());
+    const std::size_t offsets = std::min<std::size_t>(n, maxOffset);
+    // No two Elias codes of lengths within the input differ by more.
+    const Cost slack = eliasBits(n);
+
+    std::vector<Node> nodes{{0, -1, 1, NodeKind::Start}};
+    std::vector<std::int32_t> arrivalNode(n + 1, -1);
+    RangeMinimum arrivals(n + 1);
+    NewOffsetStarts newStarts(arrivals);
+
+    // Earlier places of each byte, nearest first; with a limit, earlier
+    // places of the next two bytes and of the next four (by a hash), which
+    // reach farther for the same number looked at.
+    const bool limited = options.maxCandidates != 0 && samePlacePairs(input) > options.exactPairs;
+    std::vector<std::int32_t> previousSame(n);
+    std::vector<std::int32_t> previousPair;
+    std::vector<std::int32_t> previousFour;
+    {
+        std::vector<std::int32_t> last(256, -1);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            previousSame[i] = last[input[i]];
+            last[input[i]] = static_cast<std::int32_t>(i);
+        }
+    }
+    if (limited) {
+        auto chainOf = [&](std::size_t width, std::size_t buckets, auto key) {
+            std::vector<std::int32_t> chain(n, -1);
+            std::vector<std::int32_t> last(buckets, -1);
+            for (std::uint32_t i = 0; i + width <= n; ++i) {
+                const std::size_t bucket = key(i) % buckets;
+                chain[i] = last[bucket];
+                last[bucket] = static_cast<std::int32_t>(i);
+            }
+            // The last bytes have no full key: the places of their byte.
+            for (std::size_t i = n + 1 > width ? n + 1 - width : 0; i < n; ++i) chain[i] = previousSame[i];
+            return chain;
+        };
+        previousPair = chainOf(2, 65536, [&](std::uint32_t i) { return std::size_t{input[i]} << 8 | input[i + 1]; });
+        previousFour = chainOf(4, std::size_t{1} << 18, [&](std::uint32_t i) {
+            const std::uint32_t word = std::uint32_t{input[i]} | std::uint32_t{input[i + 1]} << 8 |
+                                       std::uint32_t{input[i + 2]} << 16 | std::uint32_t{input[i + 3]} << 24;
+            return std::size_t{word * 2654435761u >> 14};
+        });
+    }
+
+    std::vector<std::uint32_t> runLength(offsets + 1, 0);
+    std::vector<std::int64_t> runSeen(offsets + 1, -2);
+    std::vector<CandidateStack> literalsAfter(offsets + 1);  // matches at each offset, for literals
+    std::vector<CandidateStack> copiesAfter(offsets + 1);    // literals at each offset, for a copy
+    CandidateStack anyLiterals;                              // the best match at each position
+
+    // The stream starts as if after a match at offset 1 whose indicator bit is not written.
+    anyLiterals.push({0, -1, 0});
+    literalsAfter[1].push({0, -1, 0});
+
+    std::vector<std::uint16_t> current;
+    std::vector<std::uint16_t> next;
+    std::vector<PendingMatch> pending;
+    nodes.reserve(std::size_t{4} * n);
+    auto nodeFor = [&](PendingMatch& match, std::uint32_t at) {
+        if (match.node < 0) {
+            std::int32_t from = match.from;
+            if (match.kind == NodeKind::LastOffset) {
+                from = static_cast<std::int32_t>(nodes.size());
+                nodes.push_back({match.literalsEnd, match.from, match.offset, NodeKind::Literals});
+            }
+            match.node = static_cast<std::int32_t>(nodes.size());
+            nodes.push_back({at, from, match.offset, match.kind});
+        }
+        return match.node;
+    };
+
+    for (std::uint32_t i = 0;; ++i) {
+        // Matches ending here: every offset whose run reaches the previous byte.
+        pending.clear();
+        newStarts.moveTo(i);
+        std::size_t bestMatch = 0;
+        Cost bestMatchCost = unreachable;
+        for (std::uint16_t o : current) {
+            PendingMatch match{o, NodeKind::NewOffset, unreachable, -1};
+            if (runLength[o] >= 2) {
+                const auto [cost, start] = newStarts.best(runLength[o]);
+                if (cost < unreachable) {
+                    match.cost = cost + eliasBits((o - 1u) / 128 + 1) + 8;
+                    match.from = arrivalNode[start];
+                }
+            }
+            Cost copyCost;
+            if (const Candidate* c = copiesAfter[o].best(i, copyCost); c != nullptr && copyCost + 1 < match.cost) {
+                match = {o, NodeKind::LastOffset, copyCost + 1, c->node, c->position};
+            }
+            if (match.cost >= unreachable) continue;
+            if (match.cost < bestMatchCost) {
+                bestMatchCost = match.cost;
+                bestMatch = pending.size();
+            }
+            pending.push_back(match);
+        }
+
+        // The best arrival here: that match, or literals after the best match at some earlier position.
+        Cost arrival = unreachable;
+        if (i > 0) {
+            Cost literalsCost;
+            const Candidate* c = anyLiterals.best(i, literalsCost);
+            if (c != nullptr) literalsCost += 8 * static_cast<Cost>(i) + 1;
+            if (bestMatchCost <= literalsCost) {
+                arrival = bestMatchCost;
+                arrivalNode[i] = nodeFor(pending[bestMatch], i);
+            } else {
+                arrival = literalsCost;
+                arrivalNode[i] = static_cast<std::int32_t>(nodes.size());
+                nodes.push_back({i, c->node, nodes[static_cast<std::size_t>(c->node)].offset, NodeKind::Literals});
+            }
+        }
+        // The start is no arrival for a copy: the stream opens with literals.
+        arrivals.append(arrival);
+        if (i == n) break;
+        if (bestMatchCost < unreachable) {
+            const Cost key = bestMatchCost - 8 * static_cast<Cost>(i);
+            if (anyLiterals.keeps(key, slack)) anyLiterals.push(i, key, nodeFor(pending[bestMatch], i));
+        }
+
+        // Offsets at which the byte here repeats: their runs go on, and
+        // literals ending here may be followed by a copy from that offset.
+        next.clear();
+        auto visit = [&](std::uint32_t offset) {
+            const auto o = static_cast<std::uint16_t>(offset);
+            if (runSeen[o] == static_cast<std::int64_t>(i)) return;
+            if (runSeen[o] == static_cast<std::int64_t>(i) - 1) {
+                ++runLength[o];
+            } else {
+                runLength[o] = 1;
+                copiesAfter[o].clear();
+            }
+            runSeen[o] = i;
+            next.push_back(o);
+            Cost literalsCost;
+            if (const Candidate* c = literalsAfter[o].best(i, literalsCost); c != nullptr) {
+                const Cost cost = literalsCost + 8 * static_cast<Cost>(i) + 1;
+                if (copiesAfter[o].keeps(cost, slack)) copiesAfter[o].push(i, cost, c->node);
+            }
+        };
+        // The nearest `limit` places along a chain of earlier places (all within reach for 0).
+        auto walk = [&](const std::vector<std::int32_t>& chain, std::size_t limit) {
+            std::size_t looked = 0;
+            for (std::int32_t p = chain[i]; p >= 0 && i - static_cast<std::uint32_t>(p) <= offsets;
+                 p = chain[static_cast<std::size_t>(p)]) {
+                if (limit != 0 && looked++ == limit) break;
+                if (input[static_cast<std::size_t>(p)] == input[i]) visit(i - static_cast<std::uint32_t>(p));
+            }
+        };
+        if (!limited) {
+            walk(previousSame, 0);
+        } else {
+            // The runs under way go on (up to twice the limit, oldest first,
+            // so a position's work stays bounded); new ones start
+            // where the next two bytes, or the next four, were seen last.
+            std::size_t going = 0;
+            for (std::uint16_t o : current) {
+                if (going == 2 * options.maxCandidates) break;
+                if (input[i] == input[i - o]) {
+                    visit(o);
+                    ++going;
+                }
+            }
+            walk(previousPair, std::max<std::size_t>(1, options.maxCandidates / 2));
+            walk(previousFour, options.maxCandidates);
+        }
+        // Only now: literals after a match need at least one byte.
+        for (PendingMatch& match : pending) {
+            const Cost key = match.cost - 8 * static_cast<Cost>(i);
+            if (literalsAfter[match.offset].keeps(key, slack)) {
+                literalsAfter[match.offset].push(i, key, nodeFor(match, i));
+            }
+        }
+        std::swap(current, next);
+    }
+
+    std::vector<Block> blocks;
+    for (std::int32_t at = arrivalNode[n]; nodes[static_cast<std::size_t>(at)].kind != NodeKind::Start;) {
+        const Node& node = nodes[static_cast<std::size_t>(at)];
+        const Node& from = nodes[static_cast<std::size_t>(node.from)];
+        const std::size_t length = node.position - from.position;
+        switch (node.kind) {
+        case NodeKind::Literals:
+            blocks.push_back({BlockKind::Literals, length, 0});
+            break;
+        case NodeKind::LastOffset:
+            blocks.push_back({BlockKind::LastOffset, length, 0});
+            break;
+        case NodeKind::NewOffset:
+            blocks.push_back({BlockKind::NewOffset, length, node.offset});
+            break;
+        case NodeKind::Start:
+            break;
+        }
+        at = node.from;
+    }
+    std::reverse(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+std::vector<std::uint8_t> pack(std::span<const std::uint8_t> input, const PackOptions& options) {
+    const std::vector<Block> blocks = optimalParse(input, options);
+    return writeStream(input, blocks);
+}
+
+std::size_t packedSize(std::span<const Block> blocks) {
+    std::uint64_t bits = endBits;
+    bool first = true;
+    for (const Block& block : blocks) {
+        switch (block.kind) {
+        case BlockKind::Literals:
+            bits += literalsBits(block.length, first);
+            break;
+        case BlockKind::LastOffset:
+            bits += lastOffsetBits(block.length);
+            break;
+        case BlockKind::NewOffset:
+            bits += newOffsetBits(block.offset, block.length);
+            break;
+        }
+        first = false;
+    }
+    return static_cast<std::size_t>((bits + 7) / 8);
+}
+
+}  // namespace blokaro::zx0

@@ -1,0 +1,40 @@
+#pragma once
+// The ZX0 packer (format version 2, the format the standard Z80
+// decompressors read) with an optimal parse: of all the streams that give the
+// input back, one of the smallest.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "zx0/zx0_blocks.h"
+
+namespace blokaro::zx0 {
+
+struct PackOptions {
+    // The parse's work is the pairs of a position and an earlier place within
+    // reach that holds the same byte. When they number at most `exactPairs`
+    // (any chunk frame but a nearly flat one) it looks at all of them and is
+    // optimal. Otherwise it keeps up to 2 x maxCandidates runs of offsets
+    // going at each position and starts new ones from the nearest
+    // maxCandidates / 2 places of the next two bytes and the nearest
+    // maxCandidates of the next four: on chunk frames within 0.5 % of the
+    // optimal size (bench/zx0_bench.cpp). maxCandidates 0: all pairs always.
+    std::size_t exactPairs = 400'000;
+    std::size_t maxCandidates = 128;
+};
+
+// The pairs of the input that PackOptions::exactPairs counts.
+std::size_t samePlacePairs(std::span<const std::uint8_t> input);
+
+// The blocks of a smallest stream for the input (not empty: the format
+// cannot say "no bytes"; std::invalid_argument).
+std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options = {});
+
+// The packed stream.
+std::vector<std::uint8_t> pack(std::span<const std::uint8_t> input, const PackOptions& options = {});
+
+// The packed stream's size in bytes for a parse, without writing it.
+std::size_t packedSize(std::span<const Block> blocks);
+
+}  // namespace blokaro::zx0

@@ -1,0 +1,151 @@
+#include "z80_machine.h"
+
+#include <z80ex/z80ex.h>
+
+#include <stdexcept>
+
+namespace blokaro::test {
+
+namespace {
+
+Z80_REG_T emulatorRegister(Z80Machine::Register reg) {
+    using R = Z80Machine::Register;
+    switch (reg) {
+    case R::af:
+        return regAF;
+    case R::bc:
+        return regBC;
+    case R::de:
+        return regDE;
+    case R::hl:
+        return regHL;
+    case R::af2:
+        return regAF_;
+    case R::bc2:
+        return regBC_;
+    case R::de2:
+        return regDE_;
+    case R::hl2:
+        return regHL_;
+    case R::ix:
+        return regIX;
+    case R::iy:
+        return regIY;
+    case R::pc:
+        return regPC;
+    case R::sp:
+        return regSP;
+    case R::i:
+        return regI;
+    case R::r:
+        return regR;
+    case R::im:
+        return regIM;
+    case R::iff1:
+        return regIFF1;
+    case R::iff2:
+        return regIFF2;
+    }
+    return regPC;
+}
+
+}  // namespace
+
+Z80Machine::Z80Machine()
+    : cpu_(z80ex_create(readMemory, this, writeMemory, this, readPort, this, writePort, this, interruptVector, this)) {
+    if (cpu_ == nullptr) throw std::runtime_error("the Z80 emulator could not be created");
+    nextFrame_ = frameTStates;
+}
+
+Z80Machine::~Z80Machine() { z80ex_destroy(cpu_); }
+
+void Z80Machine::load(std::uint16_t address, std::span<const std::uint8_t> bytes) {
+    std::size_t at = address;
+    for (std::uint8_t byte : bytes) memory_[at++ & 0xFFFF] = byte;
+}
+
+std::uint16_t Z80Machine::readWord(std::uint16_t address) const {
+    return static_cast<std::uint16_t>(memory_[address] | memory_[(address + 1u) & 0xFFFF] << 8);
+}
+
+std::uint16_t Z80Machine::get(Register reg) const { return z80ex_get_reg(cpu_, emulatorRegister(reg)); }
+
+void Z80Machine::set(Register reg, std::uint16_t value) { z80ex_set_reg(cpu_, emulatorRegister(reg), value); }
+
+Z80Machine::Stop Z80Machine::runFor(std::uint64_t tstates) { return run(Until::time, 0, tstates); }
+
+Z80Machine::Stop Z80Machine::runUntil(std::uint16_t address, std::uint64_t maxTStates) {
+    return run(Until::address, address, maxTStates);
+}
+
+Z80Machine::Stop Z80Machine::runUntilHalt(std::uint64_t maxTStates) { return run(Until::halt, 0, maxTStates); }
+
+std::optional<std::uint64_t> Z80Machine::call(std::uint16_t address, std::uint64_t maxTStates,
+                                              std::uint16_t returnAddress) {
+    auto sp = static_cast<std::uint16_t>(get(Register::sp) - 2);
+    memory_[sp] = static_cast<std::uint8_t>(returnAddress & 0xFF);
+    memory_[(sp + 1u) & 0xFFFF] = static_cast<std::uint8_t>(returnAddress >> 8);
+    setSp(sp);
+    setPc(address);
+    const std::uint64_t start = tstates_;
+    if (run(Until::address, returnAddress, maxTStates) != Stop::address) return std::nullopt;
+    return tstates_ - start;
+}
+
+Z80Machine::Stop Z80Machine::run(Until until, std::uint16_t address, std::uint64_t maxTStates) {
+    const std::uint64_t end = tstates_ + maxTStates;
+    while (tstates_ < end) {
+        step();
+        // A prefix is stepped on its own; only a whole instruction ends a run.
+        if (z80ex_last_op_type(cpu_) != 0) continue;
+        if (until == Until::address && get(Register::pc) == address) return Stop::address;
+        if (until == Until::halt && z80ex_doing_halt(cpu_)) return Stop::halt;
+    }
+    return Stop::time;
+}
+
+void Z80Machine::step() {
+    tstates_ += static_cast<std::uint64_t>(z80ex_step(cpu_));
+    offerInterrupt();
+}
+
+// The line is held for a short while at each frame's start: an instruction
+// that ends inside that time is followed by the interrupt if the processor
+// accepts one then; a frame whose whole window passes is missed.
+void Z80Machine::offerInterrupt() {
+    if (!frameInterrupts_) {
+        nextFrame_ = (tstates_ / frameTStates + 1) * frameTStates;
+        return;
+    }
+    while (tstates_ >= nextFrame_ + interruptLength) nextFrame_ += frameTStates;
+    if (tstates_ < nextFrame_) return;
+    const int taken = z80ex_int(cpu_);
+    if (taken == 0) return;
+    tstates_ += static_cast<std::uint64_t>(taken);
+    ++interruptsTaken_;
+    nextFrame_ += frameTStates;
+    if (onInterrupt_) onInterrupt_(*this);
+}
+
+std::uint8_t Z80Machine::readMemory(_z80_cpu_context*, std::uint16_t address, int, void* self) {
+    return static_cast<Z80Machine*>(self)->memory_[address];
+}
+
+void Z80Machine::writeMemory(_z80_cpu_context*, std::uint16_t address, std::uint8_t value, void* self) {
+    static_cast<Z80Machine*>(self)->memory_[address] = value;
+}
+
+// No keys pressed, nothing on the bus.
+std::uint8_t Z80Machine::readPort(_z80_cpu_context*, std::uint16_t, void*) { return 0xFF; }
+
+void Z80Machine::writePort(_z80_cpu_context*, std::uint16_t port, std::uint8_t value, void* self) {
+    if ((port & 1) != 0) return;
+    auto* machine = static_cast<Z80Machine*>(self);
+    machine->ulaOutput_ = value;
+    ++machine->ulaWrites_;
+}
+
+// The 48K machine's idle bus, as an IM 2 handler's table must allow for.
+std::uint8_t Z80Machine::interruptVector(_z80_cpu_context*, void*) { return 0xFF; }
+
+}  // namespace blokaro::test

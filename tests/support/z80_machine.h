@@ -1,0 +1,95 @@
+#pragma once
+// A Z80 with 64 KiB of RAM for running the project's Z80 code in tests and
+// benchmarks: load bytes, set registers, run for a number of T-states or to
+// an address or a HALT, with the 48K machine's frame interrupt. T-states are
+// counted without memory contention.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+struct _z80_cpu_context;
+
+namespace blokaro::test {
+
+class Z80Machine {
+public:
+    // A 48K machine's frame: the maskable interrupt comes every this many T-states.
+    static constexpr std::uint64_t frameTStates = 69'888;
+    // The interrupt line stays active this long at a frame's start; code that
+    // keeps interrupts disabled through it misses that frame's interrupt.
+    static constexpr std::uint64_t interruptLength = 32;
+
+    enum class Register { af, bc, de, hl, af2, bc2, de2, hl2, ix, iy, pc, sp, i, r, im, iff1, iff2 };
+    enum class Stop { address, halt, time };
+
+    // RAM all zero, registers as after a reset, frame interrupts on.
+    Z80Machine();
+    ~Z80Machine();
+    Z80Machine(const Z80Machine&) = delete;
+    Z80Machine& operator=(const Z80Machine&) = delete;
+
+    // Bytes stored from the address on, wrapping at 64 KiB.
+    void load(std::uint16_t address, std::span<const std::uint8_t> bytes);
+    std::array<std::uint8_t, 65536>& memory() { return memory_; }
+    const std::array<std::uint8_t, 65536>& memory() const { return memory_; }
+    std::uint8_t read(std::uint16_t address) const { return memory_[address]; }
+    std::uint16_t readWord(std::uint16_t address) const;
+
+    std::uint16_t get(Register reg) const;
+    void set(Register reg, std::uint16_t value);
+    void setPc(std::uint16_t address) { set(Register::pc, address); }
+    void setSp(std::uint16_t address) { set(Register::sp, address); }
+
+    // Runs whole instructions until at least `tstates` more have passed.
+    Stop runFor(std::uint64_t tstates);
+    // Runs until the next instruction to execute is at `address` (checked
+    // after each instruction, so not before the first), or the T-states are up.
+    Stop runUntil(std::uint16_t address, std::uint64_t maxTStates);
+    // Runs until the processor executes a HALT, or the T-states are up.
+    Stop runUntilHalt(std::uint64_t maxTStates);
+    // Calls a subroutine: pushes `returnAddress`, jumps to `address` and runs
+    // until the routine returns there. Returns the T-states taken, counted from
+    // the jump, or nothing when `maxTStates` passed first.
+    std::optional<std::uint64_t> call(std::uint16_t address, std::uint64_t maxTStates,
+                                      std::uint16_t returnAddress = 0x0000);
+
+    // T-states since construction (interrupt acknowledges included).
+    std::uint64_t tstates() const { return tstates_; }
+    // Frame starts passed, and interrupts the processor accepted.
+    std::uint64_t frames() const { return frames_; }
+    std::uint64_t interruptsTaken() const { return interruptsTaken_; }
+    // Called each time the processor accepts a frame interrupt, before the
+    // handler's first instruction.
+    void onInterrupt(std::function<void(Z80Machine&)> callback) { onInterrupt_ = std::move(callback); }
+    void setFrameInterrupts(bool enabled) { frameInterrupts_ = enabled; }
+    // The last byte written to an even port (the border is its low three bits).
+    std::uint8_t lastUlaOutput() const { return ulaOutput_; }
+    std::uint64_t ulaWrites() const { return ulaWrites_; }
+
+private:
+    enum class Until { time, address, halt };
+    Stop run(Until until, std::uint16_t address, std::uint64_t maxTStates);
+    void step();
+    void offerInterrupt();
+
+    static std::uint8_t readMemory(_z80_cpu_context*, std::uint16_t address, int, void* self);
+    static void writeMemory(_z80_cpu_context*, std::uint16_t address, std::uint8_t value, void* self);
+    static std::uint8_t readPort(_z80_cpu_context*, std::uint16_t port, void*);
+    static void writePort(_z80_cpu_context*, std::uint16_t port, std::uint8_t value, void* self);
+    static std::uint8_t interruptVector(_z80_cpu_context*, void*);
+
+    std::array<std::uint8_t, 65536> memory_{};
+    _z80_cpu_context* cpu_;
+    std::uint64_t tstates_ = 0;
+    std::uint64_t nextFrame_ = 0;
+    std::uint64_t frames_ = 0;
+    std::uint64_t interruptsTaken_ = 0;
+    bool frameInterrupts_ = true;
+    std::function<void(Z80Machine&)> onInterrupt_;
+    std::uint8_t ulaOutput_ = 0;
+    std::uint64_t ulaWrites_ = 0;
+};
+
+}  // namespace blokaro::test

@@ -1,0 +1,234 @@
+// The packer's streams given back by the reference decoder and by the
+// project's Z80 decompressor in the emulator, its parse against an exhaustive
+// search on small inputs, and the inputs and parses it refuses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_unpack.h"
+#include "z80/unpack_zx0_code.h"
+#include "z80_machine.h"
+#include "zx0/zx0_packer.h"
+
+namespace blokaro::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes randomBytes(std::size_t size, unsigned seed, int alphabet = 256) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, alphabet - 1);
+    Bytes bytes(size);
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(pick(random));
+    return bytes;
+}
+
+std::uint64_t parseBits(std::span<const zx0::Block> blocks) {
+    std::uint64_t bits = zx0::endBits;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto& b = blocks[i];
+        switch (b.kind) {
+        case zx0::BlockKind::Literals:
+            bits += zx0::literalsBits(b.length, i == 0);
+            break;
+        case zx0::BlockKind::LastOffset:
+            bits += zx0::lastOffsetBits(b.length);
+            break;
+        case zx0::BlockKind::NewOffset:
+            bits += zx0::newOffsetBits(b.offset, b.length);
+            break;
+        }
+    }
+    return bits;
+}
+
+bool hasBlock(std::span<const zx0::Block> blocks, zx0::BlockKind kind, std::size_t offset = 0) {
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [&](const zx0::Block& b) { return b.kind == kind && (offset == 0 || b.offset == offset); });
+}
+
+// The stream unpacked by the Z80 routine loaded at `codeAt`: the bytes it
+// wrote, after checking that it wrote nothing past them and returned HL and
+// DE just past the stream and the output.
+Bytes z80Unpack(const Bytes& stream, std::size_t expectedSize, std::uint16_t codeAt = 0xF000) {
+    constexpr std::uint16_t outAt = 0x0010;
+    constexpr std::uint16_t streamAt = 0x8100;
+    Z80Machine machine;
+    std::fill(machine.memory().begin(), machine.memory().end(), std::uint8_t{0xA5});
+    machine.load(codeAt, z80::unpack_zx0_code);
+    machine.load(streamAt, stream);
+    machine.set(Z80Machine::Register::hl, streamAt);
+    machine.set(Z80Machine::Register::de, outAt);
+    machine.set(Z80Machine::Register::ix, 0x1234);
+    machine.setSp(0xFFF0);
+    machine.setFrameInterrupts(false);
+    const auto tstates = machine.call(codeAt, 400'000'000, 0xFF00);
+    EXPECT_TRUE(tstates.has_value()) << "the routine did not return";
+    EXPECT_EQ(machine.get(Z80Machine::Register::hl), streamAt + stream.size());
+    EXPECT_EQ(machine.get(Z80Machine::Register::de), outAt + expectedSize);
+    EXPECT_EQ(machine.get(Z80Machine::Register::ix), 0x1234);
+    EXPECT_EQ(machine.read(static_cast<std::uint16_t>(outAt + expectedSize)), 0xA5);
+    EXPECT_EQ(machine.read(outAt - 1), 0xA5);
+    const auto* out = machine.memory().data() + outAt;
+    return Bytes(out, out + expectedSize);
+}
+
+struct RoundTrip {
+    std::string name;
+    Bytes input;
+    // A block the parse must use, so the decompressors meet that path.
+    std::optional<zx0::BlockKind> uses;
+    std::size_t usingOffset = 0;
+};
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<RoundTrip> roundTrips() {
+    const Bytes noise = randomBytes(300, 1);
+    Bytes farthest = concat({randomBytes(8, 2), Bytes(zx0::maxOffset - 8, 0)});
+    farthest.insert(farthest.end(), farthest.begin(), farthest.begin() + 8);
+    // Two words alternate with a changing byte between: copies from the last offset.
+    Bytes repeats;
+    for (std::uint8_t i = 0; i < 60; ++i) {
+        repeats.insert(repeats.end(), {'a', 'b', 'c', 'd', 'e', 'f'});
+        repeats.push_back(i);
+    }
+    Bytes offsets;
+    for (std::size_t distance : {127u, 128u, 129u, 255u, 256u, 257u, 4000u, 16384u}) {
+        const Bytes run = randomBytes(distance, static_cast<unsigned>(distance));
+        offsets.insert(offsets.end(), run.begin(), run.end());
+        offsets.insert(offsets.end(), run.begin(), run.begin() + 5);
+    }
+    return {
+        {"one byte", {0x42}, zx0::BlockKind::Literals},
+        {"two equal bytes", {7, 7}, zx0::BlockKind::LastOffset},
+        {"a long run", Bytes(20000, 0), zx0::BlockKind::LastOffset},
+        {"long literals", randomBytes(3000, 3), zx0::BlockKind::Literals},
+        {"the largest offset", farthest, zx0::BlockKind::NewOffset, zx0::maxOffset},
+        {"last offsets between literals", repeats, zx0::BlockKind::LastOffset},
+        {"offsets at the low byte's edges", offsets, zx0::BlockKind::NewOffset, 257},
+        {"few values", randomBytes(2000, 4, 3), zx0::BlockKind::NewOffset},
+        {"noise then its copy", concat({noise, noise, Bytes{1}}), zx0::BlockKind::NewOffset, 300},
+    };
+}
+
+class Zx0RoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(Zx0RoundTrip, BothDecodersGiveTheInputBack) {
+    const RoundTrip& trip = GetParam();
+    const auto blocks = zx0::optimalParse(trip.input);
+    if (trip.uses) {
+        EXPECT_TRUE(hasBlock(blocks, *trip.uses, trip.usingOffset));
+    }
+    const Bytes stream = zx0::writeStream(trip.input, blocks);
+    EXPECT_EQ(stream, zx0::pack(trip.input));
+    EXPECT_EQ(stream.size(), zx0::packedSize(blocks));
+    EXPECT_EQ(stream.size(), (parseBits(blocks) + 7) / 8);
+    EXPECT_EQ(referenceUnpack(stream), trip.input);
+    EXPECT_EQ(z80Unpack(stream, trip.input.size()), trip.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Zx0RoundTrip, ::testing::ValuesIn(roundTrips()), [](const auto& test) {
+    std::string name = test.param.name;
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return !std::isalnum(c); }, '_');
+    return name;
+});
+
+TEST(Zx0Z80, TheRoutineRunsFromAnyAddress) {
+    const Bytes input = randomBytes(500, 5, 4);
+    const Bytes stream = zx0::pack(input);
+    for (std::uint16_t at : std::vector<std::uint16_t>{0xC000, 0xF123, 0xFE00})
+        EXPECT_EQ(z80Unpack(stream, input.size(), at), input) << at;
+}
+
+// The smallest stream by trying every block at every state: position, last
+// offset, and whether the last block was literals (or nothing yet).
+std::uint64_t exhaustiveBits(const Bytes& in) {
+    const std::size_t n = in.size();
+    constexpr std::uint64_t none = std::numeric_limits<std::uint64_t>::max();
+    enum { Start, AfterLiterals, AfterCopy, Kinds };
+    std::vector<std::uint64_t> best((n + 1) * (n + 1) * Kinds, none);
+    auto at = [&](std::size_t pos, std::size_t offset, int kind) -> std::uint64_t& {
+        return best[(pos * (n + 1) + offset) * Kinds + static_cast<std::size_t>(kind)];
+    };
+    auto relax = [](std::uint64_t& slot, std::uint64_t value) { slot = std::min(slot, value); };
+    auto copies = [&](std::size_t pos, std::size_t offset, std::size_t length) {
+        if (offset > pos) return false;
+        for (std::size_t t = 0; t < length; ++t)
+            if (in[pos + t] != in[pos + t - offset]) return false;
+        return true;
+    };
+    at(0, 1, Start) = 0;
+    for (std::size_t pos = 0; pos < n; ++pos) {
+        for (std::size_t offset = 1; offset <= n; ++offset) {
+            for (int kind = 0; kind < Kinds; ++kind) {
+                const std::uint64_t bits = at(pos, offset, kind);
+                if (bits == none) continue;
+                for (std::size_t length = 1; pos + length <= n; ++length) {
+                    if (kind != AfterLiterals)
+                        relax(at(pos + length, offset, AfterLiterals), bits + zx0::literalsBits(length, kind == Start));
+                    if (kind == AfterLiterals && copies(pos, offset, length))
+                        relax(at(pos + length, offset, AfterCopy), bits + zx0::lastOffsetBits(length));
+                    if (kind == Start || length < 2) continue;
+                    for (std::size_t to = 1; to <= std::min(pos, zx0::maxOffset); ++to)
+                        if (copies(pos, to, length))
+                            relax(at(pos + length, to, AfterCopy), bits + zx0::newOffsetBits(to, length));
+                }
+            }
+        }
+    }
+    std::uint64_t smallest = none;
+    for (std::size_t offset = 1; offset <= n; ++offset)
+        for (int kind : {AfterLiterals, AfterCopy}) smallest = std::min(smallest, at(n, offset, kind));
+    return smallest + zx0::endBits;
+}
+
+TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
+        const int alphabet = 2 + static_cast<int>(seed % 3);
+        const Bytes input = randomBytes(1 + seed % 28, seed, alphabet);
+        const auto blocks = zx0::optimalParse(input);
+        ASSERT_EQ(parseBits(blocks), exhaustiveBits(input)) << "seed " << seed;
+        ASSERT_EQ(referenceUnpack(zx0::writeStream(input, blocks)), input) << "seed " << seed;
+    }
+}
+
+TEST(Zx0Parse, ALimitOnCandidatesStillGivesTheInputBack) {
+    const Bytes input = randomBytes(5000, 6, 2);
+    const Bytes stream = zx0::pack(input, {.exactPairs = 0, .maxCandidates = 4});
+    EXPECT_EQ(referenceUnpack(stream), input);
+    EXPECT_GE(stream.size(), zx0::pack(input).size());
+}
+
+TEST(Zx0Refusals, AnEmptyInputAndBrokenParsesAreRefused) {
+    EXPECT_THROW(zx0::pack({}), std::invalid_argument);
+    const Bytes in{1, 2, 1, 2, 1, 2};
+    using K = zx0::BlockKind;
+    const std::vector<std::vector<zx0::Block>> broken = {
+        {{K::NewOffset, 6, 1}},                                              // the first block is no copy
+        {{K::Literals, 2, 0}, {K::Literals, 4, 0}},                          // literals after literals
+        {{K::Literals, 2, 0}, {K::NewOffset, 4, 2}, {K::LastOffset, 0, 0}},  // empty block
+        {{K::Literals, 2, 0}, {K::NewOffset, 2, 2}, {K::LastOffset, 2, 0}},  // last offset after a copy
+        {{K::Literals, 2, 0}, {K::NewOffset, 4, 1}},                         // the copy gives other bytes
+        {{K::Literals, 1, 0}, {K::NewOffset, 5, 2}},                         // from before the start
+        {{K::Literals, 2, 0}, {K::NewOffset, 2, 2}},                         // leaves bytes uncovered
+        {{K::Literals, 2, 0}, {K::NewOffset, 6, 2}},                         // runs past the end
+    };
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+        EXPECT_THROW(zx0::writeStream(in, broken[i]), std::invalid_argument) << i;
+    }
+    const std::vector<zx0::Block> good = {{K::Literals, 2, 0}, {K::NewOffset, 4, 2}};
+    EXPECT_EQ(referenceUnpack(zx0::writeStream(in, good)), in);
+}
+
+}  // namespace
+}  // namespace blokaro::test
