@@ -145,10 +145,14 @@ TEST_F(CliSpectrum, ScreenAllTakesEveryScreenAsAFrame) {
     EXPECT_EQ(readBytes(folder / "out/game.chk"), chunks);
 }
 
+// Read once, to its end: the loads of to-chunk and the recognition of preview.
 TEST_F(CliSpectrum, ATapeThroughStandardInputIsReadToItsEnd) {
     const CliRun run = runCli({"to-chunk", "/dev/stdin", folder / "out.chk"}, withStandardInput(tape));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(readBytes(folder / "out.chk"), referenceOutput({"to-chunk"}, "first.scr", "out.chk"));
+    const CliRun preview = runCli({"preview", "--screen=2", "/dev/stdin", folder / "out.png"}, withStandardInput(tape));
+    EXPECT_EQ(preview.exitCode, 0) << preview.err;
+    EXPECT_EQ(readBytes(folder / "out.png"), referenceOutput({"preview"}, "second.scr", "out.png"));
 }
 
 TEST_F(CliSpectrum, DamagedFilesFailOnOneLineWithTheReasonAndWriteNothing) {
