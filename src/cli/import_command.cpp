@@ -91,10 +91,7 @@ std::optional<BrightnessRange> brightnessRangeOf(const std::vector<std::string>&
             diagnostics.fail(input, "--normalize reads each INPUT twice, which a pipe or device does not allow");
             return std::nullopt;
         }
-        const DecodeOutcome outcome = decodeImageFile(input, [&survey](const RgbaImage& frame) {
-            survey.add(frame);
-            return true;
-        });
+        const DecodeOutcome outcome = decodeImageFile(input, survey);
         if (!outcome.ok()) {
             diagnostics.fail(input, outcome.problem);
             return std::nullopt;
@@ -151,18 +148,16 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     }
     const auto delay = arguments.value("--delay");
     PictureToChunk converter(options);
-    ChunkImage chunk{};
     std::string failedInput;
     std::string problem;
     // Frame by frame onto the stream of the save rule: on any failure the
     // output is not written and an existing file keeps its content.
     const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
+        // Each picture is measured as its rows are decoded, never held whole.
+        ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
         for (const std::string& input : inputs) {
-            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
-                converter.convert(frame, chunk);
-                return frames->add(chunk);
-            });
+            const DecodeOutcome outcome = decodeImageFile(input, sink);
             if (!outcome.problem.empty()) {
                 failedInput = input;
                 problem = outcome.problem;
