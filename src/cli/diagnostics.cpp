@@ -85,6 +85,12 @@ void Diagnostics::fail(const std::string& file, const std::string& reason) {
     err_.flush();
 }
 
+void Diagnostics::failText(const std::string& text) {
+    failed_ = true;
+    err_ << "blokaro-cli: " << text << '\n';
+    err_.flush();
+}
+
 void Diagnostics::failWithError(const std::string& file, const char* what, int error) {
     fail(file, std::string(what) + ": " + std::strerror(error != 0 ? error : EIO));
 }

@@ -20,6 +20,8 @@ public:
     // "blokaro-cli: FILE: REASON"; the run then ends with exit status 1.
     // FILE is shown by printableName.
     void fail(const std::string& file, const std::string& reason);
+    // "blokaro-cli: TEXT", a failure whose text names the file itself.
+    void failText(const std::string& text);
     // "blokaro-cli: FILE: WHAT: the system's words for error" (an errno).
     void failWithError(const std::string& file, const char* what, int error);
     // A library's failure in the command line's words: "cannot open" or
