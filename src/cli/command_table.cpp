@@ -3,6 +3,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
+#include "codedata/data_layouts.h"
 
 namespace blokaro::cli {
 
@@ -30,6 +31,31 @@ std::vector<std::string> gifOutputs(const Arguments& arguments) {
     std::vector<std::string> outputs;
     for (const std::string& input : arguments.operands) outputs.push_back(gifOutputFor(arguments, input));
     return outputs;
+}
+
+std::vector<const char*> layoutChoices() {
+    std::vector<const char*> names;
+    for (const DataLayout layout : AllDataLayouts) names.push_back(layoutName(layout));
+    return names;
+}
+
+// Each kind's layouts under its heading, the default first as the table has it;
+// the completion reads the names back from these lines.
+const char* layoutHelp() {
+    static const std::string help = [] {
+        std::string text;
+        for (const DataKind kind : {DataKind::Chunk, DataKind::Screen}) {
+            text += kind == DataKind::Chunk ? "for chunk data:\n" : "      for screen data:\n";
+            for (const DataLayout layout : AllDataLayouts) {
+                if (layoutKind(layout) != kind) continue;
+                text += std::string("        ") + layoutName(layout) +
+                        (layout == defaultLayout(kind) ? " (the default)" : "") + ": " + layoutDescription(layout) +
+                        "\n";
+            }
+        }
+        return text + "      A layout of the other kind is a usage error.";
+    }();
+    return help.c_str();
 }
 
 std::vector<CommandSpec> buildTable() {
@@ -279,21 +305,7 @@ std::vector<CommandSpec> buildTable() {
          "(ld, hl, db, int, main, ...) gets a _ appended, and leading underscores that C keeps for the\n"
          "compiler (__ or _ and a capital) are dropped. OUTPUT is written complete or not at all: when\n"
          "anything fails, an existing OUTPUT keeps its content.",
-         {{"--layout",
-           "LAYOUT",
-           {"packed", "packed-high", "bytes", "screen", "linear", "bitmap", "attributes"},
-           "for chunk data:\n"
-           "        packed (the default): the .chk order, 32 bytes a row, two cells a byte, the left\n"
-           "          cell in the low nibble\n"
-           "        packed-high: the same with the left cell in the high nibble\n"
-           "        bytes: one level (0-15) a byte, 64 a row, 48 rows: 3072 bytes a frame\n"
-           "      for screen data:\n"
-           "        screen (the default): the 6912 bytes as in the .scr file\n"
-           "        linear: the 192 bitmap lines top to bottom (32 bytes each, in display order, not the\n"
-           "          Spectrum's interleaved order), then the 768 attributes\n"
-           "        bitmap: the 6144 bitmap bytes in the screen's own order\n"
-           "        attributes: the 768 attributes\n"
-           "      A layout of the other kind is a usage error."},
+         {{"--layout", "LAYOUT", layoutChoices(), layoutHelp()},
           {"--label",
            "NAME",
            {},
