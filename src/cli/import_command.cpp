@@ -124,7 +124,7 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     std::size_t frameCount = 0;
     std::string failedInput;
     std::string problem;
-    const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+    const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
         for (const std::string& input : inputs) {
             const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
@@ -144,9 +144,9 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
                 failedInput = input;
                 problem = outcome.problem;
             }
-            if (!outcome.ok()) return false;
+            if (!outcome.ok()) return failedWrite();
         }
-        return frames->finish();
+        return writeOutcome(frames->finish());
     });
     if (!problem.empty()) {
         diagnostics.fail(failedInput, problem);
@@ -247,7 +247,7 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     std::string problem;
     // Frame by frame onto the stream of the save rule: on any failure the
     // output is not written and an existing file keeps its content.
-    const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+    const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
         // Each picture is measured as its rows are decoded, never held whole.
         ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
@@ -257,9 +257,9 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
                 failedInput = input;
                 problem = outcome.problem;
             }
-            if (!outcome.ok()) return false;
+            if (!outcome.ok()) return failedWrite();
         }
-        return frames->finish();
+        return writeOutcome(frames->finish());
     });
     if (!problem.empty()) {
         diagnostics.fail(failedInput, problem);

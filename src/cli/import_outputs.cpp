@@ -58,7 +58,7 @@ public:
         if (!first_) return false;
         auto preview = std::make_unique<PreviewImage>();
         renderPreview(*first_, colours_, *preview);
-        return writePreview(*preview, format_, stream_);
+        return writePreview(*preview, format_, stream_).ok();
     }
 
 private:

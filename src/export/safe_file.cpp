@@ -183,6 +183,15 @@ void SafeFileSave::fail(Failed what, int error, std::string detail) {
 
 void SafeFileSave::failWriting() { fail(Failed::Writing, lastError()); }
 
+void SafeFileSave::failWith(const Failure& failure) { fail(failure.what, failure.error, failure.detail); }
+
+Failure failedWrite() { return {Failed::Writing, lastError(), {}}; }
+
+Result<void> writeOutcome(bool written) {
+    if (written) return {};
+    return failedWrite();
+}
+
 int SafeFileSave::probeError() {
     // stdio reports a short write without an errno. One more byte onto the
     // temporary file, which goes anyway, gets the system's reason; a device
@@ -349,13 +358,14 @@ Result<void> writeFileSafely(const std::string& target, const ContentWriter& wri
     SafeFileSave save(target, openStream);
     if (save.stream() == nullptr) return save.result();
     errno = 0;
-    if (!writeContents(save.stream())) save.failWriting();
+    if (const Result<void> written = writeContents(save.stream()); !written) save.failWith(written.failure());
     return save.commit();
 }
 
 Result<void> writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count) {
     if (bytes == nullptr && count > 0) return Failure{Failed::Writing, EINVAL, {}};
-    return writeFileSafely(path, [bytes, count](std::FILE* stream) { return writeAll(stream, bytes, count); });
+    return writeFileSafely(path,
+                           [bytes, count](std::FILE* stream) { return writeOutcome(writeAll(stream, bytes, count)); });
 }
 
 }  // namespace blokaro

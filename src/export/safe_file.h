@@ -13,8 +13,14 @@
 
 namespace blokaro {
 
-// Writes the content onto an open stream; returns false on any failure it detects.
-using ContentWriter = std::function<bool(std::FILE*)>;
+// Writes the content onto an open stream; its failure becomes the save's.
+using ContentWriter = std::function<Result<void>(std::FILE*)>;
+
+// A write onto a stream that just failed: Writing, with errno (EIO when the
+// stream left none).
+[[nodiscard]] Failure failedWrite();
+// The outcome of a writer that tells only whether it wrote: failedWrite() when not.
+[[nodiscard]] Result<void> writeOutcome(bool written);
 
 // Turns an open, writable descriptor into the stream the content goes to.
 // On success the stream owns the descriptor; on nullptr the caller still does.
@@ -59,6 +65,8 @@ public:
     Result<void> result() const;
     // Records that the content writer failed, with errno as it left it.
     void failWriting();
+    // Records the content writer's own failure.
+    void failWith(const Failure& failure);
 
     // Flushes, syncs and closes the stream; the target is not touched yet.
     Result<void> finish();

@@ -200,7 +200,9 @@ TEST_P(SafeFileFaultTest, FailedSaveLeavesOldTargetAndNoTemporaryFile) {
         plan.failOnClose = fault.failOnClose;
         const Result<void> saved = writeFileSafely(
             target,
-            [&](std::FILE* stream) { return writeAll(stream, content.data(), content.size()) && fault.writerSucceeds; },
+            [&](std::FILE* stream) {
+                return writeOutcome(writeAll(stream, content.data(), content.size()) && fault.writerSucceeds);
+            },
             test::faultyStreamOpener(plan));
         ASSERT_FALSE(saved);
         EXPECT_EQ(saved.failure().error, fault.error) << saved.failure().reason();
@@ -226,7 +228,9 @@ TEST(SafeFileTest, InjectedStreamThatWorksSavesEverything) {
     const std::string content(20000, 'Y');
     ASSERT_TRUE(writeFileSafely(
         folder / "ok.bin",
-        [&](std::FILE* stream) { return std::fwrite(content.data(), 1, content.size(), stream) == content.size(); },
+        [&](std::FILE* stream) {
+            return writeOutcome(std::fwrite(content.data(), 1, content.size(), stream) == content.size());
+        },
         test::faultyStreamOpener(plan)));
     EXPECT_EQ(plan.accepted, content.size());
     EXPECT_EQ(readText(folder / "ok.bin"), content);
@@ -237,7 +241,7 @@ TEST(SafeFileTest, ThrowingWriterLeavesNoTemporaryFile) {
     const std::string target = folder / "pic.chk";
     writeText(target, "old");
     EXPECT_THROW(static_cast<void>(writeFileSafely(target,
-                                                   [](std::FILE* stream) -> bool {
+                                                   [](std::FILE* stream) -> Result<void> {
                                                        std::fputs("partial", stream);
                                                        throw std::runtime_error("writer gave up");
                                                    })),
