@@ -212,6 +212,40 @@ std::vector<CommandSpec> buildTable() {
          false,
          validateExport,
          runExport},
+        {"program",
+         "program [--fps=N] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]] "
+         "INPUT OUTPUT",
+         "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
+         "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it); anything\n"
+         "that is not a whole number of them is an error. OUTPUT's extension, in any case, picks the file:\n"
+         "  .tap  a tape: a BASIC program that starts itself (line 10) and loads the player with the\n"
+         "      frames as a CODE block at 24320, then with --colours-from the 768 attributes at 22528,\n"
+         "      and runs it: LOAD \"\" on a 48K Spectrum or in an emulator plays the animation.\n"
+         "  .sna, .z80  a 48K snapshot (.z80 version 3) that starts playing when it is loaded.\n"
+         "The player draws each frame into the screen bitmap through the dither patterns exactly as\n"
+         "to-screen expands it, with every attribute 71 unless --colours-from is given, and shows the\n"
+         "frames in order, looping for ever. Frames are timed by the 50 Hz frame interrupt: each one is\n"
+         "drawn at the first interrupt that its turn has come, and a frame that takes longer to prepare\n"
+         "or draw is shown as soon as it is ready, the next one following at the rate from there.\n"
+         "Frames that do not fit in the 48K machine's memory are an error that says how many of them\n"
+         "fit, and nothing is written. OUTPUT is written complete or not at all.",
+         {{"--fps", "N", {}, "frames a second, 1 to 50 (default 25)"},
+          {"--colours-from",
+           "SCREEN",
+           {},
+           "the attributes of the 6912-byte screen file SCREEN, instead of 71 everywhere"},
+          {"--border", "0..7", {}, "the border colour (default 0, black)"},
+          {"--pack",
+           "zx0|none",
+           {"zx0", "none"},
+           "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into a\n"
+           "      buffer before it is drawn; none: frames stored raw, 1536 bytes each (26 fit). The default\n"
+           "      is none when the frames fit raw, else zx0"},
+          {"--frames", "FIRST[-LAST]", {}, "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST)"}},
+         {"INPUT", "OUTPUT"},
+         false,
+         validateProgram,
+         runProgram},
     };
 }
 

@@ -15,6 +15,7 @@ void runEdit(const Arguments& arguments, Diagnostics& diagnostics);
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics);
 void runImport(const Arguments& arguments, Diagnostics& diagnostics);
 void runExport(const Arguments& arguments, Diagnostics& diagnostics);
+void runProgram(const Arguments& arguments, Diagnostics& diagnostics);
 
 // One input to one output, as the single call does it; the batch form runs it for every input.
 void convertToChunk(const Arguments& arguments, const std::string& input, const std::string& output,
@@ -39,5 +40,6 @@ std::string editOutputFor(const Arguments& arguments, const std::string& input);
 [[nodiscard]] std::string validateEdit(const Arguments& arguments);
 [[nodiscard]] std::string validateImport(const Arguments& arguments);
 [[nodiscard]] std::string validateExport(const Arguments& arguments);
+[[nodiscard]] std::string validateProgram(const Arguments& arguments);
 
 }  // namespace blokaro::cli
