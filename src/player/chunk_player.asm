@@ -107,7 +107,7 @@ make_tables_line:
         ld e,a
         inc h
         ld a,h
-        cp high TABLES + 4
+        cp (high TABLES) + 4
         jr nz,make_tables_line
         ret
 
