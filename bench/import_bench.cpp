@@ -120,6 +120,78 @@ void levelsFromBrightness(benchmark::State& state) {
 }
 BENCHMARK(levelsFromBrightness)->ArgName("diffuse")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The level choice with the options for animations and dark pictures, against
+// the default's in the same run: the ordered pattern in place of the
+// diffusion, and the gamma (one pow a cell). Goals: the ordered pattern no
+// slower than the diffusion (ratio 1 at most), a gamma within 2 times the default.
+void levelChoiceWithOptions(benchmark::State& state) {
+    const RgbaImage frame = wavesFrame(256, 192, 0.3);
+    ChunkingOptions options;
+    if (state.range(0) != 0) options.dither = Dither::Ordered;
+    if (state.range(1) != 0) options.tone.gamma = 2.2;
+    PictureToChunk converter(options), defaults({});
+    ChunkImage chunk{};
+    RatioTimer timer;
+    for (auto _ : state) {
+        timer.timeCandidate([&] {
+            converter.convert(frame, chunk);
+            benchmark::DoNotOptimize(chunk.data());
+        });
+        timer.timeBaseline([&] {
+            defaults.convert(frame, chunk);
+            benchmark::DoNotOptimize(chunk.data());
+        });
+    }
+    timer.report(state, "options", "defaults");
+}
+BENCHMARK(levelChoiceWithOptions)
+    ->ArgNames({"ordered", "gamma"})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// An animation of a white square moving over a still 256 x 192 background:
+// the share of the cells the square never touches whose level changes from
+// one frame to the next, with the diffusion (the default) and with the
+// ordered pattern, whose goal is 0 %. Reported as counters; the time is that
+// of converting the frames both ways.
+void stillBackgroundChanges(benchmark::State& state) {
+    constexpr int Frames = 10;
+    std::vector<RgbaImage> frames;
+    for (int n = 0; n < Frames; ++n) {
+        frames.push_back(wavesFrame(256, 192, 0.3));
+        for (int y = 40; y < 72; ++y)
+            for (int x = 20 + 16 * n; x < 52 + 16 * n; ++x) std::memset(frames.back().row(y) + 4 * x, 255, 4);
+    }
+    const auto touched = [](int cx, int cy) { return cy >= 10 && cy < 18 && cx >= 5 && cx < 13 + 4 * (Frames - 1); };
+    const auto changedPercent = [&](Dither dither) {
+        PictureToChunk converter({dither, false, Fit::Contain});
+        ChunkImage before{}, now{};
+        int changed = 0, compared = 0;
+        for (int n = 0; n < Frames; ++n) {
+            converter.convert(frames[static_cast<std::size_t>(n)], now);
+            for (int cy = 0; cy < CellRows && n > 0; ++cy)
+                for (int cx = 0; cx < CellColumns; ++cx) {
+                    if (touched(cx, cy)) continue;
+                    const std::size_t i = static_cast<std::size_t>(cy * 32 + cx / 2);
+                    changed += ((now[i] ^ before[i]) >> (cx % 2 * 4) & 15) != 0 ? 1 : 0;
+                    ++compared;
+                }
+            before = now;
+        }
+        return 100.0 * changed / compared;
+    };
+    double diffused = 0, ordered = 0;
+    for (auto _ : state) {
+        diffused = changedPercent(Dither::Diffuse);
+        ordered = changedPercent(Dither::Ordered);
+    }
+    state.counters["diffuse_changed_percent"] = diffused;
+    state.counters["ordered_changed_percent"] = ordered;
+}
+BENCHMARK(stillBackgroundChanges)->Unit(benchmark::kMillisecond);
+
 // The same for a picture that must be scaled first (640 x 480 to 256 x 192).
 void levelChoiceScaledFrame(benchmark::State& state) {
     const RgbaImage frame = wavesFrame(640, 480, 0.3);

@@ -4,11 +4,18 @@
 set(CPACK_PACKAGE_NAME blokaro)
 set(CPACK_PACKAGE_VENDOR "Blokaro 4x4")
 set(CPACK_PACKAGE_CONTACT "Blokaro 4x4 developers <blokaro@users.noreply.github.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert ZX Spectrum screens into 4x4 chunk pictures")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ZX Spectrum screens, pictures and animations as 4x4 chunk pictures")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Blokaro 4x4 turns ZX Spectrum screens (.scr) into 64 x 48 chunk pictures of 16\n"
        "density levels (.chk) and back, and exports both as BMP, JPEG, PNG and GIF.\n"
-       "The package holds the window (blokaro) and the command line (blokaro-cli).")
+       "It imports PNG, JPEG, GIF and BMP pictures, and every frame of an animated\n"
+       "GIF, as chunk pictures or screens, with error diffusion or an ordered pattern\n"
+       "that keeps an animation's still background still, and a gamma or a stretch\n"
+       "for dark pictures. It writes chunk and screen frames as data for Z80 code:\n"
+       "assembler source for pasmo and z80asm, C for SDCC, or raw bytes, in the\n"
+       "byte layout the drawing code reads.\n"
+       "The package holds the window (blokaro) and the command line (blokaro-cli),\n"
+       "which also imports and exports.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

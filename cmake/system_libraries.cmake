@@ -9,10 +9,11 @@ find_library(PNG_STATIC_LIBRARY NAMES libpng16.a libpng.a)
 find_library(JPEG_STATIC_LIBRARY NAMES libjpeg.a)
 find_library(ZLIB_STATIC_LIBRARY NAMES libz.a)
 find_library(GIF_STATIC_LIBRARY NAMES libgif.a)
+# Only the static program needs the archives (the sanitizer and fuzz builds
+# link shared copies), so a missing one is named when that program links it.
 foreach(archive PNG_STATIC_LIBRARY JPEG_STATIC_LIBRARY ZLIB_STATIC_LIBRARY GIF_STATIC_LIBRARY)
   if(NOT ${archive})
-    message(FATAL_ERROR "${archive} not found: blokaro-cli links the .a archives that Debian's "
-                        "libpng-dev, libjpeg-dev, zlib1g-dev and libgif-dev ship (scripts/install-deps build)")
+    set(${archive} "${archive}-not-found-install-libpng-dev-libjpeg-dev-zlib1g-dev-libgif-dev")
   endif()
 endforeach()
 

@@ -111,8 +111,8 @@ std::vector<CommandSpec> buildTable() {
          editOutputFor,
          editOne},
         {"import",
-         "import [--dither=diffuse|none] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] "
-         "[--delay=CS] INPUT... OUTPUT",
+         "import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
+         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT",
          "convert PNG, JPEG, GIF and BMP pictures, every frame of an animation, into chunk pictures",
          "Each INPUT is a PNG, a JPEG, a GIF or a BMP, told by its content, not its name; several\n"
          "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
@@ -121,6 +121,8 @@ std::vector<CommandSpec> buildTable() {
          "averaging in linear light. A cell's brightness is the mean luminance of its pixels (sRGB\n"
          "decoded to linear light, alpha over black, Y = 0.2126 R + 0.7152 G + 0.0722 B); it gets the\n"
          "level whose share of lit pixels is nearest (0, then (L + 1)/16), a tie going to the lower.\n"
+         "Before the level choice the brightness b is stretched by --normalize, then raised by --gamma,\n"
+         "then inverted by --invert, in that order; without them b is used as it is.\n"
          "OUTPUT's extension, in any case, picks what is written:\n"
          "  .chk   every frame, 1536 bytes each, back to back\n"
          "  .scr   every frame, 6912 bytes each, as \"Save chunk as\" > \"ZX Screen(*.scr)\" builds it\n"
@@ -130,10 +132,24 @@ std::vector<CommandSpec> buildTable() {
          "A picture larger than 16384 x 16384 pixels, a GIF of more than 10000 frames, or a GIF whose\n"
          "frames come to more than 4294967296 pixels (16 frames of 16384 x 16384) is refused.",
          {{"--dither",
-           "diffuse|none",
-           {"diffuse", "none"},
+           "diffuse|ordered|none",
+           {"diffuse", "ordered", "none"},
            "diffuse (the default) passes each cell's error on, Floyd-Steinberg style, 7/16 right,\n"
-           "      3/16 below-left, 5/16 below, 1/16 below-right; none chooses each cell on its own"},
+           "      3/16 below-left, 5/16 below, 1/16 below-right; ordered compares each cell with its\n"
+           "      threshold in a fixed 8 x 8 pattern across the 64 x 48 cells, so a cell of an animation\n"
+           "      whose source does not change keeps its level (and the frames pack better); none\n"
+           "      gives each cell its nearest level"},
+          {"--gamma",
+           "G",
+           {},
+           "raise each cell's brightness b to 1/G before the level choice, G from 0.2 to 5 (default 1:\n"
+           "      unchanged); G above 1 lights dark areas, where the first lit level already lights 2 of\n"
+           "      16 pixels"},
+          {"--normalize",
+           nullptr,
+           {},
+           "stretch b so that the darkest cell of all frames becomes 0 and the brightest 1 (the inputs\n"
+           "      are read twice, so they must be files, not pipes)"},
           {"--invert", nullptr, {}, "use 1 - brightness, for designs where ink is the dark colour"},
           {"--fit",
            "contain|cover|stretch",
@@ -163,7 +179,7 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          runSplit},
         {"export",
-         "export [--layout=LAYOUT] [--label=NAME] INPUT OUTPUT",
+         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] INPUT OUTPUT",
          "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
          "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
          "is chunk frames, \"scr\" screen frames (in any case); otherwise a size that is a whole number of\n"
@@ -181,8 +197,17 @@ std::vector<CommandSpec> buildTable() {
          "  .c    the same without the include guard, to compile on its own (other files declare the\n"
          "      array extern).\n"
          "  .bin  the layout's bytes, frame after frame, nothing else.\n"
+         "  .zx0  the layout's bytes of all the frames packed as one ZX0 stream (format version 2, as\n"
+         "      the standard dzx0 decompressors read it); at most 65536 bytes unpacked.\n"
+         "With --pack=zx0 each frame is packed as a ZX0 stream of its own: each frame label of assembler\n"
+         "source holds its stream (so NAME_frames points at the packed frames), followed by NAME_sizes, a\n"
+         "dw table of each stream's length in bytes (NAME_PACKED_SIZE: equ for a single frame); C gets\n"
+         "#define NAME_PACKED_BYTES t, const unsigned char NAME[NAME_PACKED_BYTES] holding the streams\n"
+         "back to back, and const unsigned short NAME_SIZES[NAME_FRAMES] and NAME_OFFSETS[NAME_FRAMES]\n"
+         "with each stream's length and start in NAME (NAME_FRAME_SIZE stays the unpacked size); .bin gets\n"
+         "the streams back to back (each ends with its end marker, where the next begins).\n"
          "Any other extension is a usage error. Assembler source and C must fit the Z80's 65536 bytes\n"
-         "(the frames, and the dw table); more frames are an error. NAME is --label, else OUTPUT's base\n"
+         "(the frames, packed or not, and the tables); more frames are an error. NAME is --label, else OUTPUT's base\n"
          "name without its extension, with every character that is not a letter, digit or underscore\n"
          "replaced by _ and a leading digit prefixed by _; a name the assemblers or C compilers reserve\n"
          "(ld, hl, db, int, main, ...) gets a _ appended, and leading underscores that C keeps for the\n"
@@ -207,7 +232,13 @@ std::vector<CommandSpec> buildTable() {
            "NAME",
            {},
            "the name of the labels, array and macros: a C and assembler identifier that\n"
-           "      neither reserves; anything else is a usage error"}},
+           "      neither reserves; anything else is a usage error"},
+          {"--pack",
+           "zx0|none",
+           {"zx0", "none"},
+           "zx0: pack each frame with ZX0 (the project's packer, an optimal parse for\n"
+           "      frames up to 4096 bytes); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
+           "      always one packed stream, and --pack=none with it is a usage error"}},
          {"INPUT", "OUTPUT"},
          false,
          validateExport,

@@ -11,6 +11,7 @@
 #include "files/file_prefix.h"
 #include "files/path_parts.h"
 #include "files/picture_file_rules.h"
+#include "zx0/zx0_packer.h"
 
 namespace blokaro::cli {
 
@@ -66,11 +67,29 @@ std::string labelProblem(const std::string& label) {
     return {};
 }
 
+bool packWanted(const Arguments& arguments) { return arguments.value("--pack").value_or("none") == "zx0"; }
+
+// Each frame as a ZX0 stream of its own, back to back, and their sizes.
+std::vector<std::uint8_t> packFrames(std::span<const std::uint8_t> data, std::size_t frameSize,
+                                     std::vector<std::size_t>& sizes) {
+    std::vector<std::uint8_t> packed;
+    for (std::size_t start = 0; start < data.size(); start += frameSize) {
+        const std::vector<std::uint8_t> stream = zx0::pack(data.subspan(start, frameSize));
+        packed.insert(packed.end(), stream.begin(), stream.end());
+        sizes.push_back(stream.size());
+    }
+    return packed;
+}
+
 SaveResult writeOutput(const std::string& output, DataOutput kind, const CodeData& code) {
     std::string text;
     switch (kind) {
     case DataOutput::Binary:
         return writeWholeFile(output, code.bytes.data(), code.bytes.size());
+    case DataOutput::Zx0Stream: {
+        const std::vector<std::uint8_t> stream = zx0::pack(code.bytes);
+        return writeWholeFile(output, stream.data(), stream.size());
+    }
     case DataOutput::Assembler:
         text = assemblerSource(code);
         break;
@@ -91,7 +110,9 @@ std::string validateExport(const Arguments& arguments) {
     const std::string& input = arguments.operands[0];
     const std::string& output = arguments.operands[1];
     if (!outputFor(output))
-        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '" + printableName(output) + "'";
+        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: '" + printableName(output) + "'";
+    if (*outputFor(output) == DataOutput::Zx0Stream && arguments.value("--pack") == "none")
+        return "a .zx0 OUTPUT is one ZX0 stream of all the frames: --pack=none contradicts it";
     if (const auto label = arguments.value("--label")) {
         std::string problem = labelProblem(*label);
         if (!problem.empty()) return problem;
@@ -140,17 +161,38 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
 
     const DataOutput outputKind = *outputFor(output);
     const std::size_t frames = bytes->size() / frameSize;
-    if (!fitsZ80AddressSpace(outputKind, frames, layoutFrameSize(layout))) {
+    const std::size_t layoutSize = layoutFrameSize(layout);
+    // One stream unpacks in one piece: into a Z80's memory, or not at all.
+    if (outputKind == DataOutput::Zx0Stream && frames * layoutSize > Z80AddressSpace) {
         diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +
-                                    std::to_string(programBytes(outputKind, frames, layoutFrameSize(layout))) +
+                                    std::to_string(frames * layoutSize) + " bytes, more than the Z80's " +
+                                    std::to_string(Z80AddressSpace) + " to unpack them into; export fewer frames");
+        return;
+    }
+    const bool pack = packWanted(arguments) && outputKind != DataOutput::Zx0Stream;
+    if (!pack && !fitsZ80AddressSpace(outputKind, frames, layoutSize)) {
+        diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +
+                                    std::to_string(programBytes(outputKind, frames, layoutSize)) +
                                     " bytes, more than the Z80's " + std::to_string(Z80AddressSpace) +
-                                    "; write .bin or export fewer frames");
+                                    "; write .bin, pack them (--pack=zx0) or export fewer frames");
         return;
     }
 
-    const std::vector<std::uint8_t> data = framesInLayout(layout, *bytes);
+    std::vector<std::uint8_t> data = framesInLayout(layout, *bytes);
+    std::vector<std::size_t> packedSizes;
+    if (pack) {
+        data = packFrames(data, layoutSize, packedSizes);
+        const std::size_t total = packedProgramBytes(outputKind, frames, data.size());
+        if (outputKind != DataOutput::Binary && total > Z80AddressSpace) {
+            diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +
+                                        std::to_string(total) + " bytes packed, more than the Z80's " +
+                                        std::to_string(Z80AddressSpace) + "; write .bin or export fewer frames");
+            return;
+        }
+    }
     const auto label = arguments.value("--label");
-    const CodeData code{label ? *label : dataNameForOutput(output), splitAtLastSlash(input).name, layout, frames, data};
+    const CodeData code{
+        label ? *label : dataNameForOutput(output), splitAtLastSlash(input).name, layout, frames, data, packedSizes};
     if (const SaveResult written = writeOutput(output, outputKind, code); !written)
         diagnostics.failWrite(output, written);
 }

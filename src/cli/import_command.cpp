@@ -1,5 +1,7 @@
 // import: PNG, JPEG, GIF and BMP pictures, every frame of an animation, into
 // chunk pictures, screens, previews or a GIF of the previews.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdint>
 
@@ -24,9 +26,21 @@ std::optional<std::uint16_t> delayFrom(const std::string& text) {
     return static_cast<std::uint16_t>(value);
 }
 
+// 0.2 to 5 as a plain decimal number ("1", "2.2", "0.45").
+std::optional<double> gammaFrom(const std::string& text) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (error != std::errc() || stop != end || !(value >= MinGamma && value <= MaxGamma)) return std::nullopt;
+    return value;
+}
+
 ChunkingOptions chunkingOptionsFrom(const Arguments& arguments) {
     ChunkingOptions options;
-    if (arguments.value("--dither") == "none") options.dither = Dither::None;
+    const auto dither = arguments.value("--dither");
+    if (dither == "none") options.dither = Dither::None;
+    if (dither == "ordered") options.dither = Dither::Ordered;
+    if (const auto gamma = arguments.value("--gamma")) options.tone.gamma = *gammaFrom(*gamma);
     options.invert = arguments.has("--invert");
     const auto fit = arguments.value("--fit");
     if (fit == "cover") options.fit = Fit::Cover;
@@ -60,11 +74,36 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
         diagnostics.warn(path, "--colours-from does not apply to chunk pictures; option ignored");
 }
 
+// --normalize: the darkest and brightest cell of every frame of every input,
+// found by decoding them all once before the frames are converted.
+std::optional<BrightnessRange> brightnessRangeOf(const std::vector<std::string>& inputs, Fit fit,
+                                                 Diagnostics& diagnostics) {
+    BrightnessSurvey survey(fit);
+    for (const std::string& input : inputs) {
+        struct stat info {};
+        if (::stat(input.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            diagnostics.fail(input, "--normalize reads each INPUT twice, which a pipe or device does not allow");
+            return std::nullopt;
+        }
+        const DecodeOutcome outcome = decodeImageFile(input, [&survey](const RgbaImage& frame) {
+            survey.add(frame);
+            return true;
+        });
+        if (!outcome.ok()) {
+            diagnostics.fail(input, outcome.problem);
+            return std::nullopt;
+        }
+    }
+    return survey.range();
+}
+
 }  // namespace
 
 std::string validateImport(const Arguments& arguments) {
     if (const auto delay = arguments.value("--delay"); delay && !delayFrom(*delay))
         return "invalid value '" + printableName(*delay) + "' for --delay (choose 1 to 65535 hundredths of a second)";
+    if (const auto gamma = arguments.value("--gamma"); gamma && !gammaFrom(*gamma))
+        return "invalid value '" + printableName(*gamma) + "' for --gamma (choose 0.2 to 5)";
     if (arguments.operands.size() < 2 || importOutputFor(arguments.operands.back())) return {};
     return "OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: '" +
            printableName(arguments.operands.back()) + "'";
@@ -82,8 +121,13 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     if (diagnostics.anyFailed() || !colours) return;
     warnAboutUnusedOptions(arguments, output, outputPath, diagnostics);
 
+    ChunkingOptions options = chunkingOptionsFrom(arguments);
+    if (arguments.has("--normalize")) {
+        options.tone.stretch = brightnessRangeOf(inputs, options.fit, diagnostics);
+        if (!options.tone.stretch) return;
+    }
     const auto delay = arguments.value("--delay");
-    PictureToChunk converter(chunkingOptionsFrom(arguments));
+    PictureToChunk converter(options);
     ChunkImage chunk{};
     std::string failedInput;
     std::string problem;

@@ -16,17 +16,26 @@ std::string frameLabel(const CodeData& data, std::size_t frame) {
 }  // namespace
 
 std::string assemblerSource(const CodeData& data) {
-    const std::size_t frameSize = layoutFrameSize(data.layout);
     std::string out = "; Data from " + sourceDescription(data) + "\n";
     for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
         out += frameLabel(data, frame) + ":\n";
-        appendHexLines(out, data.bytes.subspan(frame * frameSize, frameSize), "    db ", "$", ",", "\n", "\n");
+        appendHexLines(out, data.frameBytes(frame), "    db ", "$", ",", "\n", "\n");
     }
     if (data.frameCount > 1) {
         out += data.name + "_frames:\n";
         for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
             out += frame % TableEntriesPerLine == 0 ? "    dw " : ",";
             out += frameLabel(data, frame);
+            if (frame % TableEntriesPerLine == TableEntriesPerLine - 1 || frame + 1 == data.frameCount) out += '\n';
+        }
+    }
+    if (data.packed() && data.frameCount == 1) {
+        out += data.name + "_PACKED_SIZE: equ " + std::to_string(data.packedSizes[0]) + "\n";
+    } else if (data.packed()) {
+        out += data.name + "_sizes:\n";
+        for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
+            out += frame % TableEntriesPerLine == 0 ? "    dw " : ",";
+            out += std::to_string(data.packedSizes[frame]);
             if (frame % TableEntriesPerLine == TableEntriesPerLine - 1 || frame + 1 == data.frameCount) out += '\n';
         }
     }

@@ -18,6 +18,30 @@ std::string guardFor(const std::string& name) {
     return reservedForTheCompiler(guard) ? "DATA" + guard : guard;
 }
 
+// The packed frames back to back, with their sizes and offsets.
+void appendPacked(std::string& out, const CodeData& data) {
+    const std::string& name = data.name;
+    out += "#define " + name + "_PACKED_BYTES " + std::to_string(data.bytes.size()) + "\n\n";
+    out += "const unsigned char " + name + "[" + name + "_PACKED_BYTES] = {\n";
+    for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
+        out += "    /* frame " + std::to_string(frame) + " */\n";
+        appendHexLines(out, data.frameBytes(frame), "    ", "0x", ", ", ",\n",
+                       frame + 1 == data.frameCount ? "\n" : ",\n");
+    }
+    out += "};\n";
+    std::string sizes;
+    std::string offsets;
+    std::size_t offset = 0;
+    for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
+        const char* separator = frame == 0 ? "" : frame % 8 == 0 ? ",\n    " : ", ";
+        sizes += separator + std::to_string(data.packedSizes[frame]);
+        offsets += separator + std::to_string(offset);
+        offset += data.packedSizes[frame];
+    }
+    out += "const unsigned short " + name + "_SIZES[" + name + "_FRAMES] = {\n    " + sizes + "\n};\n";
+    out += "const unsigned short " + name + "_OFFSETS[" + name + "_FRAMES] = {\n    " + offsets + "\n};\n";
+}
+
 }  // namespace
 
 std::string cSource(const CodeData& data, bool withIncludeGuard) {
@@ -26,19 +50,22 @@ std::string cSource(const CodeData& data, bool withIncludeGuard) {
     std::string out = "/* Data from " + sourceDescription(data) + " */\n";
     if (withIncludeGuard) out += "#ifndef " + guardFor(name) + "\n#define " + guardFor(name) + "\n";
     out += "\n#define " + name + "_FRAMES " + std::to_string(data.frameCount) + "\n";
-    out += "#define " + name + "_FRAME_SIZE " + std::to_string(frameSize) + "\n\n";
-    if (data.frameCount == 1) {
+    out += "#define " + name + "_FRAME_SIZE " + std::to_string(frameSize) + "\n";
+    if (data.packed()) {
+        appendPacked(out, data);
+    } else if (data.frameCount == 1) {
+        out += "\n";
         out += "const unsigned char " + name + "[" + name + "_FRAME_SIZE] = {\n";
         appendHexLines(out, data.bytes.first(frameSize), "    ", "0x", ", ", ",\n", "\n");
     } else {
-        out += "const unsigned char " + name + "[" + name + "_FRAMES][" + name + "_FRAME_SIZE] = {\n";
+        out += "\nconst unsigned char " + name + "[" + name + "_FRAMES][" + name + "_FRAME_SIZE] = {\n";
         for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
             out += "    /* frame " + std::to_string(frame) + " */\n    {\n";
             appendHexLines(out, data.bytes.subspan(frame * frameSize, frameSize), "        ", "0x", ", ", ",\n", "\n");
             out += frame + 1 == data.frameCount ? "    }\n" : "    },\n";
         }
     }
-    out += "};\n";
+    if (!data.packed()) out += "};\n";
     if (withIncludeGuard) out += "\n#endif\n";
     return out;
 }

@@ -31,6 +31,7 @@ std::optional<DataOutput> dataOutputForExtension(std::string_view extension) {
     if (lower == "h") return DataOutput::CHeader;
     if (lower == "c") return DataOutput::CSource;
     if (lower == "bin") return DataOutput::Binary;
+    if (lower == "zx0") return DataOutput::Zx0Stream;
     return std::nullopt;
 }
 
@@ -39,8 +40,29 @@ std::size_t programBytes(DataOutput output, std::size_t frameCount, std::size_t 
     return frameCount * frameSize + table;
 }
 
+std::size_t packedProgramBytes(DataOutput output, std::size_t frameCount, std::size_t packedBytes) {
+    switch (output) {
+    case DataOutput::Assembler:
+        return packedBytes + (frameCount > 1 ? 4 * frameCount : 0);
+    case DataOutput::CHeader:
+    case DataOutput::CSource:
+        return packedBytes + 4 * frameCount;
+    case DataOutput::Binary:
+    case DataOutput::Zx0Stream:
+        break;
+    }
+    return packedBytes;
+}
+
+std::span<const std::uint8_t> CodeData::frameBytes(std::size_t frame) const {
+    if (!packed()) return bytes.subspan(frame * layoutFrameSize(layout), layoutFrameSize(layout));
+    std::size_t start = 0;
+    for (std::size_t f = 0; f < frame; ++f) start += packedSizes[f];
+    return bytes.subspan(start, packedSizes[frame]);
+}
+
 bool fitsZ80AddressSpace(DataOutput output, std::size_t frameCount, std::size_t frameSize) {
-    if (output == DataOutput::Binary) return true;
+    if (output == DataOutput::Binary || output == DataOutput::Zx0Stream) return true;
     // Checked before multiplying, so a huge count cannot wrap around.
     if (frameCount > Z80AddressSpace) return false;
     return programBytes(output, frameCount, frameSize) <= Z80AddressSpace;
@@ -53,6 +75,7 @@ std::string sourceDescription(const CodeData& data) {
     text += layoutName(data.layout);
     text += ", " + std::to_string(data.frameCount) + (data.frameCount == 1 ? " frame" : " frames") + " of " +
             std::to_string(layoutFrameSize(data.layout)) + " bytes";
+    if (data.packed()) text += data.frameCount == 1 ? ", packed with ZX0" : ", each packed with ZX0";
     return text;
 }
 

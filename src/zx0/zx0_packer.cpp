@@ -147,7 +147,12 @@ struct PendingMatch {
     std::uint16_t offset;
     NodeKind kind;
     Cost cost;
-    std::int32_t from;  // the node it follows
+    // The node it follows; for a copy from the last offset, the node before
+    // the literals it follows, which end at literalsEnd: most literals that
+    // could come before such a copy never do, so they get no node of their own
+    // until one does.
+    std::int32_t from;
+    std::uint32_t literalsEnd = 0;
     std::int32_t node = -1;
 };
 
@@ -168,15 +173,39 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     RangeMinimum arrivals(n + 1);
     NewOffsetStarts newStarts(arrivals);
 
-    // Earlier places of each byte, nearest first.
+    // Earlier places of each byte, nearest first; with a limit, earlier
+    // places of the next two bytes and of the next four (by a hash), which
+    // reach farther for the same number looked at.
+    const bool limited = n > options.exactUpTo && options.maxCandidates != 0;
     std::vector<std::int32_t> previousSame(n);
+    std::vector<std::int32_t> previousPair;
+    std::vector<std::int32_t> previousFour;
     {
-        std::int32_t last[256];
-        std::fill(std::begin(last), std::end(last), -1);
+        std::vector<std::int32_t> last(256, -1);
         for (std::uint32_t i = 0; i < n; ++i) {
             previousSame[i] = last[input[i]];
             last[input[i]] = static_cast<std::int32_t>(i);
         }
+    }
+    if (limited) {
+        auto chainOf = [&](std::size_t width, std::size_t buckets, auto key) {
+            std::vector<std::int32_t> chain(n, -1);
+            std::vector<std::int32_t> last(buckets, -1);
+            for (std::uint32_t i = 0; i + width <= n; ++i) {
+                const std::size_t bucket = key(i) % buckets;
+                chain[i] = last[bucket];
+                last[bucket] = static_cast<std::int32_t>(i);
+            }
+            // The last bytes have no full key: the places of their byte.
+            for (std::size_t i = n + 1 > width ? n + 1 - width : 0; i < n; ++i) chain[i] = previousSame[i];
+            return chain;
+        };
+        previousPair = chainOf(2, 65536, [&](std::uint32_t i) { return std::size_t{input[i]} << 8 | input[i + 1]; });
+        previousFour = chainOf(4, std::size_t{1} << 18, [&](std::uint32_t i) {
+            const std::uint32_t word = std::uint32_t{input[i]} | std::uint32_t{input[i + 1]} << 8 |
+                                       std::uint32_t{input[i + 2]} << 16 | std::uint32_t{input[i + 3]} << 24;
+            return std::size_t{word * 2654435761u >> 14};
+        });
     }
 
     std::vector<std::uint32_t> runLength(offsets + 1, 0);
@@ -192,10 +221,16 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     std::vector<std::uint16_t> current;
     std::vector<std::uint16_t> next;
     std::vector<PendingMatch> pending;
+    nodes.reserve(std::size_t{4} * n);
     auto nodeFor = [&](PendingMatch& match, std::uint32_t at) {
         if (match.node < 0) {
+            std::int32_t from = match.from;
+            if (match.kind == NodeKind::LastOffset) {
+                from = static_cast<std::int32_t>(nodes.size());
+                nodes.push_back({match.literalsEnd, match.from, match.offset, NodeKind::Literals});
+            }
             match.node = static_cast<std::int32_t>(nodes.size());
-            nodes.push_back({at, match.from, match.offset, match.kind});
+            nodes.push_back({at, from, match.offset, match.kind});
         }
         return match.node;
     };
@@ -217,7 +252,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             }
             Cost copyCost;
             if (const Candidate* c = copiesAfter[o].best(i, copyCost); c != nullptr && copyCost + 1 < match.cost) {
-                match = {o, NodeKind::LastOffset, copyCost + 1, c->node};
+                match = {o, NodeKind::LastOffset, copyCost + 1, c->node, c->position};
             }
             if (match.cost >= unreachable) continue;
             if (match.cost < bestMatchCost) {
@@ -253,12 +288,9 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         // Offsets at which the byte here repeats: their runs go on, and
         // literals ending here may be followed by a copy from that offset.
         next.clear();
-        std::size_t looked = 0;
-        const std::size_t limit = n <= options.exactUpTo ? 0 : options.maxCandidates;
-        for (std::int32_t p = previousSame[i]; p >= 0 && i - static_cast<std::uint32_t>(p) <= offsets;
-             p = previousSame[static_cast<std::size_t>(p)]) {
-            if (limit != 0 && looked++ == limit) break;
-            const auto o = static_cast<std::uint16_t>(i - static_cast<std::uint32_t>(p));
+        auto visit = [&](std::uint32_t offset) {
+            const auto o = static_cast<std::uint16_t>(offset);
+            if (runSeen[o] == static_cast<std::int64_t>(i)) return;
             if (runSeen[o] == static_cast<std::int64_t>(i) - 1) {
                 ++runLength[o];
             } else {
@@ -270,11 +302,27 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             Cost literalsCost;
             if (const Candidate* c = literalsAfter[o].best(i, literalsCost); c != nullptr) {
                 const Cost cost = literalsCost + 8 * static_cast<Cost>(i) + 1;
-                if (copiesAfter[o].keeps(cost, slack)) {
-                    copiesAfter[o].push({i, cost, static_cast<std::int32_t>(nodes.size())});
-                    nodes.push_back({i, c->node, o, NodeKind::Literals});
-                }
+                if (copiesAfter[o].keeps(cost, slack)) copiesAfter[o].push({i, cost, c->node});
             }
+        };
+        // The nearest `limit` places along a chain of earlier places (all within reach for 0).
+        auto walk = [&](const std::vector<std::int32_t>& chain, std::size_t limit) {
+            std::size_t looked = 0;
+            for (std::int32_t p = chain[i]; p >= 0 && i - static_cast<std::uint32_t>(p) <= offsets;
+                 p = chain[static_cast<std::size_t>(p)]) {
+                if (limit != 0 && looked++ == limit) break;
+                if (input[static_cast<std::size_t>(p)] == input[i]) visit(i - static_cast<std::uint32_t>(p));
+            }
+        };
+        if (!limited) {
+            walk(previousSame, 0);
+        } else {
+            // Every run under way goes on; new ones start where the next two
+            // bytes, or the next four, were seen last.
+            for (std::uint16_t o : current)
+                if (input[i] == input[i - o]) visit(o);
+            walk(previousPair, std::max<std::size_t>(1, options.maxCandidates / 2));
+            walk(previousFour, options.maxCandidates);
         }
         // Only now: literals after a match need at least one byte.
         for (PendingMatch& match : pending) {

@@ -12,12 +12,14 @@
 namespace blokaro::zx0 {
 
 struct PackOptions {
-    // From each position the parse looks at earlier places with the same
-    // byte, nearest first. Looking at every place within reach makes it
-    // optimal, at a cost that grows with the input's length times the
-    // places per byte value (long runs of one byte are the worst case): an
-    // input up to `exactUpTo` bytes gets every place, a longer one the
-    // nearest `maxCandidates` (0: every place, whatever the length).
+    // Up to `exactUpTo` bytes (a chunk frame, or two) the parse looks, from
+    // each position, at every earlier place within reach that holds the same
+    // byte: it is optimal, at a cost of the input's length times the places
+    // per byte value. A longer input keeps every run of an offset going and
+    // starts new ones from the nearest maxCandidates / 2 places of its next
+    // two bytes and the nearest maxCandidates of its next four: on chunk
+    // frames within 0.5 % of the optimal size (bench/zx0_bench.cpp).
+    // maxCandidates 0: every place, at any length.
     std::size_t exactUpTo = 4096;
     std::size_t maxCandidates = 128;
 };

@@ -171,7 +171,7 @@ TEST(CliExportUsage, WrongOutputLayoutOrLabelIsAUsageErrorAndNothingIsWritten) {
         std::string message;
     };
     const Case cases[] = {
-        {{"in.chk", "out.txt"}, "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: '"},
+        {{"in.chk", "out.txt"}, "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: '"},
         {{"in.chk", "out"}, "OUTPUT must end in"},
         {{"--layout=screen", "in.chk", "out.asm"}, "layout 'screen' is for screen data, and INPUT holds chunk frames"},
         {{"--layout=bytes", "in.scr", "out.h"}, "layout 'bytes' is for chunk data, and INPUT holds screen frames"},

@@ -1,7 +1,10 @@
 // import against the decoders, the level choice and the writers run in-process.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "cli_runner.h"
@@ -99,6 +102,10 @@ TEST_F(CliImport, OptionsChangeTheLevelsAsInProcess) {
         {{"--invert"}, {Dither::Diffuse, true, Fit::Contain}},
         {{"--fit=cover", "--dither", "none"}, {Dither::None, false, Fit::Cover}},
         {{"--fit=stretch"}, {Dither::Diffuse, false, Fit::Stretch}},
+        {{"--dither=ordered"}, {Dither::Ordered, false, Fit::Contain}},
+        {{"--gamma=2.2"}, {Dither::Diffuse, false, Fit::Contain, {2.2, std::nullopt}}},
+        {{"--gamma", "0.45", "--dither=ordered", "--invert"},
+         {Dither::Ordered, true, Fit::Contain, {0.45, std::nullopt}}},
     };
     std::vector<Bytes> results;
     for (const auto& row : table) {
@@ -113,6 +120,151 @@ TEST_F(CliImport, OptionsChangeTheLevelsAsInProcess) {
     }
     // Each option really changes the picture.
     for (std::size_t i = 1; i < results.size(); ++i) EXPECT_NE(results[i], results[0]) << i;
+}
+
+// Without a curve, and with the curve that changes nothing, the bytes are the default's.
+TEST_F(CliImport, GammaOneIsTheDefaultToTheByte) {
+    ASSERT_EQ(runCli({"import", photo, animation, folder / "default.chk"}).exitCode, 0);
+    ASSERT_EQ(runCli({"import", "--gamma=1", photo, animation, folder / "one.chk"}).exitCode, 0);
+    ASSERT_EQ(
+        runCli({"import", "--gamma=1.000", "--dither=diffuse", photo, animation, folder / "diffuse.chk"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder / "one.chk"), readBytes(folder / "default.chk"));
+    EXPECT_EQ(readBytes(folder / "diffuse.chk"), readBytes(folder / "default.chk"));
+}
+
+// 64 x 48 frames of a dim ramp, one lit by a brighter block: the darkest and
+// brightest cells of all the frames set the stretch of each.
+RgbaImage dimFrame(bool withBlock) {
+    RgbaImage image = solidImage(64, 48, 0, 0, 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = image.row(y) + 4 * x;
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(10 + x / 2);
+            if (withBlock && x >= 40 && y >= 30) p[0] = p[1] = p[2] = 120;
+        }
+    return image;
+}
+
+TEST_F(CliImport, NormalizeStretchesOverAllFrames) {
+    const Bytes dim = encodeRgbaPng(dimFrame(false)), lit = encodeRgbaPng(dimFrame(true));
+    writeBytes(folder / "dim.png", dim);
+    writeBytes(folder / "lit.png", lit);
+    const auto rangeOf = [](const std::vector<Bytes>& inputs) {
+        BrightnessSurvey survey(Fit::Contain);
+        for (const Bytes& input : inputs)
+            EXPECT_TRUE(decodeImageBytes(input.data(), input.size(), [&](const RgbaImage& frame) {
+                            survey.add(frame);
+                            return true;
+                        }).ok());
+        return survey.range();
+    };
+    const struct {
+        std::vector<std::string> inputs;
+        std::vector<Bytes> pictures;
+    } table[] = {{{"dim.png"}, {dim}}, {{"dim.png", "lit.png"}, {dim, lit}}, {{"lit.png", "dim.png"}, {lit, dim}}};
+    for (const auto& row : table) {
+        std::vector<std::string> arguments{"import", "--normalize", "--dither=ordered"};
+        for (const std::string& input : row.inputs) arguments.push_back(folder / input);
+        arguments.push_back(folder / "out.chk");
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        ChunkingOptions options{Dither::Ordered, false, Fit::Contain, {1.0, rangeOf(row.pictures)}};
+        Bytes expected;
+        for (const ChunkImage& frame : framesOf(row.pictures, options))
+            expected.insert(expected.end(), frame.begin(), frame.end());
+        EXPECT_EQ(readBytes(folder / "out.chk"), expected) << row.inputs.size();
+    }
+    // The dim frame alone reaches level 15; beside the lit one it does not.
+    ASSERT_EQ(runCli({"import", "--normalize", folder / "dim.png", folder / "alone.chk"}).exitCode, 0);
+    ASSERT_EQ(runCli({"import", "--normalize", folder / "dim.png", folder / "lit.png", folder / "both.chk"}).exitCode,
+              0);
+    const auto brightestLevel = [](const Bytes& bytes) {
+        int level = 0;
+        for (std::size_t i = 0; i < ChunkImageSize; ++i) level = std::max({level, bytes[i] & 15, bytes[i] >> 4});
+        return level;
+    };
+    EXPECT_EQ(brightestLevel(readBytes(folder / "alone.chk")), 15);
+    EXPECT_LT(brightestLevel(readBytes(folder / "both.chk")), 15);
+}
+
+// --normalize reads every input twice: a pipe is refused before anything is
+// read or written, and a damaged input is named from the first reading.
+TEST_F(CliImport, NormalizeNeedsInputsThatCanBeReadTwice) {
+    const std::string fifo = folder / "frames.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    Bytes damaged = photoPng();
+    damaged.resize(damaged.size() / 2);
+    writeBytes(folder / "broken.png", damaged);
+    const std::string output = folder / "out.chk";
+    writeBytes(output, {1, 2, 3});
+    const auto before = folder.entries();
+    const struct {
+        std::string input, message;
+    } table[] = {
+        {fifo, fifo + ": --normalize reads each INPUT twice, which a pipe or device does not allow"},
+        {folder / "broken.png", (folder / "broken.png") + ": truncated PNG picture"},
+    };
+    for (const auto& row : table) {
+        const CliRun run = runCli({"import", "--normalize", photo, row.input, output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, "blokaro-cli: " + row.message + "\n");
+        EXPECT_EQ(readBytes(output), (Bytes{1, 2, 3}));
+        EXPECT_EQ(folder.entries(), before);
+    }
+}
+
+// Frames of a still background of soft noise with a bright square moving
+// across it. Ordered dithering keeps every cell the square never touches;
+// diffusion carries the square's change into the rest of the picture.
+Bytes stillBackgroundGif(int frames) {
+    GifPicture gif{64, 48, {}, {}};
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 3; ++c) gif.palette.push_back(static_cast<std::uint8_t>(i * 17));
+    std::uint32_t seed = 5;
+    std::vector<std::uint8_t> background(64 * 48);
+    for (std::uint8_t& index : background) {
+        seed = seed * 1103515245u + 12345u;
+        index = static_cast<std::uint8_t>(2 + (seed >> 16) % 12);
+    }
+    for (int n = 0; n < frames; ++n) {
+        GifFrame frame{0, 0, 64, 48, background, 0, -1, 0, false, {}};
+        for (int y = 4; y < 12; ++y)
+            for (int x = 4 + 4 * n; x < 12 + 4 * n; ++x) frame.indices[static_cast<std::size_t>(y * 64 + x)] = 15;
+        gif.frames.push_back(frame);
+    }
+    return encodeGif(gif);
+}
+
+TEST_F(CliImport, OrderedDitherKeepsAStillBackground) {
+    constexpr int Frames = 8;
+    writeBytes(folder / "still.gif", stillBackgroundGif(Frames));
+    // One pixel a cell: the square covers cells x 4 + 4 n to 11 + 4 n, y 4 to 11.
+    const auto touched = [](int x, int y) { return y >= 4 && y < 12 && x >= 4 && x < 12 + 4 * (Frames - 1); };
+    const auto changedShare = [&](const std::string& dither) {
+        const std::string output = folder / (dither + ".chk");
+        EXPECT_EQ(runCli({"import", "--dither=" + dither, folder / "still.gif", output}).exitCode, 0);
+        const Bytes bytes = readBytes(output);
+        EXPECT_EQ(bytes.size(), Frames * ChunkImageSize);
+        int changed = 0, compared = 0;
+        for (int n = 1; n < Frames && bytes.size() == Frames * ChunkImageSize; ++n)
+            for (int y = 0; y < 48; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    if (touched(x, y)) continue;
+                    const std::size_t i = static_cast<std::size_t>(y * 32 + x / 2);
+                    const int shift = x % 2 * 4;
+                    const int now = bytes[static_cast<std::size_t>(n) * ChunkImageSize + i] >> shift & 15;
+                    const int before = bytes[static_cast<std::size_t>(n - 1) * ChunkImageSize + i] >> shift & 15;
+                    changed += now != before ? 1 : 0;
+                    ++compared;
+                }
+        return 100.0 * changed / compared;
+    };
+    EXPECT_EQ(changedShare("ordered"), 0.0);
+    EXPECT_EQ(changedShare("none"), 0.0);
+    const double diffused = changedShare("diffuse");
+    EXPECT_GT(diffused, 1.0);
+    RecordProperty("diffuse_changed_percent", std::to_string(diffused));
+    std::printf("diffusion changes %.1f %% of the still cells from frame to frame\n", diffused);
 }
 
 TEST_F(CliImport, ScreensAsTheChunkToScreenSaveBuildsThem) {
@@ -275,17 +427,38 @@ TEST_F(CliImport, UsageErrors) {
         {photo, folder / "out.txt"},
         {photo},
         {"--black-white", photo, folder / "out.chk"},
+        {"--dither=Ordered", photo, folder / "out.chk"},
+        {"--gamma=0.19", photo, folder / "out.chk"},
+        {"--gamma=5.01", photo, folder / "out.chk"},
+        {"--gamma=0", photo, folder / "out.chk"},
+        {"--gamma=-2", photo, folder / "out.chk"},
+        {"--gamma=2,2", photo, folder / "out.chk"},
+        {"--gamma=nan", photo, folder / "out.chk"},
+        {"--gamma=inf", photo, folder / "out.chk"},
+        {"--gamma=1e0", photo, folder / "out.chk"},
+        {"--gamma=", photo, folder / "out.chk"},
+        {"--gamma", photo, folder / "out.chk"},  // takes the picture as G
+        {"--normalize=yes", photo, folder / "out.chk"},
     };
     for (const auto& words : table) {
         std::vector<std::string> arguments{"import"};
         arguments.insert(arguments.end(), words.begin(), words.end());
         const CliRun run = runCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << words.front();
-        EXPECT_NE(run.err.find("Usage: blokaro-cli import [--dither=diffuse|none]"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("Usage: blokaro-cli import [--dither=diffuse|ordered|none]"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.rfind("blokaro-cli import: ", 0), 0u) << run.err;  // one line says what is wrong
     }
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"anim.gif", "colours.scr", "photo.jpg"}));
-    // The largest delay is allowed.
+    EXPECT_EQ(runCli({"import", "--gamma=0.1", photo, folder / "out.chk"}).err,
+              "blokaro-cli import: invalid value '0.1' for --gamma (choose 0.2 to 5)\n"
+              "Usage: blokaro-cli import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
+              "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT\n"
+              "Try 'blokaro-cli import --help' for more information.\n");
+    // The largest delay and both ends of the gamma are allowed.
     EXPECT_EQ(runCli({"import", "--delay=65535", photo, animation, folder / "out.gif"}).exitCode, 0);
+    for (const char* gamma : {"--gamma=0.2", "--gamma=5", "--gamma=5.0"})
+        EXPECT_EQ(runCli({"import", gamma, photo, folder / "out.chk"}).exitCode, 0) << gamma;
 }
 
 TEST_F(CliImport, AnOptionForAnotherOutputIsIgnoredWithAWarning) {
@@ -302,8 +475,8 @@ TEST_F(CliImport, HelpUsesTheInterfaceWords) {
     const CliRun run = runCli({"import", "--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(
-        run.out.rfind("Usage: blokaro-cli import [--dither=diffuse|none] [--invert] [--fit=contain|cover|stretch] "
-                      "[--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT\n",
+        run.out.rfind("Usage: blokaro-cli import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
+                      "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT\n",
                       0),
         0u);
 }

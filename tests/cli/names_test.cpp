@@ -125,7 +125,7 @@ TEST(CliNames, UsageErrorsShowOperandsEscapedToo) {
         {{"import", "--delay=1\n", "in.png", "out.gif"},
          "blokaro-cli import: invalid value '1\\n' for --delay (choose 1 to 65535 hundredths of a second)"},
         {{"export", "in.chk", "out\n.txt"},
-         "blokaro-cli export: OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin: 'out\\n.txt'"},
+         "blokaro-cli export: OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: 'out\\n.txt'"},
         {{"export", "--label=a\nb", "in.chk", "out.asm"},
          "blokaro-cli export: --label must be an identifier (letters, digits and '_', not starting with a digit): "
          "'a\\nb'"},

@@ -18,7 +18,7 @@ const char* const Synopses[] = {
     "gif INPUT...",
     "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
     "split INPUT NAME",
-    "export [--layout=LAYOUT] [--label=NAME] INPUT OUTPUT",
+    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] INPUT OUTPUT",
 };
 
 TEST(CliHelp, HelpListsEveryCommandOnStandardOutput) {

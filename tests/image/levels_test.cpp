@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <tuple>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "levels/levels.h"
 #include "levels/picture_to_chunk.h"
 #include "levels/tone.h"
+#include "levels/tone_curve.h"
 #include "picture_encoders.h"
 
 namespace blokaro::test {
@@ -198,6 +200,177 @@ TEST(LevelRule, CellsPackTwoToAByteLeftInTheLowNibble) {
     EXPECT_EQ(chunk[0], 0xF0);
     EXPECT_EQ(chunk[32], 0x0F);
     EXPECT_EQ(chunk[1], 0x00);
+}
+
+// Each 8 x 8 block of cells holds every threshold (k + 1/2)/64 once, and the
+// pattern repeats across the picture from its top left corner.
+TEST(OrderedDither, EveryThresholdOnceInEachBlock) {
+    for (int top = 0; top < CellRows; top += 8)
+        for (int left = 0; left < CellColumns; left += 8) {
+            std::vector<int> seen(64, 0);
+            for (int y = top; y < top + 8; ++y)
+                for (int x = left; x < left + 8; ++x) {
+                    const double k = orderedThreshold(x, y) * 64 - 0.5;
+                    ASSERT_EQ(k, std::floor(k)) << x << "," << y;
+                    ASSERT_GE(k, 0);
+                    ASSERT_LT(k, 64);
+                    ++seen[static_cast<std::size_t>(k)];
+                    ASSERT_EQ(orderedThreshold(x, y), orderedThreshold(x % 8, y % 8));
+                }
+            EXPECT_EQ(seen, std::vector<int>(64, 1)) << left << "," << top;
+        }
+    // Neighbours differ by a lot: the pattern is spread, not a ramp.
+    EXPECT_EQ(orderedThreshold(0, 0), 0.5 / 64);
+    EXPECT_EQ(orderedThreshold(1, 1), 16.5 / 64);
+    EXPECT_EQ(orderedThreshold(1, 0), 32.5 / 64);
+}
+
+TEST(OrderedDither, LevelBetweenTheTwoCoveragesThatHoldB) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double b, threshold;
+        int level;
+    } table[] = {
+        {0.0, 0.5 / 64, 0},   {1 / 16.0, 0.49, 1},  // half way to level 1 (2/16)
+        {1 / 16.0, 0.5, 0},   {2 / 16.0, 63.5 / 64, 1}, {2 / 16.0, 0.5 / 64, 1},
+        {5 / 32.0, 0.49, 2},  // half way between 2/16 and 3/16
+        {5 / 32.0, 0.51, 1},  {10 / 16.0, 0.5 / 64, 9}, {15.9 / 16, 63.5 / 64, 14},
+        {1.0, 63.5 / 64, 15}, {-0.1, 0.5 / 64, 0},      {1.5, 0.5 / 64, 15},
+        {nan, 0.5 / 64, 0},
+    };
+    for (const auto& row : table)
+        EXPECT_EQ(orderedLevel(row.b, row.threshold), row.level) << "b = " << row.b << ", t = " << row.threshold;
+}
+
+// A uniform grey lights the upper of its two levels in the share of each
+// block's cells that b is of the way between them: the mean is kept.
+TEST(OrderedDither, UniformGreyKeepsItsAverageInEveryBlock) {
+    const struct {
+        double grey;
+        int lower, upperCells;  // of the 64 cells of a block
+    } table[] = {{0.0, 0, 0},    {1 / 32.0, 0, 16}, {0.5, 7, 0}, {(8 + 3 / 8.0) / 16, 7, 24},
+                 {0.99, 14, 54}, {1.0, 15, 0}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.grey);
+        const ChunkImage chunk = levelsOf(row.grey, Dither::Ordered);
+        for (int top = 0; top < CellRows; top += 8)
+            for (int left = 0; left < CellColumns; left += 8) {
+                int upper = 0;
+                for (int y = top; y < top + 8; ++y)
+                    for (int x = left; x < left + 8; ++x) {
+                        const int level = levelAt(chunk, x, y);
+                        ASSERT_TRUE(level == row.lower || level == row.lower + 1) << x << "," << y << ": " << level;
+                        upper += level - row.lower;
+                    }
+                ASSERT_EQ(upper, row.upperCells) << left << "," << top;
+            }
+    }
+}
+
+CellBrightness noiseCells(std::uint32_t seed, double scale = 1) {
+    CellBrightness cells{};
+    for (double& b : cells) {
+        seed = seed * 1103515245u + 12345u;
+        b = (seed >> 8) / static_cast<double>(1u << 24) * scale;
+    }
+    return cells;
+}
+
+// The share of cells outside a moved block whose level changed: an animation
+// whose background stays still. Ordered and none keep every one; the
+// diffusion carries the block's change into the cells right of and below it.
+TEST(LevelRule, AStillBackgroundKeepsItsLevelsUnlessDiffused) {
+    const CellBrightness background = noiseCells(7);
+    CellBrightness moved = background;
+    const auto inBlock = [](int x, int y) { return x >= 20 && x < 28 && y >= 10 && y < 18; };
+    for (int y = 0; y < CellRows; ++y)
+        for (int x = 0; x < CellColumns; ++x)
+            if (inBlock(x, y)) {
+                double& b = moved[static_cast<std::size_t>(y * CellColumns + x)];
+                b = 1 - b;
+            }
+    const struct {
+        Dither dither;
+        bool anyChanged;
+    } table[] = {{Dither::Ordered, false}, {Dither::None, false}, {Dither::Diffuse, true}};
+    for (const auto& row : table)
+        for (const bool invert : {false, true}) {
+            ChunkImage before{}, after{};
+            chooseLevels(background, row.dither, invert, before);
+            chooseLevels(moved, row.dither, invert, after);
+            int changed = 0, outside = 0;
+            for (int y = 0; y < CellRows; ++y)
+                for (int x = 0; x < CellColumns; ++x)
+                    if (!inBlock(x, y)) {
+                        ++outside;
+                        changed += levelAt(before, x, y) != levelAt(after, x, y) ? 1 : 0;
+                    }
+            EXPECT_EQ(changed > 0, row.anyChanged)
+                << static_cast<int>(row.dither) << " changed " << changed << " of " << outside;
+            EXPECT_NE(before, after);  // the block itself did change
+        }
+}
+
+TEST(ToneCurve, StretchThenGammaThenTheLevels) {
+    const auto range = [](double darkest, double brightest) {
+        BrightnessRange r;
+        r.darkest = darkest;
+        r.brightest = brightest;
+        return r;
+    };
+    const struct {
+        const char* name;
+        ToneCurve curve;
+        double b, expected;
+    } table[] = {
+        {"gamma 2 lifts the dark", {2.0, std::nullopt}, 0.25, 0.5},
+        {"gamma 0.5 darkens", {0.5, std::nullopt}, 0.5, 0.25},
+        {"gamma 5 at the top", {5.0, std::nullopt}, 1.0, 1.0},
+        {"gamma 0.2 at black", {0.2, std::nullopt}, 0.0, 0.0},
+        {"gamma holds a value beyond white", {2.0, std::nullopt}, 1.5, 1.0},
+        {"stretch: darkest to 0", {1.0, range(0.1, 0.3)}, 0.1, 0.0},
+        {"stretch: brightest to 1", {1.0, range(0.1, 0.3)}, 0.3, 1.0},
+        {"stretch: a quarter of the way", {1.0, range(0.125, 0.25)}, 0.15625, 0.25},
+        {"stretch holds a value outside the range", {1.0, range(0.1, 0.3)}, 0.05, 0.0},
+        {"stretch, then gamma", {2.0, range(0.125, 0.25)}, 0.15625, 0.5},
+        {"a range of one value is not stretched", {1.0, range(0.2, 0.2)}, 0.2, 0.2},
+        {"an empty range is not stretched", {1.0, BrightnessRange{}}, 0.7, 0.7},
+    };
+    for (const auto& row : table) {
+        CellBrightness cells;
+        cells.fill(row.b);
+        applyToneCurve(row.curve, cells);
+        EXPECT_DOUBLE_EQ(cells[0], row.expected) << row.name;
+        EXPECT_EQ(cells[0], cells.back()) << row.name;
+    }
+}
+
+// The default curve returns every value to the bit, so the default import is
+// today's; a dark picture gets lit levels only with the curve.
+TEST(ToneCurve, TheDefaultLeavesEveryBitAndTheCurveLightsADarkPicture) {
+    const CellBrightness dark = noiseCells(3, 0.06);
+    CellBrightness same = dark;
+    applyToneCurve(ToneCurve{}, same);
+    EXPECT_EQ(std::memcmp(same.data(), dark.data(), sizeof dark), 0);
+
+    BrightnessRange range;
+    range.include(dark);
+    EXPECT_LT(range.brightest, 0.06);
+    const auto litCells = [](const CellBrightness& cells) {
+        ChunkImage chunk{};
+        chooseLevels(cells, Dither::None, false, chunk);
+        int lit = 0;
+        for (int y = 0; y < CellRows; ++y)
+            for (int x = 0; x < CellColumns; ++x) lit += levelAt(chunk, x, y) > 0 ? 1 : 0;
+        return lit;
+    };
+    const int cells = CellColumns * CellRows;
+    EXPECT_EQ(litCells(dark), 0);  // all below 1/16, the boundary of level 1: black
+    for (const ToneCurve& curve : {ToneCurve{2.2, std::nullopt}, ToneCurve{1.0, range}}) {
+        CellBrightness lifted = dark;
+        applyToneCurve(curve, lifted);
+        EXPECT_GT(litCells(lifted), cells / 2) << curve.gamma;
+    }
 }
 
 CellBrightness measure(const RgbaImage& picture, Fit fit) {

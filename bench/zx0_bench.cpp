@@ -1,0 +1,224 @@
+// ZX0: the packer on 64 KiB of chunk frames from an imported animation
+// (dithered and not), each frame on its own as export --pack=zx0 and the
+// program pack them, and all as one stream as a .zx0 export; its size
+// against the raw bytes and against a greedy parse timed in the same run; the
+// candidate limit of long inputs against the unlimited parse; and the Z80
+// decompressor's T-states per frame in the emulator against an LDIR of the
+// frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "levels/picture_to_chunk.h"
+#include "picture_encoders.h"
+#include "ratio.h"
+#include "z80/unpack_zx0_code.h"
+#include "z80_machine.h"
+#include "zx0/zx0_packer.h"
+
+namespace blokaro::bench {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::size_t FrameCount = 42;  // 64,512 bytes
+
+// A moving photo-like animation, imported as `blokaro-cli import` does.
+std::vector<Bytes> animation(Dither dither) {
+    PictureToChunk converter(ChunkingOptions{.dither = dither});
+    std::vector<Bytes> frames;
+    for (std::size_t f = 0; f < FrameCount; ++f) {
+        RgbaImage image = test::solidImage(256, 192, 0, 0, 0);
+        const double phase = 0.15 * static_cast<double>(f);
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x) {
+                std::uint8_t* p = image.row(y) + 4 * x;
+                const double wave = std::sin(x * 0.03 + phase) + std::cos(y * 0.05 - phase * 0.7);
+                const double r = std::hypot(x - 128 - 40 * std::sin(phase), y - 96);
+                const auto level =
+                    static_cast<std::uint8_t>(std::clamp(127.5 + 50 * wave + (r < 40 ? 60 : 0), 0.0, 255.0));
+                p[0] = p[1] = p[2] = level;
+            }
+        ChunkImage chunk{};
+        converter.convert(image, chunk);
+        frames.emplace_back(chunk.begin(), chunk.end());
+    }
+    return frames;
+}
+
+// The baseline: at each position the longest copy among the nearest 64
+// places (the last offset first, after literals), else a literal.
+std::vector<zx0::Block> greedyParse(const Bytes& in) {
+    std::vector<zx0::Block> blocks;
+    std::size_t lastOffset = 1;
+    std::size_t literals = 0;
+    auto flushLiterals = [&] {
+        if (literals > 0) blocks.push_back({zx0::BlockKind::Literals, literals, 0});
+        literals = 0;
+    };
+    auto matchLength = [&](std::size_t at, std::size_t offset) {
+        std::size_t length = 0;
+        while (at + length < in.size() && in[at + length] == in[at + length - offset]) ++length;
+        return length;
+    };
+    std::vector<std::ptrdiff_t> previous(in.size(), -1);
+    std::ptrdiff_t last[256];
+    std::fill(std::begin(last), std::end(last), -1);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        previous[i] = last[in[i]];
+        last[in[i]] = static_cast<std::ptrdiff_t>(i);
+    }
+    for (std::size_t at = 0; at < in.size();) {
+        std::size_t bestLength = 0;
+        std::size_t bestOffset = 0;
+        int looked = 0;
+        for (std::ptrdiff_t p = previous[at]; p >= 0 && looked < 64;
+             p = previous[static_cast<std::size_t>(p)], ++looked) {
+            const std::size_t offset = at - static_cast<std::size_t>(p);
+            if (offset > zx0::maxOffset) break;
+            const std::size_t length = matchLength(at, offset);
+            if (length > bestLength) {
+                bestLength = length;
+                bestOffset = offset;
+            }
+        }
+        const bool afterLiterals = literals > 0;
+        const std::size_t repeat = afterLiterals && lastOffset <= at ? matchLength(at, lastOffset) : 0;
+        if (at > 0 && repeat > 0 && repeat >= bestLength) {
+            flushLiterals();
+            blocks.push_back({zx0::BlockKind::LastOffset, repeat, 0});
+            at += repeat;
+        } else if (at > 0 && bestLength >= 2) {
+            flushLiterals();
+            blocks.push_back({zx0::BlockKind::NewOffset, bestLength, bestOffset});
+            lastOffset = bestOffset;
+            at += bestLength;
+        } else {
+            ++literals;
+            ++at;
+        }
+    }
+    flushLiterals();
+    return blocks;
+}
+
+std::size_t rawBytes(const std::vector<Bytes>& frames) { return frames.size() * frames.front().size(); }
+
+Bytes joined(const std::vector<Bytes>& frames, std::size_t count) {
+    Bytes all;
+    for (std::size_t f = 0; f < count; ++f) all.insert(all.end(), frames[f].begin(), frames[f].end());
+    return all;
+}
+
+// Goal: 64 KiB of chunk frames packed in 2 s at most on one core; the
+// optimal parse's size against the greedy one's.
+void packFramesOneByOne(benchmark::State& state, Dither dither) {
+    const auto frames = animation(dither);
+    RatioTimer timer;
+    std::size_t optimal = 0;
+    std::size_t greedy = 0;
+    for (auto _ : state) {
+        optimal = greedy = 0;
+        timer.timeCandidate([&] {
+            for (const Bytes& frame : frames) optimal += zx0::pack(frame).size();
+        });
+        timer.timeBaseline([&] {
+            for (const Bytes& frame : frames) greedy += zx0::writeStream(frame, greedyParse(frame)).size();
+        });
+    }
+    timer.report(state, "optimal", "greedy");
+    state.counters["raw_bytes"] = static_cast<double>(rawBytes(frames));
+    state.counters["optimal_bytes"] = static_cast<double>(optimal);
+    state.counters["greedy_bytes"] = static_cast<double>(greedy);
+    state.counters["optimal_of_raw"] = static_cast<double>(optimal) / static_cast<double>(rawBytes(frames));
+    state.counters["optimal_of_greedy"] = static_cast<double>(optimal) / static_cast<double>(greedy);
+}
+BENCHMARK_CAPTURE(packFramesOneByOne, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(packFramesOneByOne, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same 64 KiB as one stream (a .zx0 export): longer than exactUpTo, so
+// each position looks at its nearest 128 places.
+void packOneStream(benchmark::State& state, Dither dither) {
+    const Bytes all = joined(animation(dither), FrameCount);
+    RatioTimer timer;
+    std::size_t packed = 0;
+    std::size_t greedy = 0;
+    for (auto _ : state) {
+        timer.timeCandidate([&] { packed = zx0::pack(all).size(); });
+        timer.timeBaseline([&] { greedy = zx0::writeStream(all, greedyParse(all)).size(); });
+    }
+    timer.report(state, "packer", "greedy");
+    state.counters["raw_bytes"] = static_cast<double>(all.size());
+    state.counters["packed_bytes"] = static_cast<double>(packed);
+    state.counters["greedy_bytes"] = static_cast<double>(greedy);
+    state.counters["packed_of_greedy"] = static_cast<double>(packed) / static_cast<double>(greedy);
+}
+BENCHMARK_CAPTURE(packOneStream, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(packOneStream, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Goal: within 0.5 % of the optimal size. Eight frames as one stream, with
+// the candidate limit (the default for inputs this long) and without it.
+void candidateLimitAgainstOptimal(benchmark::State& state, Dither dither) {
+    const Bytes all = joined(animation(dither), 8);
+    const zx0::PackOptions optimal{.exactUpTo = std::numeric_limits<std::size_t>::max()};
+    RatioTimer timer;
+    std::size_t limited = 0;
+    std::size_t best = 0;
+    for (auto _ : state) {
+        timer.timeCandidate([&] { limited = zx0::pack(all).size(); });
+        timer.timeBaseline([&] { best = zx0::pack(all, optimal).size(); });
+    }
+    timer.report(state, "limited", "optimal");
+    state.counters["limited_bytes"] = static_cast<double>(limited);
+    state.counters["optimal_bytes"] = static_cast<double>(best);
+    state.counters["limited_over_optimal"] = static_cast<double>(limited) / static_cast<double>(best);
+}
+BENCHMARK_CAPTURE(candidateLimitAgainstOptimal, dithered, Dither::Diffuse)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(candidateLimitAgainstOptimal, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// T-states, without contention, of a routine at `code` given HL, DE and BC.
+std::uint64_t tstatesOf(std::span<const std::uint8_t> code, const Bytes& data, std::uint16_t bc) {
+    test::Z80Machine machine;
+    machine.setFrameInterrupts(false);
+    machine.load(0xF000, code);
+    machine.load(0x8000, data);
+    machine.set(test::Z80Machine::Register::hl, 0x8000);
+    machine.set(test::Z80Machine::Register::de, 0x4000);
+    machine.set(test::Z80Machine::Register::bc, bc);
+    machine.setSp(0xFFF0);
+    return machine.call(0xF000, 10'000'000, 0xFF00).value_or(0);
+}
+
+// The decompressor per frame against LDIR copying the raw frame (the least
+// any unpacking into a buffer costs).
+void unpackTStates(benchmark::State& state, Dither dither) {
+    const auto frames = animation(dither);
+    std::vector<Bytes> streams;
+    for (const Bytes& frame : frames) streams.push_back(zx0::pack(frame));
+    const std::uint8_t ldir[] = {0xED, 0xB0, 0xC9};
+    std::uint64_t most = 0;
+    std::uint64_t total = 0;
+    std::uint64_t copy = 0;
+    for (auto _ : state) {
+        most = total = 0;
+        for (const Bytes& stream : streams) {
+            const std::uint64_t t = tstatesOf(z80::unpack_zx0_code, stream, 0);
+            most = std::max(most, t);
+            total += t;
+        }
+        copy = tstatesOf(ldir, frames[0], static_cast<std::uint16_t>(frames[0].size()));
+    }
+    state.counters["max_tstates"] = static_cast<double>(most);
+    state.counters["mean_tstates"] = static_cast<double>(total) / static_cast<double>(streams.size());
+    state.counters["ldir_tstates"] = static_cast<double>(copy);
+    state.counters["max_over_ldir"] = static_cast<double>(most) / static_cast<double>(copy);
+}
+BENCHMARK_CAPTURE(unpackTStates, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(unpackTStates, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace blokaro::bench
