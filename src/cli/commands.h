@@ -1,6 +1,7 @@
 #pragma once
 // One function per command; each reports its failures through diagnostics.
 #include <string>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
@@ -41,5 +42,7 @@ std::string editOutputFor(const Arguments& arguments, const std::string& input);
 [[nodiscard]] std::string validateImport(const Arguments& arguments);
 [[nodiscard]] std::string validateExport(const Arguments& arguments);
 [[nodiscard]] std::string validateProgram(const Arguments& arguments);
+// INPUT OUTPUT, or OUTPUT alone for --layout=patterns.
+std::vector<const char*> exportOperands(const Arguments& arguments);
 
 }  // namespace blokaro::cli

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/frame_range.h"
 #include "cli/picture_files.h"
 #include "codedata/data_layouts.h"
 #include "codedata/data_names.h"
 #include "codedata/data_writers.h"
+#include "codedata/pattern_tables.h"
 #include "export/safe_file.h"
 #include "files/file_prefix.h"
 #include "files/path_parts.h"
@@ -67,6 +69,53 @@ std::string labelProblem(const std::string& label) {
     return {};
 }
 
+bool patternsWanted(const Arguments& arguments) { return arguments.value("--layout") == "patterns"; }
+
+std::string dataName(const Arguments& arguments, const std::string& output) {
+    const auto label = arguments.value("--label");
+    return label ? *label : dataNameForOutput(output);
+}
+
+void writePatterns(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& output = arguments.operands.at(0);
+    const std::string name = dataName(arguments, output);
+    std::string text;
+    switch (*outputFor(output)) {
+    case DataOutput::Binary: {
+        const auto bytes = patternTables();
+        if (const SaveResult written = writeWholeFile(output, bytes.data(), bytes.size()); !written)
+            diagnostics.failWrite(output, written);
+        return;
+    }
+    case DataOutput::Assembler:
+        text = patternAssemblerSource(name);
+        break;
+    case DataOutput::CHeader:
+        text = patternCSource(name, true);
+        break;
+    case DataOutput::CSource:
+        text = patternCSource(name, false);
+        break;
+    case DataOutput::Zx0Stream:
+        return;  // refused as a usage error
+    }
+    if (const SaveResult written =
+            writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        !written)
+        diagnostics.failWrite(output, written);
+}
+
+std::string validatePatterns(const Arguments& arguments) {
+    if (arguments.value("--pack") || arguments.value("--frames"))
+        return "--layout=patterns writes the pattern tables: --pack and --frames do not go with it";
+    const std::string& output = arguments.operands.at(0);
+    if (!outputFor(output) || *outputFor(output) == DataOutput::Zx0Stream)
+        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin for --layout=patterns: '" +
+               printableName(output) + "'";
+    if (const auto label = arguments.value("--label")) return labelProblem(*label);
+    return {};
+}
+
 bool packWanted(const Arguments& arguments) { return arguments.value("--pack").value_or("none") == "zx0"; }
 
 // Each frame as a ZX0 stream of its own, back to back, and their sizes.
@@ -105,7 +154,13 @@ SaveResult writeOutput(const std::string& output, DataOutput kind, const CodeDat
 
 }  // namespace
 
+std::vector<const char*> exportOperands(const Arguments& arguments) {
+    if (patternsWanted(arguments)) return {"OUTPUT"};
+    return {"INPUT", "OUTPUT"};
+}
+
 std::string validateExport(const Arguments& arguments) {
+    if (patternsWanted(arguments)) return validatePatterns(arguments);
     if (arguments.operands.size() < 2) return {};
     const std::string& input = arguments.operands[0];
     const std::string& output = arguments.operands[1];
@@ -122,7 +177,14 @@ std::string validateExport(const Arguments& arguments) {
     // has refused a layout that is not one of the names.
     const auto option = arguments.value("--layout");
     const auto layout = option ? layoutNamed(*option) : std::nullopt;
-    const auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
+    const auto size = regularFileSize(input);
+    const auto kind = frameDataKind(extensionOf(input), size);
+    if (kind && size && *size > 0 && *size % inputFrameSize(*kind) == 0) {
+        std::string problem = frameRangeProblem(arguments, static_cast<std::size_t>(*size / inputFrameSize(*kind)));
+        if (!problem.empty()) return problem;
+    } else if (std::string problem = frameRangeProblem(arguments, std::nullopt); !problem.empty()) {
+        return problem;
+    }
     if (!layout || !kind) return {};
     std::string mismatch = layoutMismatch(*layout, *kind);
     // Two screens are also nine chunk frames: the size alone cannot always tell.
@@ -132,6 +194,10 @@ std::string validateExport(const Arguments& arguments) {
 }
 
 void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
+    if (patternsWanted(arguments)) {
+        writePatterns(arguments, diagnostics);
+        return;
+    }
     const std::string& input = arguments.operands.at(0);
     const std::string& output = arguments.operands.at(1);
     const auto bytes = readWholeInput(input, diagnostics);
@@ -159,8 +225,18 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
         return;
     }
 
+    // Reached with a range past the frames only by an input whose size showed once it was read.
+    const std::size_t allFrames = bytes->size() / frameSize;
+    if (const std::string problem = frameRangeProblem(arguments, allFrames); !problem.empty()) {
+        diagnostics.fail(input, problem);
+        return;
+    }
+    const FrameRange range = framesWanted(arguments, allFrames);
+    const std::span<const std::uint8_t> chosen = std::span<const std::uint8_t>(*bytes).subspan(
+        range.first * frameSize, (range.last - range.first + 1) * frameSize);
+
     const DataOutput outputKind = *outputFor(output);
-    const std::size_t frames = bytes->size() / frameSize;
+    const std::size_t frames = chosen.size() / frameSize;
     const std::size_t layoutSize = layoutFrameSize(layout);
     // One stream unpacks in one piece: into a Z80's memory, or not at all.
     if (outputKind == DataOutput::Zx0Stream && frames * layoutSize > Z80AddressSpace) {
@@ -178,7 +254,7 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
         return;
     }
 
-    std::vector<std::uint8_t> data = framesInLayout(layout, *bytes);
+    std::vector<std::uint8_t> data = framesInLayout(layout, chosen);
     std::vector<std::size_t> packedSizes;
     if (pack) {
         data = packFrames(data, layoutSize, packedSizes);
@@ -190,9 +266,7 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
             return;
         }
     }
-    const auto label = arguments.value("--label");
-    const CodeData code{
-        label ? *label : dataNameForOutput(output), splitAtLastSlash(input).name, layout, frames, data, packedSizes};
+    const CodeData code{dataName(arguments, output), splitAtLastSlash(input).name, layout, frames, data, packedSizes};
     if (const SaveResult written = writeOutput(output, outputKind, code); !written)
         diagnostics.failWrite(output, written);
 }

@@ -18,7 +18,8 @@ const char* const Synopses[] = {
     "gif INPUT...",
     "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
     "split INPUT NAME",
-    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] INPUT OUTPUT",
+    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--frames=FIRST[-LAST]] INPUT OUTPUT",
+    "program [--fps=N] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]] INPUT OUTPUT",
 };
 
 TEST(CliHelp, HelpListsEveryCommandOnStandardOutput) {
