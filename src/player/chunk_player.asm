@@ -8,26 +8,27 @@
 ; 5B00h-5EFFh, below it, where BASIC's variables and program lie while a tape
 ; loads, so the player never returns.
 ;
-; Using it with frames of your own, from "blokaro-cli export anim.chk
+; "blokaro-cli program anim.chk anim.tap" builds a tape or snapshot around it.
+; To build a program yourself with frames from "blokaro-cli export anim.chk
 ; anim.asm" (the packed layout, 1536 bytes a frame, labels anim_0, anim_1,
-; ... and the table anim_frames):
+; ..., anim_FRAMES; add --pack=zx0 for ZX0 streams, one a frame):
 ;
-;         include "chunk_player.asm"     ; the player, from 5F00h on
-;         org player_frames              ; or anywhere above it
-;         include "anim.asm"
+;         include "chunk_player.asm"      ; from 5F00h; unpack_zx0.asm beside it
+;         include "anim.asm"              ; the frames, one after another
+; start:  ld hl,anim_FRAMES
+;         ld (param_frames),hl
+;         ld hl,anim_0
+;         ld (param_first),hl
+;         ; ld a,1 : ld (param_packed),a  for frames exported with --pack=zx0
+;         jp play                         ; never returns
 ;
-; then fill the parameters below and jump to play (RANDOMIZE USR 24577):
-;
-;         ld hl,anim_0 : ld (param_first),hl   ; the first frame
-;         ld hl,anim_FRAMES : ld (param_frames),hl
-;         jp play
-;
-; Raw frames lie one after another, param_first the first; packed frames are
-; ZX0 streams (format version 2) one after another, each unpacked into
-; param_buffer before it is drawn. draw_frame on its own draws one frame at
-; HL once make_tables has run; it keeps interrupts on but uses the stack
-; pointer to read the frame, so an interrupt handler of yours must first
-; write BC back over the word the interrupt pushed (see frame_interrupt).
+; assemble it (pasmo --bin main.asm main.bin), load main.bin at 24320 and
+; run start (RANDOMIZE USR start), or play (24320) with the parameters set
+; in the bytes. param_fps, param_border and the attributes are set the same
+; way. draw_frame on its own draws the frame at HL once make_tables has
+; run; it keeps interrupts on but reads the frame with POP, so a frame
+; interrupt handler of yours must first write BC back over the word the
+; interrupt pushed, as frame_interrupt does.
 
 TABLES          equ 5B00h       ; T0..T3: the screen byte of each chunk byte on pattern line 0..3
 SCREEN          equ 4000h
