@@ -1,18 +1,27 @@
-// gif: the flash GIF export from the screen file to the GIF beside it, as the
-// window writes it and as the command does (in memory, then the safe write).
+// gif: the flash GIF export from the screen file to the GIF beside it, by
+// the save rule, as the window's command writes it and as the command line's.
 #include <benchmark/benchmark.h>
 
+#include "app/flash_gif_command.h"
 #include "command_bench.h"
 #include "generated_screens.h"
-#include "gif/flash_gif_export.h"
 #include "scratch_folder.h"
 
 namespace blokaro::bench {
 namespace {
 
-class CountMessages final : public MessageSink {
+// A desktop that only counts the messages it is shown.
+class CountMessages final : public Platform {
 public:
-    void showError(const std::string&) override { ++count; }
+    Event waitForEvent() override { return CloseEvent{}; }
+    std::string openFileDialog(const std::string&, const std::string&, const std::string&,
+                               const std::string&) override {
+        return {};
+    }
+    std::string saveFileDialog(const std::string&, const std::string&, const std::string&) override { return {}; }
+    void showMessage(const std::string&, const std::string&) override { ++count; }
+    void drawOnCanvas(int, const PreviewImage&) override {}
+    bool isControlOn(Control) const override { return false; }
     int count = 0;
 };
 
@@ -23,7 +32,7 @@ void flashGifExportPerScreen(benchmark::State& state) {
     writeScreenFiles(screens, folder);
     CountMessages messages;
     std::size_t n = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(exportFlashGif(screenFileFor(folder, n++), messages));
+    for (auto _ : state) benchmark::DoNotOptimize(exportFlashGif(messages, screenFileFor(folder, n++)));
     if (messages.count != 0) state.SkipWithError("the export reported a failure");
 }
 BENCHMARK(flashGifExportPerScreen)->ArgName("animated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -7,29 +7,41 @@
 #include <vector>
 
 #include "generated_screens.h"
-#include "gif/byte_sink.h"
-#include "gif/gif_palette.h"
+#include "gif/flash_gif.h"
 #include "gif/gif_writer.h"
-#include "gif/indexed_frame.h"
 #include "ratio.h"
 
 namespace blokaro::bench {
 namespace {
 
+// The flash GIF's 16 colours, 6-bit levels scaled to 8 bits.
+constexpr GifColour Palette[16] = {
+    {0, 0, 0}, {0, 0, 190}, {190, 0, 0}, {190, 0, 190}, {0, 190, 0}, {0, 190, 190}, {190, 190, 0}, {170, 170, 170},
+    {0, 0, 0}, {0, 0, 255}, {255, 0, 0}, {255, 0, 255}, {0, 255, 0}, {0, 255, 255}, {255, 255, 0}, {255, 255, 255}};
+
+class MemorySink final : public ByteSink {
+public:
+    explicit MemorySink(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    Result<void> write(const std::uint8_t* data, std::size_t count) override {
+        bytes_.insert(bytes_.end(), data, data + count);
+        return {};
+    }
+
+private:
+    std::vector<std::uint8_t>& bytes_;
+};
+
 // The bytes of the whole GIF, or none when the writer fails.
 std::size_t codeWithWriter(const IndexedFrame& frame, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    GifWriter writer;
-    if (writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), ScreenWidth, ScreenHeight, 16,
-                             GifPaletteResolution, false) != GifStatus::Ok)
-        return 0;
-    for (std::size_t i = 0; i < GifPalette.size(); ++i)
-        writer.setPaletteEntry(static_cast<std::uint8_t>(i), GifPalette[i].red, GifPalette[i].green,
-                               GifPalette[i].blue);
-    const bool written = writer.writeColourTable(false) == GifStatus::Ok &&
-                         writer.writeFrame(0, 0, ScreenWidth, ScreenHeight, IndexRows{frame.data(), ScreenWidth}, false,
-                                           0) == GifStatus::Ok &&
-                         writer.closeGifStream() == GifStatus::Ok;
+    MemorySink sink(bytes);
+    GifWriter writer(sink);
+    GifHeader header;
+    header.width = ScreenWidth;
+    header.height = ScreenHeight;
+    header.palette = Palette;
+    header.colourResolution = 6;
+    const bool written = writer.writeHead(header) && writer.writeFrame(frame.data()) && writer.writeTrailer();
     return written ? bytes.size() : 0;
 }
 
@@ -44,10 +56,7 @@ std::size_t codeWithGiflib(IndexedFrame& frame, std::vector<std::uint8_t>& bytes
     int error = 0;
     GifFileType* gif = EGifOpen(&bytes, appendToVector, &error);
     GifColorType colours[16];
-    for (std::size_t i = 0; i < 16; ++i)
-        colours[i] = {static_cast<GifByteType>(GifPalette[i].red * 255 / 63),
-                      static_cast<GifByteType>(GifPalette[i].green * 255 / 63),
-                      static_cast<GifByteType>(GifPalette[i].blue * 255 / 63)};
+    for (std::size_t i = 0; i < 16; ++i) colours[i] = {Palette[i].red, Palette[i].green, Palette[i].blue};
     ColorMapObject* map = GifMakeMapObject(16, colours);
     EGifPutScreenDesc(gif, ScreenWidth, ScreenHeight, 6, 0, map);
     EGifPutImageDesc(gif, 0, 0, ScreenWidth, ScreenHeight, false, nullptr);

@@ -1,6 +1,7 @@
 // File recognition and loading: a file of any name and content is recognised
 // by the drop rules, read by its first bytes, converted and drawn, and looked
-// up and read by the GIF export, all without a fault.
+// up by the GIF export and, when it holds a whole screen, encoded as its
+// GIF, all without a fault.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -10,7 +11,7 @@
 #include "files/file_prefix.h"
 #include "files/picture_file_rules.h"
 #include "fuzz_support.h"
-#include "gif/flash_gif_export.h"
+#include "gif/flash_gif.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
 #include "render/renderers.h"
@@ -43,10 +44,13 @@ void checkPrefixRead(const std::string& path, const std::uint8_t* content, std::
                 "prefix read wrote past the file's bytes");
 }
 
-class RecordedMessages final : public MessageSink {
+class MemorySink final : public ByteSink {
 public:
-    std::vector<std::string> texts;
-    void showError(const std::string& text) override { texts.push_back(text); }
+    fuzz::Bytes bytes;
+    Result<void> write(const std::uint8_t* data, std::size_t count) override {
+        bytes.insert(bytes.end(), data, data + count);
+        return {};
+    }
 };
 
 }  // namespace
@@ -89,17 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     renderScreenPreview(*screen, andMode ? PictureMode::BlackWhite : PictureMode::Color, *preview);
     renderChunkPreview(chunk, *screen, andMode ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome, *preview);
 
-    // The GIF export's lookup and read. Its output cannot be created, so a
-    // whole screen ends there; the writer has a target of its own.
-    fuzz::check(findScreenFile(path) == path, "the GIF lookup misses an existing file");
-    GifWriter writer([](const std::string&) { return nullptr; });
-    RecordedMessages messages;
-    fuzz::check(exportFlashGif(path, messages, writer) == 1, "GIF export without an output succeeded");
-    fuzz::check(messages.texts.size() == 1, "not exactly one message");
-    const std::string expectedText = contentSize < ScreenImageSize
-                                         ? "\nSorry, " + path + " doesn't look like a SCR file to me!\n"
-                                         : "\nCannot create GIF file (Error creating file)\n";
-    fuzz::check(messages.texts.front() == expectedText, "GIF export message differs");
+    // The GIF export's lookup finds the file; a whole screen becomes a GIF.
+    fuzz::check(lookUpScreenFile(path, fileOpens) == path, "the GIF lookup misses an existing file");
+    if (contentSize >= ScreenImageSize) {
+        std::copy_n(content, ScreenImageSize, screen->begin());
+        MemorySink sink;
+        fuzz::check(encodeFlashGif(*screen, sink).ok(), "the GIF of a whole screen failed");
+        fuzz::check(sink.bytes.size() > 13 && sink.bytes.back() == 0x3B, "the GIF is not a whole stream");
+    }
 
     fuzz::clearScratch();
     return 0;

@@ -1,39 +1,18 @@
 #include "app/save_commands.h"
 
+#include "app/flash_gif_command.h"
 #include "export/raster_export.h"
 #include "export/safe_file.h"
-#include "export/safe_gif_file.h"
 #include "export/split_files.h"
-#include "gif/flash_gif_export.h"
 #include "model/chunk.h"
 
 namespace blokaro {
 
 namespace {
 
-class ErrorBox final : public MessageSink {
-public:
-    explicit ErrorBox(Platform& platform) : platform_(platform) {}
-    void showError(const std::string& text) override { platform_.showMessage("Error", text); }
-
-private:
-    Platform& platform_;
-};
-
 // A save the user asked for that did not happen must not pass for one.
 void reportFailedSave(Platform& platform, const std::string& file, const SaveResult& result) {
     if (!result) platform.showMessage("Error", "Cannot save " + file + "\n" + result.reason());
-}
-
-// The dialog only confirms: the file named by the current path is exported
-// beside itself, by the save rule, so a failed or short export leaves an
-// existing GIF as it was.
-void exportGifBesideCurrent(Platform& platform, AppState& state) {
-    ErrorBox messages(platform);
-    SafeGifFile file;
-    GifWriter writer(file.opener());
-    if (exportFlashGif(state.currentPath, messages, writer) != 0) return;
-    reportFailedSave(platform, file.path(), file.commit());
 }
 
 void writeContent(Platform& platform, AppState& state, const SaveRow& row, const std::string& chosen) {
@@ -64,7 +43,8 @@ void writeContent(Platform& platform, AppState& state, const SaveRow& row, const
         break;
     }
     case SavedContent::FlashGifBesideCurrent:
-        exportGifBesideCurrent(platform, state);
+        // The dialog only confirms: the file of the current path goes beside itself.
+        exportFlashGif(platform, state.currentPath);
         break;
     }
 }

@@ -7,8 +7,6 @@ namespace blokaro::cli {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // Length of the valid UTF-8 sequence at text[at], 0 when there is none
 // (overlong forms, surrogates and code points past U+10FFFF are not valid).
 std::size_t utf8SequenceAt(const std::string& text, std::size_t at) {
@@ -95,33 +93,26 @@ void Diagnostics::failWithError(const std::string& file, const char* what, int e
     fail(file, std::string(what) + ": " + std::strerror(error != 0 ? error : EIO));
 }
 
+void Diagnostics::failWith(const std::string& file, const Failure& failure) {
+    switch (failure.what) {
+    case Failed::Opening:
+        return failWithError(file, CannotOpen, failure.error);
+    case Failed::Reading:
+        return failWithError(file, CannotRead, failure.error);
+    case Failed::Input:
+        return fail(file, failure.detail);
+    case Failed::Creating:
+    case Failed::Writing:
+    case Failed::Replacing:
+        return failWithError(file, CannotWrite, failure.error);
+    case Failed::Memory:
+        return fail(file, "out of memory");
+    }
+}
+
 void Diagnostics::warn(const std::string& file, const std::string& text) {
     err_ << "blokaro-cli: warning: " << printableName(file) << ": " << text << '\n';
     err_.flush();
-}
-
-std::string asOneLine(const std::string& text) {
-    std::string line;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!isBlank(text[i])) {
-            line += text[i++];
-            continue;
-        }
-        const std::size_t start = i;
-        bool breaks = false;
-        for (; i < text.size() && isBlank(text[i]); ++i)
-            if (text[i] == '\n') breaks = true;
-        if (!breaks) {
-            line.append(text, start, i - start);
-        } else if (!line.empty() && i < text.size()) {
-            line += ' ';
-        }
-    }
-    while (!line.empty() && isBlank(line.back())) line.pop_back();
-    std::size_t first = 0;
-    while (first < line.size() && isBlank(line[first])) ++first;
-    return line.substr(first);
 }
 
 }  // namespace blokaro::cli

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/safe_file.h"
+#include "result/result.h"
 
 namespace blokaro::cli {
 
@@ -24,6 +25,10 @@ public:
     void failWrite(const std::string& file, const SaveResult& result);
     // "blokaro-cli: FILE: WHAT: the system's words for error" (an errno).
     void failWithError(const std::string& file, const char* what, int error);
+    // A library's failure in the command line's words: "cannot open",
+    // "cannot read" or "cannot write" and the system's reason, the detail of
+    // an input that does not fit, or "out of memory".
+    void failWith(const std::string& file, const Failure& failure);
     // "blokaro-cli: warning: FILE: TEXT"; the work goes on.
     void warn(const std::string& file, const std::string& text);
 
@@ -40,9 +45,5 @@ private:
 // feeds, tabs and carriage returns "\n", "\t" and "\r", other control
 // characters and every byte that is not part of valid UTF-8 "\xHH".
 std::string printableName(const std::string& name);
-
-// Folds a multi-line message into one line: every line break, with the
-// blanks around it, becomes a single space, and the ends are trimmed.
-std::string asOneLine(const std::string& text);
 
 }  // namespace blokaro::cli

@@ -1,45 +1,22 @@
-// gif: the flash GIF export of each input, its messages on standard error.
+// gif: each input's screen as the window's "GIF+flash(*.gif)" writes it,
+// every failure reported as the other commands report theirs.
 #include <sys/stat.h>
 
-#include <cstdint>
-#include <memory>
+#include <cerrno>
 #include <optional>
-#include <vector>
 
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
-#include "export/safe_file.h"
-#include "gif/byte_sink.h"
-#include "gif/flash_gif_export.h"
-#include "gif/message_sink.h"
+#include "export/safe_gif_file.h"
+#include "gif/flash_gif.h"
 
 namespace blokaro::cli {
 
 namespace {
 
-// Stands in for the window's "Error" box: one line naming the input, with
-// the names inside the text shown as printableName shows them.
-class ErrorLines final : public MessageSink {
-public:
-    ErrorLines(const std::string& input, Diagnostics& diagnostics) : input_(input), diagnostics_(diagnostics) {}
-    void showError(const std::string& text) override { diagnostics_.fail(input_, asOneLine(text)); }
-    std::string nameInText(const std::string& name) const override { return printableName(name); }
-
-private:
-    const std::string& input_;
-    Diagnostics& diagnostics_;
-};
-
-// The GIF the export makes, held in memory so that it reaches the disk by the
-// save rule: complete, or not at all with an existing file untouched.
-struct CollectedGif {
-    std::string path;
-    std::vector<std::uint8_t> bytes;
-};
-
-// The file the export will read, found without opening it: opening a FIFO
-// here and again in the export would lose its writer.
+// The file the lookup picks, found without opening it: opening a FIFO here
+// and again to read it would lose its writer.
 std::optional<std::string> existingScreenFile(const std::string& input) {
     return lookUpScreenFile(input, [](const std::string& name) {
         struct stat info {};
@@ -47,27 +24,38 @@ std::optional<std::string> existingScreenFile(const std::string& input) {
     });
 }
 
+// The first 6912 bytes of the file; a shorter file is refused, as the window
+// refuses it.
+Result<ScreenImage> readWholeScreen(const std::string& name) {
+    ScreenImage screen{};
+    const auto start = readFileStart(name, screen.data(), screen.size(), false);
+    if (!start) return Failure{Failed::Opening, errno, {}};
+    if (start->error != 0) return Failure{Failed::Reading, start->error, {}};
+    if (start->count == 0) return Failure{Failed::Input, 0, "empty file"};
+    if (start->count < screen.size())
+        return Failure{
+            Failed::Input, 0,
+            "not a whole screen: " + std::to_string(start->count) + " bytes, not " + std::to_string(screen.size())};
+    return screen;
+}
+
 }  // namespace
 
 void gifOne(const Arguments&, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
-    // The export reads only the first 6912 bytes and rejects fewer itself.
-    if (const auto found = existingScreenFile(input)) warnAboutLongFile(*found, ScreenImageSize, "screen", diagnostics);
-
-    CollectedGif gif;
-    GifWriter writer([&gif](const std::string& path) -> std::unique_ptr<ByteSink> {
-        gif.path = path;
-        gif.bytes.clear();
-        return std::make_unique<MemoryByteSink>(gif.bytes);
-    });
-    ErrorLines messages(input, diagnostics);
-    if (exportFlashGif(input, messages, writer) != 0) return;
-    const std::string& path = output.empty() ? gif.path : output;
-    if (const SaveResult saved = writeWholeFile(path, gif.bytes.data(), gif.bytes.size()); !saved)
-        diagnostics.failWrite(path, saved);
+    const auto found = existingScreenFile(input);
+    // Nothing found: the name as given, and why it does not open.
+    const std::string& name = found ? *found : input;
+    if (found) warnAboutLongFile(name, ScreenImageSize, "screen", diagnostics);
+    const Result<ScreenImage> screen = readWholeScreen(name);
+    if (!screen) return diagnostics.failWith(name, screen.failure());
+    const std::string path = output.empty() ? gifNameFor(name) : output;
+    const Result<void> saved =
+        saveGifFile(path, [&screen](ByteSink& sink) { return encodeFlashGif(screen.value(), sink); });
+    if (!saved) diagnostics.failWith(path, saved.failure());
 }
 
-// Named after the file the export reads (pic gives pic.scr when that is the one
-// found): in the batch's folder, or beside it without one.
+// Named after the file the lookup picks (pic gives pic.scr when that is the
+// one found): in the batch's folder, or beside it without one.
 std::string gifOutputFor(const Arguments& arguments, const std::string& input) {
     const auto found = existingScreenFile(input);
     const std::string& name = found ? *found : input;

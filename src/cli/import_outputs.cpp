@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "export/safe_file.h"
+#include "export/safe_gif_file.h"
 #include "files/picture_file_rules.h"
+#include "gif/flash_gif.h"
 #include "gif/gif_writer.h"
-#include "gif/indexed_frame.h"
 #include "render/renderers.h"
 
 namespace blokaro::cli {
@@ -67,25 +68,15 @@ private:
     std::optional<ChunkImage> first_;
 };
 
-// Bytes of the GIF go straight onto the stream the save rule opened.
-class StreamSink final : public ByteSink {
-public:
-    explicit StreamSink(std::FILE* stream) : stream_(stream) {}
-    bool write(const std::uint8_t* data, std::size_t count) override { return writeAll(stream_, data, count); }
-    bool close() override { return std::fflush(stream_) == 0; }
-
-private:
-    std::FILE* stream_;
-};
-
 // The previews as GIF frames. Its colour table is exactly the preview's
 // colours, so every decoded pixel equals the preview's. The first frame
 // waits for the second: one frame alone makes a still image, more make a
 // looping animation.
 class GifFrames final : public FrameWriter {
 public:
+    // The bytes go straight onto the stream the save rule opened.
     GifFrames(std::FILE* stream, const ImportColours& colours, std::uint16_t delay)
-        : stream_(stream), colours_(colours), delay_(delay) {
+        : sink_(stream), writer_(sink_), colours_(colours), delay_(delay) {
         collectPreviewColours();
         indexCellColours();
     }
@@ -102,7 +93,7 @@ public:
 
     bool finish() override {
         if (pending_ && !(start(false) && writeFrame(*pending_))) return false;
-        return started_ && writer_.closeGifStream() == GifStatus::Ok;
+        return started_ && writer_.writeTrailer().ok();
     }
 
 private:
@@ -111,6 +102,7 @@ private:
             for (const Rgb& known : palette_)
                 if (known == colour) return;
             palette_.push_back(colour);
+            gifPalette_.push_back({colour.r, colour.g, colour.b});
         };
         if (!colours_.fromScreen) {
             addColour(paperColor(DefaultAttribute));
@@ -126,15 +118,13 @@ private:
 
     bool start(bool animated) {
         started_ = true;
-        animated_ = animated;
-        constexpr std::uint16_t EightBitColours = 8;
-        if (writer_.openGifStream(std::make_unique<StreamSink>(stream_), ScreenWidth, ScreenHeight,
-                                  static_cast<std::uint16_t>(palette_.size()), EightBitColours,
-                                  animated) != GifStatus::Ok)
-            return false;
-        for (std::size_t i = 0; i < palette_.size(); ++i)
-            writer_.setPaletteEntry(static_cast<std::uint8_t>(i), palette_[i].r, palette_[i].g, palette_[i].b);
-        return writer_.writeColourTable(animated) == GifStatus::Ok;
+        GifHeader header;
+        header.width = ScreenWidth;
+        header.height = ScreenHeight;
+        header.palette = gifPalette_;
+        header.colourResolution = 8;
+        if (animated) header.frameDelay = delay_;
+        return writer_.writeHead(header).ok();
     }
 
     std::uint8_t indexOf(Rgb colour) const {
@@ -171,17 +161,16 @@ private:
 
     bool writeFrame(const ChunkImage& frame) {
         fillIndices(frame);
-        return writer_.writeFrame(0, 0, ScreenWidth, ScreenHeight, IndexRows{indices_.data(), ScreenWidth}, animated_,
-                                  delay_) == GifStatus::Ok;
+        return writer_.writeFrame(indices_.data()).ok();
     }
 
-    std::FILE* stream_;
+    StreamByteSink sink_;
+    GifWriter writer_;
     const ImportColours& colours_;
     std::uint16_t delay_;
     std::vector<Rgb> palette_;
-    GifWriter writer_;
+    std::vector<GifColour> gifPalette_;  // the same colours, as the writer takes them
     bool started_ = false;
-    bool animated_ = false;
     std::optional<ChunkImage> pending_;
     IndexedFrame indices_{};
     std::array<std::uint8_t, ScreenAttributeCount> inkIndex_{};

@@ -2,41 +2,27 @@
 
 #include <cerrno>
 
+#include "export/safe_file.h"
+
 namespace blokaro {
 
-namespace {
-
-class SaveSink final : public ByteSink {
-public:
-    explicit SaveSink(SafeFileSave& save) : save_(save) {}
-    bool write(const std::uint8_t* data, std::size_t count) override {
-        if (count == 0) return true;
-        if (save_.stream() == nullptr) return false;
-        errno = 0;
-        if (writeAll(save_.stream(), data, count)) return true;
-        save_.failWriting();
-        return false;
-    }
-    bool close() override { return save_.finish().ok(); }
-
-private:
-    SafeFileSave& save_;
-};
-
-}  // namespace
-
-SinkOpener SafeGifFile::opener() {
-    return [this](const std::string& path) -> std::unique_ptr<ByteSink> {
-        path_ = path;
-        save_ = std::make_unique<SafeFileSave>(path);
-        if (save_->stream() == nullptr) return nullptr;
-        return std::make_unique<SaveSink>(*save_);
-    };
+Result<void> StreamByteSink::write(const std::uint8_t* data, std::size_t count) {
+    errno = 0;
+    // A buffer that could not be flushed is dropped by stdio and the write
+    // goes on into the emptied buffer; only the error flag tells.
+    if (writeAll(stream_, data, count) && std::ferror(stream_) == 0) return {};
+    return Failure{Failed::Writing, errno != 0 ? errno : EIO, {}};
 }
 
-SaveResult SafeGifFile::commit() {
-    if (save_ == nullptr) return {ENOENT};
-    return save_->commit();
+Result<void> saveGifFile(const std::string& target, const GifEncoding& encode) {
+    SafeFileSave save(target);
+    if (save.stream() == nullptr) return Failure{Failed::Creating, save.result().error, {}};
+    StreamByteSink sink(save.stream());
+    // A save dropped before its commit takes its temporary file with it.
+    if (Result<void> encoded = encode(sink); !encoded) return encoded;
+    if (const SaveResult finished = save.finish(); !finished) return Failure{Failed::Writing, finished.error, {}};
+    if (const SaveResult committed = save.commit(); !committed) return Failure{Failed::Replacing, committed.error, {}};
+    return {};
 }
 
 }  // namespace blokaro

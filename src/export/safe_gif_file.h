@@ -1,33 +1,34 @@
 #pragma once
-// The file of a GIF stream, by the save rule: the writer's bytes go to a
-// temporary file beside the output, which replaces it only when the caller
-// commits after a complete export.
-#include <memory>
+// A GIF saved by the save rule: the encoder's bytes go onto the stream of a
+// SafeFileSave, which puts the file in place only once all of it is written.
+#include <cstdio>
+#include <functional>
 #include <string>
 
-#include "export/safe_file.h"
 #include "gif/byte_sink.h"
+#include "result/result.h"
 
 namespace blokaro {
 
-// Made before the GifWriter that uses its opener, so that it outlives the sink.
-class SafeGifFile {
+// Bytes onto an open stream; a write that fails is Failed::Writing with
+// the system's errno (EIO when it gave none).
+class StreamByteSink final : public ByteSink {
 public:
-    // For GifWriter: opens the save of the path the writer is given. Closing
-    // the sink finishes the file (flush, sync, close) and reports any failure
-    // as the stream's close; the target is still untouched then.
-    SinkOpener opener();
-
-    // Puts the finished file in place. Without a commit, the temporary file
-    // goes when this object goes, and the old output stays as it was.
-    SaveResult commit();
-
-    // The output the writer opened; empty before.
-    const std::string& path() const { return path_; }
+    explicit StreamByteSink(std::FILE* stream) : stream_(stream) {}
+    Result<void> write(const std::uint8_t* data, std::size_t count) override;
 
 private:
-    std::string path_;
-    std::unique_ptr<SafeFileSave> save_;
+    std::FILE* stream_;
 };
+
+// Writes a whole GIF stream onto the sink it is given.
+using GifEncoding = std::function<Result<void>(ByteSink& sink)>;
+
+// Saves what encode writes as target: the complete new file, or the old one
+// as it was. Failed::Creating or Failed::Replacing with the system's errno
+// when the save cannot start or the finished file cannot take the target's
+// place, Failed::Writing when the bytes do not all reach the disk, else the
+// encoder's own failure.
+Result<void> saveGifFile(const std::string& target, const GifEncoding& encode);
 
 }  // namespace blokaro

@@ -1,42 +1,18 @@
 #pragma once
-// Where the bytes of a GIF stream go. Every byte passes through write(), so a
-// test can stand in for the file and fail any single write.
+// Where the bytes of a GIF stream go: in the programs, the stream of a save
+// in progress. Every byte passes through write(), so a test can fail any write.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
+
+#include "result/result.h"
 
 namespace blokaro {
 
 class ByteSink {
 public:
     virtual ~ByteSink() = default;
-    // True when all count bytes were taken.
-    [[nodiscard]] virtual bool write(const std::uint8_t* data, std::size_t count) = 0;
-    // Flushes and ends the output; true when nothing was lost.
-    [[nodiscard]] virtual bool close() = 0;
+    // Every byte taken, or why not (Failed::Writing with the system's errno).
+    virtual Result<void> write(const std::uint8_t* data, std::size_t count) = 0;
 };
-
-// Collects the stream in memory, for a caller that decides later where the
-// bytes go, or looks at them. Never fails.
-class MemoryByteSink final : public ByteSink {
-public:
-    // The bytes are appended to; they are not owned.
-    explicit MemoryByteSink(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-
-    bool write(const std::uint8_t* data, std::size_t count) override;
-    bool close() override { return true; }
-
-private:
-    std::vector<std::uint8_t>& bytes_;
-};
-
-// Makes the sink of a stream from the path the caller gave; nullptr when it cannot.
-using SinkOpener = std::function<std::unique_ptr<ByteSink>(const std::string& path)>;
-
-// A file created (or truncated) for binary writing; nullptr when it cannot be.
-[[nodiscard]] std::unique_ptr<ByteSink> openFileSink(const std::string& path);
 
 }  // namespace blokaro

@@ -1,166 +1,90 @@
 #include "gif/gif_writer.h"
 
 #include <algorithm>
-#include <cstring>
-#include <utility>
+#include <array>
+#include <bit>
+#include <vector>
 
 namespace blokaro {
 
-GifWriter::GifWriter(SinkOpener openSink, TableAllocator& allocator)
-    : openSink_(std::move(openSink)), allocator_(allocator), encoder_(output_, allocator) {}
+namespace {
 
-GifWriter::~GifWriter() { releaseStream(); }
+constexpr std::uint8_t GlobalColourTableFlag = 0x80;
+constexpr std::uint8_t ExtensionIntroducer = 0x21;
+constexpr std::uint8_t GraphicControlLabel = 0xF9;
+constexpr std::uint8_t ImageSeparator = 0x2C;
+constexpr std::uint8_t Trailer = 0x3B;
 
-void GifWriter::releaseStream() noexcept {
-    encoder_.releaseTables();
-    colourTable_.release();
-    output_.attach(nullptr);
-    sink_.reset();  // a file sink closes its file on destruction
+// Application extension that makes a viewer loop the animation for ever.
+// clang-format off
+constexpr std::array<std::uint8_t, 19> LoopingBlock = {
+    ExtensionIntroducer, 0xFF, 0x0B,  // application extension, 11 bytes of name
+    'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+    0x03,        // sub-block size
+    0x01,        // a loop count follows
+    0x00, 0x00,  // loop count 0, low byte first: for ever
+    0x00,        // block terminator
+};
+// clang-format on
+
+void putWord(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-GifStatus GifWriter::openGifStream(const std::string& path, std::uint16_t width, std::uint16_t height,
-                                   std::uint16_t colourCount, std::uint16_t colourResolution, bool withExtensions) {
-    releaseStream();
-    std::unique_ptr<ByteSink> sink = openSink_ ? openSink_(path) : nullptr;
-    return openGifStream(std::move(sink), width, height, colourCount, colourResolution, withExtensions);
-}
+}  // namespace
 
-GifStatus GifWriter::openGifStream(std::unique_ptr<ByteSink> sink, std::uint16_t width, std::uint16_t height,
-                                   std::uint16_t colourCount, std::uint16_t colourResolution, bool withExtensions) {
-    releaseStream();
-    // A GIF colour table has at most 256 entries.
-    colourCount = std::min<std::uint16_t>(colourCount, 256);
-    colourCount_ = static_cast<std::uint16_t>(colourCount == 0 ? 0u : 1u << bitWidthFor(colourCount));
-    colourResolution_ = colourResolution;
-    screenWidth_ = width;
-    screenHeight_ = height;
+Result<void> GifWriter::writeHead(const GifHeader& header) {
+    width_ = header.width;
+    height_ = header.height;
+    frameDelay_ = header.frameDelay;
+    const auto colours = static_cast<unsigned>(std::clamp<std::size_t>(header.palette.size(), 1, 256));
+    tableBits_ = std::max(1, static_cast<int>(std::bit_width(colours - 1)));
 
-    if (sink == nullptr) return GifStatus::CreateFailed;
-    sink_ = std::move(sink);
-    output_.attach(sink_.get());
-
-    if (writeHeader(withExtensions) != GifStatus::Ok) return GifStatus::WriteFailed;
-
-    if (colourCount_ != 0) {
-        const std::size_t bytes = static_cast<std::size_t>(colourCount_) * 3;
-        if (!colourTable_.allocate(allocator_, bytes)) return GifStatus::OutOfMemory;
-        std::memset(colourTable_.data(), 0, bytes);
+    const char* signature = frameDelay_ ? "GIF89a" : "GIF87a";
+    std::vector<std::uint8_t> bytes(signature, signature + 6);
+    putWord(bytes, width_);
+    putWord(bytes, height_);
+    const auto resolution = static_cast<unsigned>(std::clamp(header.colourResolution, 1, 8) - 1);
+    const auto sizeBits = static_cast<unsigned>(tableBits_ - 1);
+    bytes.push_back(static_cast<std::uint8_t>(GlobalColourTableFlag | resolution << 4 | sizeBits));
+    bytes.push_back(0);  // background colour index
+    bytes.push_back(0);  // pixel aspect ratio: not given
+    for (std::size_t i = 0; i < (std::size_t{1} << tableBits_); ++i) {
+        const GifColour colour = i < header.palette.size() ? header.palette[i] : GifColour{};
+        bytes.insert(bytes.end(), {colour.red, colour.green, colour.blue});
     }
-    return GifStatus::Ok;
+    if (frameDelay_) bytes.insert(bytes.end(), LoopingBlock.begin(), LoopingBlock.end());
+    return sink_.write(bytes.data(), bytes.size());
 }
 
-GifStatus GifWriter::writeHeader(bool withExtensions) {
-    const auto& signature = withExtensions ? Gif89aSignature : Gif87aSignature;
-    if (putBytes(signature.data(), static_cast<std::uint16_t>(signature.size())) != GifStatus::Ok)
-        return GifStatus::WriteFailed;
+Result<void> GifWriter::writeFrame(const std::uint8_t* indices) {
+    const std::size_t count = std::size_t{width_} * height_;
+    unsigned seen = 0;
+    for (std::size_t i = 0; i < count; ++i) seen |= indices[i];
+    // The table's size is a power of two, so every index is inside it when their OR is.
+    if ((seen >> tableBits_) != 0) return Failure{Failed::Input, 0, "a palette index beyond the colour table"};
 
-    unsigned packed = ((colourResolution_ - 1u) & 7u) << 4;
-    if (colourCount_ != 0) packed |= GlobalColourTableFlag | static_cast<unsigned>(bitWidthFor(colourCount_) - 1);
-    const unsigned backgroundIndex = 0;
-    const unsigned aspectRatio = 0;  // not given
-    if (putWord(screenWidth_) != GifStatus::Ok || putWord(screenHeight_) != GifStatus::Ok ||
-        putByte(packed) != GifStatus::Ok || putByte(backgroundIndex) != GifStatus::Ok ||
-        putByte(aspectRatio) != GifStatus::Ok)
-        return GifStatus::WriteFailed;
-    return GifStatus::Ok;
-}
-
-void GifWriter::setPaletteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    const std::size_t at = static_cast<std::size_t>(index) * 3;
-    if (at + 3 > colourTable_.size()) return;
-    // Resolutions outside 1-8 are scaled as the nearest valid one, never divided by 0.
-    const int bits = std::clamp<int>(colourResolution_, 1, 8);
-    const unsigned max = (1u << bits) - 1u;
-    const auto scale = [max](std::uint8_t value) { return static_cast<std::uint8_t>(value * 255u / max); };
-    colourTable_[at] = scale(red);
-    colourTable_[at + 1] = scale(green);
-    colourTable_[at + 2] = scale(blue);
-}
-
-GifStatus GifWriter::writeColourTable(bool withLoopingBlock) {
-    if (colourCount_ != 0 &&
-        putBytes(colourTable_.data(), static_cast<std::uint16_t>(colourTable_.size())) != GifStatus::Ok)
-        return GifStatus::WriteFailed;
-    if (withLoopingBlock && putBytes(LoopingBlock.data(), LoopingBlock.size()) != GifStatus::Ok)
-        return GifStatus::WriteFailed;
-    return GifStatus::Ok;
-}
-
-GifStatus GifWriter::writeControlBlock(std::uint16_t delay) {
-    const unsigned packed = 0;  // no disposal method, no user input, no transparent colour
-    const unsigned transparentIndex = 0;
-    if (putByte(ExtensionIntroducer) != GifStatus::Ok || putByte(GraphicControlLabel) != GifStatus::Ok ||
-        putByte(GraphicControlBlockSize) != GifStatus::Ok || putByte(packed) != GifStatus::Ok ||
-        putWord(delay) != GifStatus::Ok || putByte(transparentIndex) != GifStatus::Ok ||
-        putByte(BlockTerminator) != GifStatus::Ok)
-        return GifStatus::WriteFailed;
-    return GifStatus::Ok;
-}
-
-GifStatus GifWriter::writeImageDescriptor(const FrameRectangle& rectangle) {
-    const unsigned packed = 0;  // no local colour table, not interlaced
-    if (putByte(ImageSeparator) != GifStatus::Ok ||
-        putWord(static_cast<std::uint16_t>(rectangle.left)) != GifStatus::Ok ||
-        putWord(static_cast<std::uint16_t>(rectangle.top)) != GifStatus::Ok ||
-        putWord(rectangle.width) != GifStatus::Ok || putWord(rectangle.height) != GifStatus::Ok ||
-        putByte(packed) != GifStatus::Ok)
-        return GifStatus::WriteFailed;
-    return GifStatus::Ok;
-}
-
-GifStatus GifWriter::beginFrame(std::int16_t left, std::int16_t top, int width, int height, bool withControlBlock,
-                                std::uint16_t delay, FrameRectangle& rectangle, int& minCodeSize) {
-    if (width < 0) {
-        width = screenWidth_;
-        left = 0;
+    std::vector<std::uint8_t> bytes;
+    if (frameDelay_) {
+        // 4 bytes: no disposal method, no user input and no transparent colour; the delay.
+        bytes = {ExtensionIntroducer, GraphicControlLabel, 0x04, 0x00};
+        putWord(bytes, *frameDelay_);
+        bytes.insert(bytes.end(), {0x00, 0x00});  // transparent index, block terminator
     }
-    if (height < 0) {
-        height = screenHeight_;
-        top = 0;
-    }
-    rectangle.left = std::max<std::int16_t>(left, 0);
-    rectangle.top = std::max<std::int16_t>(top, 0);
-    rectangle.width = static_cast<std::uint16_t>(width);
-    rectangle.height = static_cast<std::uint16_t>(height);
-
-    if (withControlBlock && writeControlBlock(delay) != GifStatus::Ok) return GifStatus::WriteFailed;
-    if (writeImageDescriptor(rectangle) != GifStatus::Ok) return GifStatus::WriteFailed;
-
-    // Code sizes below 2 are not valid GIF; a stream without colours codes as 2 too.
-    minCodeSize = std::max(bitWidthFor(colourCount_), 2);
-    if (putByte(static_cast<unsigned>(minCodeSize)) != GifStatus::Ok) return GifStatus::WriteFailed;
-    return GifStatus::Ok;
+    bytes.push_back(ImageSeparator);
+    putWord(bytes, 0);  // left
+    putWord(bytes, 0);  // top
+    putWord(bytes, width_);
+    putWord(bytes, height_);
+    bytes.push_back(0);  // no local colour table, not interlaced
+    // Code sizes below 2 are not valid GIF.
+    const int minCodeSize = std::max(tableBits_, 2);
+    bytes.push_back(static_cast<std::uint8_t>(minCodeSize));
+    if (Result<void> written = sink_.write(bytes.data(), bytes.size()); !written) return written;
+    return coder_.code(indices, count, minCodeSize, sink_);
 }
 
-GifStatus GifWriter::endFrame(GifStatus coded) {
-    if (coded != GifStatus::Ok) return coded;
-    if (putByte(BlockTerminator) != GifStatus::Ok) return GifStatus::WriteFailed;
-    return GifStatus::Ok;
-}
-
-GifStatus GifWriter::writeFrame(std::int16_t left, std::int16_t top, int width, int height, PixelSource pixelSource,
-                                bool withControlBlock, std::uint16_t delay) {
-    FrameRectangle rectangle;
-    int minCodeSize = 0;
-    const GifStatus begun = beginFrame(left, top, width, height, withControlBlock, delay, rectangle, minCodeSize);
-    if (begun != GifStatus::Ok) return begun;
-    return endFrame(encoder_.encodeFrame(minCodeSize, rectangle, std::move(pixelSource)));
-}
-
-GifStatus GifWriter::writeFrame(std::int16_t left, std::int16_t top, int width, int height, const IndexRows& rows,
-                                bool withControlBlock, std::uint16_t delay) {
-    FrameRectangle rectangle;
-    int minCodeSize = 0;
-    const GifStatus begun = beginFrame(left, top, width, height, withControlBlock, delay, rectangle, minCodeSize);
-    if (begun != GifStatus::Ok) return begun;
-    return endFrame(encoder_.encodeFrame(minCodeSize, rectangle, rows));
-}
-
-GifStatus GifWriter::closeGifStream() {
-    if (putByte(Trailer) != GifStatus::Ok) return GifStatus::WriteFailed;
-    const bool closed = sink_->close();
-    releaseStream();
-    return closed ? GifStatus::Ok : GifStatus::WriteFailed;
-}
+Result<void> GifWriter::writeTrailer() { return sink_.write(&Trailer, 1); }
 
 }  // namespace blokaro

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <random>
 
-#include "gif/indexed_frame.h"
+#include "gif/flash_gif.h"
 #include "model/conversion.h"
 #include "render/renderers.h"
 #include "shell_fixture.h"

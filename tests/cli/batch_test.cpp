@@ -119,7 +119,7 @@ TEST(CliBatch, AFailingInputLeavesTheOthersWrittenAndExitsWithOne) {
         std::size_t written;
     } cases[] = {
         {"to-chunk", {"missing.scr: cannot open"}, in.screens.size() + 1},
-        {"gif", {"missing.scr: Cannot find any file named", "tiny.scr: Sorry"}, in.screens.size()},
+        {"gif", {"missing.scr: cannot open", "tiny.scr: not a whole screen"}, in.screens.size()},
     };
     for (const auto& c : cases) {
         ScratchFolder out;

@@ -1,27 +1,31 @@
-// gif against exportFlashGif run in-process on a copy of the same files.
+// gif against the flash GIF the window's export encodes in-process from the
+// same bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "cli_runner.h"
 #include "fixtures.h"
-#include "gif/flash_gif_export.h"
+#include "gif/flash_gif.h"
 
 namespace blokaro::test {
 namespace {
 
-class Ignore final : public MessageSink {
-public:
-    void showError(const std::string&) override {}
-};
-
-// The GIF the window's export writes for the same file name and content.
-Bytes windowGif(const std::string& name, const Bytes& content, const std::string& written) {
-    ScratchFolder folder;
-    writeBytes(folder / name, content);
-    Ignore messages;
-    EXPECT_EQ(exportFlashGif(folder / name, messages), 0) << name;
-    return readBytes(folder / written);
+// The GIF of a screen file's first 6912 bytes.
+Bytes windowGif(const Bytes& content) {
+    ScreenImage screen{};
+    std::copy_n(content.begin(), screen.size(), screen.begin());
+    struct Collect final : ByteSink {
+        Bytes bytes;
+        Result<void> write(const std::uint8_t* data, std::size_t count) override {
+            bytes.insert(bytes.end(), data, data + count);
+            return {};
+        }
+    } sink;
+    EXPECT_TRUE(encodeFlashGif(screen, sink));
+    return sink.bytes;
 }
 
 TEST(CliGif, ExportsEachInputBesideItStillOrAnimated) {
@@ -36,8 +40,8 @@ TEST(CliGif, ExportsEachInputBesideItStillOrAnimated) {
     EXPECT_EQ(run.err, "");
     const Bytes stillGif = readBytes(folder / "still.gif");
     const Bytes flashGif = readBytes(folder / "FLASH.GIF");
-    EXPECT_EQ(stillGif, windowGif("still.scr", still, "still.gif"));
-    EXPECT_EQ(flashGif, windowGif("FLASH.SCR", flashing, "FLASH.GIF"));
+    EXPECT_EQ(stillGif, windowGif(still));
+    EXPECT_EQ(flashGif, windowGif(flashing));
     EXPECT_EQ(std::string(stillGif.begin(), stillGif.begin() + 6), "GIF87a");
     EXPECT_EQ(std::string(flashGif.begin(), flashGif.begin() + 6), "GIF89a");
 }
@@ -47,7 +51,7 @@ TEST(CliGif, LooksTheInputUpWithScrAppended) {
     writeBytes(folder / "pic.scr", bytesOf(patternScreen()));
     const CliRun run = runCli({"gif", "pic"}, inFolder(folder.path().string()));
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(readBytes(folder / "pic.gif"), windowGif("pic.scr", bytesOf(patternScreen()), "pic.gif"));
+    EXPECT_EQ(readBytes(folder / "pic.gif"), windowGif(bytesOf(patternScreen())));
 }
 
 // The export reads the first 6912 bytes; the warning names the file the lookup found.
@@ -60,23 +64,38 @@ TEST(CliGif, LongFileWarnsOnOneLineAndExportsItsFirstBytes) {
         const CliRun run = runCli({"gif", input}, inFolder(folder.path().string()));
         EXPECT_EQ(run.exitCode, 0) << input;
         EXPECT_EQ(run.err, "blokaro-cli: warning: long.scr: 7000 bytes, not 6912; only the first 6912 are used\n");
-        EXPECT_EQ(readBytes(folder / "long.gif"), windowGif("long.scr", bytesOf(flashingScreen()), "long.gif"));
+        EXPECT_EQ(readBytes(folder / "long.gif"), windowGif(bytesOf(flashingScreen())));
     }
 }
 
+// Like every other command: the name, what failed and the system's reason, on one line.
 TEST(CliGif, ReportsEachFailedInputOnOneLineAndGoesOn) {
     ScratchFolder folder;
     writeBytes(folder / "short.scr", Bytes(6911, 0));
+    writeBytes(folder / "empty.scr", {});
     writeBytes(folder / "good.scr", bytesOf(patternScreen()));
-    const std::string missing = folder / "missing";
+    std::filesystem::create_directory(folder / "dir");
+    const std::string missing = folder / "missing.scr";
 
-    const CliRun run = runCli({"gif", missing, folder / "short.scr", folder / "good.scr"});
+    const CliRun run =
+        runCli({"gif", missing, folder / "dir", folder / "short.scr", folder / "empty.scr", folder / "good.scr"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "blokaro-cli: " + missing + ": Cannot find any file named " + missing + ".scr or " + missing +
-                           ".SCR so there!\n" + "blokaro-cli: " + (folder / "short.scr") + ": Sorry, " +
-                           (folder / "short.scr") + " doesn't look like a SCR file to me!\n");
+    EXPECT_EQ(run.err, "blokaro-cli: " + missing + ": cannot open: No such file or directory\n" +  //
+                           "blokaro-cli: " + (folder / "dir") + ": cannot open: Is a directory\n" +
+                           "blokaro-cli: " + (folder / "short.scr") + ": not a whole screen: 6911 bytes, not 6912\n" +
+                           "blokaro-cli: " + (folder / "empty.scr") + ": empty file\n");
     EXPECT_TRUE(std::filesystem::exists(folder / "good.gif"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "short.gif"));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"dir", "empty.scr", "good.gif", "good.scr", "short.scr"}));
+}
+
+TEST(CliGif, AnOutputThatCannotBeWrittenGivesTheSystemsReason) {
+    ScratchFolder folder;
+    writeBytes(folder / "pic.scr", bytesOf(patternScreen()));
+    std::filesystem::create_directory(folder / "pic.gif");
+    const CliRun run = runCli({"gif", folder / "pic.scr"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "pic.gif") + ": cannot write: Is a directory\n");
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "pic.gif"));
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include "cli_runner.h"
 #include "fixtures.h"
-#include "gif/gif_writer.h"
 #include "image/image_decoder.h"
 #include "levels/picture_to_chunk.h"
 #include "picture_encoders.h"
@@ -346,7 +345,9 @@ TEST_F(CliImport, GifAnimatesThePreviewsOfAllFrames) {
         const Bytes gif = readBytes(output);
         ASSERT_GT(gif.size(), 6u);
         EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
-        EXPECT_TRUE(contains(gif, Bytes(LoopingBlock.begin(), LoopingBlock.end())));
+        const Bytes loopForEver = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                                   'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+        EXPECT_TRUE(contains(gif, loopForEver));
         EXPECT_TRUE(contains(gif, {0x21, 0xF9, 0x04, 0x00, 7, 0}));  // every frame's control block: 7 cs
         const auto decoded = decodedFrames(gif);
         ASSERT_EQ(decoded.size(), frames.size());

@@ -49,12 +49,9 @@ TEST(CliNames, NameWithLineFeedOrOddBytesCannotForgeASecondLine) {
          "blokaro-cli: warning: " + (folder / "short\\t\\x9f.scr") +
              ": 100 bytes, not 6912; the rest of the screen keeps its start-up content\n" +
              "blokaro-cli: " + (folder / "no\\\\such/x\\n.chk") + ": cannot write: No such file or directory\n"},
-        {{"gif", forged},
-         "blokaro-cli: " + shownForged + ": Cannot find any file named " + shownForged + ".scr or " + shownForged +
-             ".SCR so there!\n"},
+        {{"gif", forged}, "blokaro-cli: " + shownForged + ": cannot open: No such file or directory\n"},
         {{"gif", folder / "short\t\x9f.scr"},
-         "blokaro-cli: " + (folder / "short\\t\\x9f.scr") + ": Sorry, " + (folder / "short\\t\\x9f.scr") +
-             " doesn't look like a SCR file to me!\n"},
+         "blokaro-cli: " + (folder / "short\\t\\x9f.scr") + ": not a whole screen: 100 bytes, not 6912\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli(c.arguments);

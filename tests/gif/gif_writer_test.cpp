@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
+#include "failing_allocation.h"
 #include "test_support.h"
 
 namespace blokaro::test {
 namespace {
-
-using test::Bytes;
-using test::CountingAllocator;
-using test::FailingSink;
 
 constexpr std::size_t HeaderSize = 13;  // signature and screen descriptor
 
@@ -21,337 +17,244 @@ Bytes slice(const Bytes& bytes, std::size_t from, std::size_t count) {
                  bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
-std::uint16_t zeroPixels(std::int16_t, std::int16_t) { return 0; }
-
-// A writer whose stream lands in memory.
-struct MemoryStream {
-    Bytes bytes;
-    GifWriter writer;
-    GifStatus open(std::uint16_t width, std::uint16_t height, std::uint16_t colours, std::uint16_t resolution,
-                   bool withExtensions) {
-        return writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), width, height, colours, resolution,
-                                    withExtensions);
+std::vector<GifColour> greys(std::size_t count) {
+    std::vector<GifColour> palette(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto level = static_cast<std::uint8_t>(i * 255 / std::max<std::size_t>(count - 1, 1));
+        palette[i] = {level, level, level};
     }
-};
+    return palette;
+}
 
-TEST(GifWriterHeader, SignatureAndScreenDescriptor) {
-    for (const bool withExtensions : {true, false}) {
-        MemoryStream stream;
-        ASSERT_EQ(stream.open(256, 192, 16, 6, withExtensions), GifStatus::Ok);
-        const Bytes expected = {0x47, 0x49, 0x46, 0x38, static_cast<std::uint8_t>(withExtensions ? 0x39 : 0x37),
+GifHeader headerOf(std::uint16_t width, std::uint16_t height, const std::vector<GifColour>& palette, int resolution = 8,
+                   std::optional<std::uint16_t> delay = std::nullopt) {
+    GifHeader header;
+    header.width = width;
+    header.height = height;
+    header.palette = palette;
+    header.colourResolution = resolution;
+    header.frameDelay = delay;
+    return header;
+}
+
+TEST(GifWriterHead, SignatureAndScreenDescriptor) {
+    const auto palette = greys(16);
+    for (const bool animated : {true, false}) {
+        Bytes bytes;
+        MemorySink sink(bytes);
+        GifWriter writer(sink);
+        ASSERT_TRUE(writer.writeHead(
+            headerOf(256, 192, palette, 6, animated ? std::optional<std::uint16_t>(32) : std::nullopt)));
+        const Bytes expected = {0x47, 0x49, 0x46, 0x38, static_cast<std::uint8_t>(animated ? 0x39 : 0x37),
                                 0x61, 0x00, 0x01, 0xC0, 0x00,
                                 0xD3, 0x00, 0x00};
-        EXPECT_EQ(stream.bytes, expected) << "withExtensions " << withExtensions;
+        EXPECT_EQ(slice(bytes, 0, HeaderSize), expected) << "animated " << animated;
+        // An animation loops for ever; a still image has no extension at all.
+        const Bytes looping = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                               'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+        EXPECT_EQ(bytes.size(), HeaderSize + 48 + (animated ? looping.size() : 0));
+        if (animated) {
+            EXPECT_EQ(slice(bytes, HeaderSize + 48, looping.size()), looping);
+        }
     }
 }
 
-TEST(GifWriterHeader, FramePrefixWithControlBlock) {
-    MemoryStream stream;
-    ASSERT_EQ(stream.open(256, 192, 16, 6, true), GifStatus::Ok);
-    ASSERT_EQ(stream.writer.writeColourTable(false), GifStatus::Ok);
-    ASSERT_EQ(stream.writer.writeFrame(0, 0, 256, 192, zeroPixels, true, 32), GifStatus::Ok);
+TEST(GifWriterHead, FramePrefixWithControlBlock) {
+    const auto palette = greys(16);
+    Bytes bytes;
+    MemorySink sink(bytes);
+    GifWriter writer(sink);
+    ASSERT_TRUE(writer.writeHead(headerOf(256, 192, palette, 6, 32)));
+    const Bytes frame(256 * 192, 0);
+    ASSERT_TRUE(writer.writeFrame(frame.data()));
     const Bytes expected = {0x21, 0xF9, 0x04, 0x00, 0x20, 0x00, 0x00, 0x00, 0x2C, 0x00,
                             0x00, 0x00, 0x00, 0x00, 0x01, 0xC0, 0x00, 0x00, 0x04};
-    EXPECT_EQ(slice(stream.bytes, HeaderSize + 48, expected.size()), expected);
+    EXPECT_EQ(slice(bytes, HeaderSize + 48 + 19, expected.size()), expected);
 }
 
-TEST(GifWriterHeader, BitWidthFor) {
-    const std::vector<std::pair<int, int>> cases = {{0, 0}, {1, 1},  {2, 1},  {3, 2},   {4, 2},   {5, 3},  {8, 3},
-                                                    {9, 4}, {16, 4}, {17, 5}, {128, 7}, {129, 8}, {256, 8}};
-    for (const auto& [n, bits] : cases) EXPECT_EQ(bitWidthFor(static_cast<std::uint16_t>(n)), bits) << n;
+// Colours given, as written: table entries, size bits, code size of a frame.
+TEST(GifWriterColourTable, CountIsRoundedUpToAPowerOfTwoAndFilledWithBlack) {
+    struct Case {
+        std::size_t given;
+        std::size_t entries;
+        std::uint8_t sizeBits;
+        std::uint8_t minCodeSize;
+    };
+    const std::vector<Case> cases = {{5, 8, 2, 3},     {1, 2, 0, 2},     {2, 2, 0, 2},
+                                     {3, 4, 1, 2},     {16, 16, 3, 4},   {17, 32, 4, 5},
+                                     {100, 128, 6, 7}, {200, 256, 7, 8}, {256, 256, 7, 8}};
+    for (const Case& c : cases) {
+        std::vector<GifColour> palette(c.given, GifColour{1, 2, 3});
+        Bytes bytes;
+        MemorySink sink(bytes);
+        GifWriter writer(sink);
+        ASSERT_TRUE(writer.writeHead(headerOf(4, 4, palette)));
+        ASSERT_EQ(bytes.size(), HeaderSize + c.entries * 3) << c.given;
+        EXPECT_EQ(bytes[10], 0x80 | 0x70 | c.sizeBits) << c.given;
+        for (std::size_t i = 0; i < c.entries; ++i) {
+            const Bytes entry = i < c.given ? Bytes{1, 2, 3} : Bytes{0, 0, 0};
+            EXPECT_EQ(slice(bytes, HeaderSize + i * 3, 3), entry) << c.given << " entry " << i;
+        }
+        const Bytes frame(16, static_cast<std::uint8_t>(c.given - 1));
+        ASSERT_TRUE(writer.writeFrame(frame.data()));
+        EXPECT_EQ(bytes[HeaderSize + c.entries * 3 + 10], c.minCodeSize) << c.given;
+        ASSERT_TRUE(writer.writeTrailer());
+        const DecodedGif gif = decodeGif(bytes);
+        ASSERT_TRUE(gif.ok) << gif.error;
+        EXPECT_EQ(gif.frames.at(0).pixels, frame) << c.given;
+    }
 }
 
-// Colour count as asked for, as written: table entries, size bits, code size of a frame.
-struct ColourCountCase {
-    std::uint16_t asked;
-    std::size_t entries;
-    std::uint8_t sizeBits;
-    std::uint8_t minCodeSize;
+TEST(GifWriterColourTable, ColoursAreWrittenAsGivenWithTheirResolutionInTheDescriptor) {
+    const std::vector<GifColour> palette = {{0, 170, 190}, {255, 4, 9}};
+    for (const auto& [resolution, field] : std::vector<std::pair<int, int>>{{1, 0}, {6, 5}, {8, 7}}) {
+        Bytes bytes;
+        MemorySink sink(bytes);
+        GifWriter writer(sink);
+        ASSERT_TRUE(writer.writeHead(headerOf(1, 1, palette, resolution)));
+        EXPECT_EQ((bytes[10] >> 4) & 7, field) << resolution;
+        EXPECT_EQ(slice(bytes, HeaderSize, 6), (Bytes{0, 170, 190, 255, 4, 9})) << resolution;
+    }
+}
+
+TEST(GifWriterFrame, AnIndexBeyondTheColourTableIsRefusedWithNothingWritten) {
+    // 5 colours make a table of 8: index 7 is inside it, 8 is not.
+    const auto palette = greys(5);
+    for (const auto& [index, accepted] : std::vector<std::pair<std::uint8_t, bool>>{{7, true}, {8, false}}) {
+        Bytes bytes;
+        MemorySink sink(bytes);
+        GifWriter writer(sink);
+        ASSERT_TRUE(writer.writeHead(headerOf(3, 2, palette)));
+        const std::size_t headSize = bytes.size();
+        const Bytes frame = {0, 1, 2, 3, 4, index};
+        const Result<void> written = writer.writeFrame(frame.data());
+        EXPECT_EQ(written.ok(), accepted) << int{index};
+        if (accepted) continue;
+        EXPECT_EQ(written.failure().what, Failed::Input);
+        EXPECT_EQ(bytes.size(), headSize);
+    }
+}
+
+TEST(GifWriterFrame, FramesAndTrailerDecodeAsGiven) {
+    const auto palette = greys(4);
+    Bytes bytes;
+    MemorySink sink(bytes);
+    GifWriter writer(sink);
+    ASSERT_TRUE(writer.writeHead(headerOf(7, 3, palette, 8, 9)));
+    Bytes first(21), second(21);
+    for (std::size_t i = 0; i < 21; ++i) {
+        first[i] = static_cast<std::uint8_t>(i % 4);
+        second[i] = static_cast<std::uint8_t>((i / 5) % 4);
+    }
+    ASSERT_TRUE(writer.writeFrame(first.data()));
+    ASSERT_TRUE(writer.writeFrame(second.data()));
+    ASSERT_TRUE(writer.writeTrailer());
+    EXPECT_EQ(bytes.back(), 0x3B);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0x00);  // the last frame's block terminator
+    const DecodedGif gif = decodeGif(bytes);
+    ASSERT_TRUE(gif.ok) << gif.error;
+    EXPECT_EQ(gif.version, "GIF89a");
+    EXPECT_EQ(gif.width, 7);
+    EXPECT_EQ(gif.height, 3);
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_TRUE(gif.frames[0].hasLoopingBlock);
+    for (const auto& frame : gif.frames) {
+        EXPECT_TRUE(frame.hasControlBlock);
+        EXPECT_EQ(frame.delay, 9);
+        EXPECT_EQ(frame.left, 0);
+        EXPECT_EQ(frame.width, 7);
+    }
+    EXPECT_EQ(gif.frames[0].pixels, first);
+    EXPECT_EQ(gif.frames[1].pixels, second);
+}
+
+// The calls of one stream, as the failure test replays them.
+struct Stream {
+    Bytes first = Bytes(256 * 192);
+    Bytes second = Bytes(256 * 192);
+    std::vector<GifColour> palette = greys(16);
+    Stream() {
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x) {
+                first[static_cast<std::size_t>(y * 256 + x)] = static_cast<std::uint8_t>((x * 7 + y * 3 + x * y) & 15);
+                second[static_cast<std::size_t>(y * 256 + x)] = static_cast<std::uint8_t>((x ^ y) & 15);
+            }
+    }
+    // The step that failed (0 head, 1 and 2 the frames, 3 the trailer; 4: none) and its result.
+    std::pair<std::size_t, Result<void>> run(ByteSink& sink) {
+        GifWriter writer(sink);
+        Result<void> result = writer.writeHead(headerOf(256, 192, palette, 6, 32));
+        if (!result) return {0, result};
+        if (result = writer.writeFrame(first.data()); !result) return {1, result};
+        if (result = writer.writeFrame(second.data()); !result) return {2, result};
+        if (result = writer.writeTrailer(); !result) return {3, result};
+        return {4, result};
+    }
 };
 
-TEST(GifWriterColourTable, CountIsRoundedUpToAPowerOfTwo) {
-    const std::vector<ColourCountCase> cases = {{5, 8, 2, 3},   {1, 2, 0, 2},     {2, 2, 0, 2},
-                                                {16, 16, 3, 4}, {200, 256, 7, 8}, {256, 256, 7, 8}};
-    for (const ColourCountCase& c : cases) {
-        MemoryStream stream;
-        ASSERT_EQ(stream.open(4, 4, c.asked, 8, false), GifStatus::Ok);
-        for (unsigned i = 0; i < c.asked; ++i) stream.writer.setPaletteEntry(static_cast<std::uint8_t>(i), 1, 2, 3);
-        ASSERT_EQ(stream.writer.writeColourTable(false), GifStatus::Ok);
-        ASSERT_EQ(stream.bytes.size(), HeaderSize + c.entries * 3) << c.asked;
-        EXPECT_EQ(stream.bytes[10], 0x80 | 0x70 | c.sizeBits) << c.asked;
-        // Entries that were never set stay black.
-        for (std::size_t i = c.asked; i < c.entries; ++i)
-            EXPECT_EQ(slice(stream.bytes, HeaderSize + i * 3, 3), (Bytes{0, 0, 0})) << c.asked << " entry " << i;
-        ASSERT_EQ(stream.writer.writeFrame(0, 0, 1, 1, zeroPixels, false, 0), GifStatus::Ok);
-        EXPECT_EQ(stream.bytes[HeaderSize + c.entries * 3 + 10], c.minCodeSize) << c.asked;
-    }
-}
-
-TEST(GifWriterColourTable, NoColoursWritesOnlyTheLoopingBlock) {
-    MemoryStream stream;
-    ASSERT_EQ(stream.open(256, 192, 0, 6, true), GifStatus::Ok);
-    EXPECT_EQ(stream.bytes[10] & 0x87, 0);
-    EXPECT_FALSE(stream.writer.holdsColourTable());
-    ASSERT_EQ(stream.writer.writeColourTable(true), GifStatus::Ok);
-    EXPECT_EQ(slice(stream.bytes, HeaderSize, stream.bytes.size() - HeaderSize),
-              Bytes(LoopingBlock.begin(), LoopingBlock.end()));
-    // A frame still comes out decodable, coded at the smallest GIF code size.
-    ASSERT_EQ(stream.writer.writeFrame(0, 0, 2, 1, zeroPixels, false, 0), GifStatus::Ok);
-    EXPECT_EQ(stream.bytes[HeaderSize + 19 + 10], 2);
-}
-
-TEST(GifWriterColourTable, LoopingBlockFollowsTheTable) {
-    MemoryStream stream;
-    ASSERT_EQ(stream.open(256, 192, 16, 6, true), GifStatus::Ok);
-    ASSERT_EQ(stream.writer.writeColourTable(true), GifStatus::Ok);
-    const Bytes expected = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
-                            'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
-    EXPECT_EQ(slice(stream.bytes, HeaderSize + 48, 19), expected);
-    EXPECT_EQ(stream.bytes.size(), HeaderSize + 48 + 19);
-}
-
-TEST(GifWriterColourTable, PaletteValuesAreScaledFromTheResolution) {
-    struct Case {
-        std::uint16_t resolution;
-        Bytes given;
-        Bytes stored;
-    };
-    const std::vector<Case> cases = {
-        {6, {0, 42, 47}, {0, 170, 190}},
-        {6, {63, 63, 1}, {255, 255, 4}},
-        {8, {0, 128, 255}, {0, 128, 255}},
-        {1, {1, 0, 1}, {255, 0, 255}},
-    };
-    for (const Case& c : cases) {
-        MemoryStream stream;
-        ASSERT_EQ(stream.open(1, 1, 2, c.resolution, false), GifStatus::Ok);
-        stream.writer.setPaletteEntry(1, c.given[0], c.given[1], c.given[2]);
-        stream.writer.setPaletteEntry(7, 9, 9, 9);  // beyond the table: ignored
-        ASSERT_EQ(stream.writer.writeColourTable(false), GifStatus::Ok);
-        EXPECT_EQ(slice(stream.bytes, HeaderSize, 6), (Bytes{0, 0, 0, c.stored[0], c.stored[1], c.stored[2]}))
-            << "resolution " << c.resolution;
-    }
-}
-
-TEST(GifWriterFrame, NegativeSizesCoverTheWholeScreen) {
-    struct Case {
-        std::int16_t left, top;
-        int width, height;
-        Bytes descriptor;  // left, top, width, height, little-endian
-    };
-    const std::vector<Case> cases = {
-        {10, 3, -1, 5, {0, 0, 3, 0, 0, 1, 5, 0}},
-        {10, 3, 4, -1, {10, 0, 0, 0, 4, 0, 0xC0, 0}},
-        {-7, -2, 1, 1, {0, 0, 0, 0, 1, 0, 1, 0}},
-    };
-    for (const Case& c : cases) {
-        MemoryStream stream;
-        ASSERT_EQ(stream.open(256, 192, 2, 1, false), GifStatus::Ok);
-        ASSERT_EQ(stream.writer.writeColourTable(false), GifStatus::Ok);
-        std::vector<std::pair<int, int>> asked;
-        const PixelSource source = [&asked](std::int16_t x, std::int16_t y) {
-            asked.emplace_back(x, y);
-            return std::uint16_t{0};
-        };
-        ASSERT_EQ(stream.writer.writeFrame(c.left, c.top, c.width, c.height, source, false, 0), GifStatus::Ok);
-        EXPECT_EQ(stream.bytes[HeaderSize + 6], 0x2C);
-        EXPECT_EQ(slice(stream.bytes, HeaderSize + 7, 8), c.descriptor) << c.left << "," << c.width;
-        // The pixel source is asked for the rectangle, row by row.
-        const int left = c.descriptor[0] | c.descriptor[1] << 8, top = c.descriptor[2] | c.descriptor[3] << 8;
-        const int width = c.descriptor[4] | c.descriptor[5] << 8, height = c.descriptor[6] | c.descriptor[7] << 8;
-        ASSERT_EQ(asked.size(), static_cast<std::size_t>(width * height));
-        EXPECT_EQ(asked.front(), std::make_pair(left, top));
-        EXPECT_EQ(asked.back(), std::make_pair(left + width - 1, top + height - 1));
-    }
-}
-
-TEST(GifWriterStatus, Texts) {
-    const std::vector<std::pair<int, std::string>> cases = {
-        {0, "(Call succesfull)"},    {1, "Error creating file"},  {2, "Error writing to file"},
-        {3, "Out of memory"},        {4, "Out of memory!"},       {5, "Undefined error 05"},
-        {200, "Undefined error C8"}, {255, "Undefined error FF"}, {0x104, "Out of memory!"},
-        {-1, "Undefined error FF"},
-    };
-    for (const auto& [value, text] : cases) EXPECT_EQ(gifStatusText(static_cast<GifStatus>(value)), text) << value;
-}
-
-TEST(GifWriterClose, TrailerFollowsTheLastTerminatorAndEverythingIsReleased) {
-    CountingAllocator memory;
-    Bytes bytes;
-    GifWriter writer(openFileSink, memory);
-    ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 8, 8, 4, 8, false), GifStatus::Ok);
-    ASSERT_EQ(writer.writeColourTable(false), GifStatus::Ok);
-    ASSERT_EQ(writer.writeFrame(0, 0, -1, -1, zeroPixels, false, 0), GifStatus::Ok);
-    EXPECT_EQ(bytes.back(), 0x00);
-    const std::size_t beforeClose = bytes.size();
-    EXPECT_EQ(memory.heldBlocks(), 1u);  // the colour table; the LZW tables live for one frame
-    ASSERT_EQ(writer.closeGifStream(), GifStatus::Ok);
-    ASSERT_EQ(bytes.size(), beforeClose + 1);
-    EXPECT_EQ(bytes.back(), 0x3B);
-    EXPECT_FALSE(writer.isOpen());
-    EXPECT_EQ(memory.heldBlocks(), 0u);
-}
-
-TEST(GifWriterClose, ASecondStreamDoesNotCarryStateOfTheFirst) {
-    const auto writeStream = [](GifWriter& writer, Bytes& bytes, std::uint16_t colours, bool close) {
-        ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 16, 4, colours, 8, true),
-                  GifStatus::Ok);
-        writer.setPaletteEntry(1, 200, 100, 50);
-        ASSERT_EQ(writer.writeColourTable(true), GifStatus::Ok);
-        const PixelSource stripes = [](std::int16_t x, std::int16_t) { return static_cast<std::uint16_t>(x & 1); };
-        ASSERT_EQ(writer.writeFrame(0, 0, -1, -1, stripes, true, 7), GifStatus::Ok);
-        if (close) {
-            ASSERT_EQ(writer.closeGifStream(), GifStatus::Ok);
-        }
-    };
-    Bytes fresh;
-    GifWriter freshWriter;
-    writeStream(freshWriter, fresh, 2, true);
-
-    CountingAllocator memory;
-    GifWriter reused(openFileSink, memory);
-    Bytes first, abandoned, second;
-    writeStream(reused, first, 256, true);
-    writeStream(reused, abandoned, 16, false);  // left open: the next open drops it
-    writeStream(reused, second, 2, true);
-    EXPECT_EQ(second, fresh);
-    EXPECT_EQ(memory.heldBlocks(), 0u);
-}
-
-TEST(GifWriterFailure, FileCannotBeCreated) {
-    test::ScratchFolder dir;
-    GifWriter writer;
-    const std::string path = dir / "missing-folder/out.gif";
-    EXPECT_EQ(writer.openGifStream(path, 256, 192, 16, 6, true), GifStatus::CreateFailed);
-    EXPECT_FALSE(writer.isOpen());
-    EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(writer.openGifStream(std::unique_ptr<ByteSink>(), 256, 192, 16, 6, true), GifStatus::CreateFailed);
-}
-
-TEST(GifWriterFailure, WritesToAFile) {
-    test::ScratchFolder dir;
-    GifWriter writer;
-    const std::string path = dir / "out.gif";
-    test::writeBytes(path, Bytes(5000, 0xAA));  // replaced, not appended to
-    ASSERT_EQ(writer.openGifStream(path, 2, 2, 2, 1, false), GifStatus::Ok);
-    ASSERT_EQ(writer.writeColourTable(false), GifStatus::Ok);
-    ASSERT_EQ(writer.writeFrame(0, 0, -1, -1, zeroPixels, false, 0), GifStatus::Ok);
-    ASSERT_EQ(writer.closeGifStream(), GifStatus::Ok);
-    const test::DecodedGif gif = test::decodeGif(test::readBytes(path));
-    ASSERT_TRUE(gif.ok) << gif.error;
-    ASSERT_EQ(gif.frames.size(), 1u);
-    EXPECT_EQ(gif.frames[0].pixels, (Bytes{0, 0, 0, 0}));
-}
-
-TEST(GifWriterFailure, ColourTableCannotBeAllocated) {
-    CountingAllocator memory(1);
-    Bytes bytes;
-    GifWriter writer(openFileSink, memory);
-    EXPECT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 256, 192, 16, 6, true),
-              GifStatus::OutOfMemory);
-    EXPECT_EQ(bytes.size(), HeaderSize);  // the header is already out
-    EXPECT_EQ(memory.sizes().front(), 48u);
-    writer.releaseStream();
-    EXPECT_EQ(memory.heldBlocks(), 0u);
-}
-
-TEST(GifWriterFailure, LzwTablesCannotBeAllocated) {
-    // Allocation 1 is the colour table; 2-4 are the prefix, suffix and hash tables.
-    for (std::size_t failing = 2; failing <= 4; ++failing) {
-        CountingAllocator memory(failing);
-        Bytes bytes;
-        GifWriter writer(openFileSink, memory);
-        ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 256, 192, 16, 6, true), GifStatus::Ok);
-        ASSERT_EQ(writer.writeColourTable(false), GifStatus::Ok);
-        EXPECT_EQ(writer.writeFrame(0, 0, 256, 192, zeroPixels, true, 32), GifStatus::TablesOutOfMemory);
-        // Control block, descriptor and code size are out; no image data.
-        EXPECT_EQ(bytes.size(), HeaderSize + 48 + 8 + 10 + 1) << failing;
-        EXPECT_EQ(memory.heldBlocks(), 1u) << failing;
-        EXPECT_FALSE(writer.holdsLzwTables());
-        ASSERT_EQ(writer.closeGifStream(), GifStatus::Ok);
-        EXPECT_EQ(memory.heldBlocks(), 0u);
-    }
-    CountingAllocator memory;
-    GifWriter writer(openFileSink, memory);
-    Bytes bytes;
-    ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), 4, 4, 16, 6, true), GifStatus::Ok);
-    ASSERT_EQ(writer.writeFrame(0, 0, -1, -1, zeroPixels, false, 0), GifStatus::Ok);
-    EXPECT_EQ(memory.sizes(), (std::vector<std::size_t>{48, 8192, 4096, 19946}));
-}
-
-// One call of a stream, as the failure test replays it.
-using StreamStep = std::function<GifStatus(GifWriter&)>;
-
-TEST(GifWriterFailure, EachWriteFailingStopsItsCallWithWriteFailed) {
-    const PixelSource gradient = [](std::int16_t x, std::int16_t y) {
-        return static_cast<std::uint16_t>((x * 7 + y * 3 + x * y) & 15);
-    };
-    const std::vector<StreamStep> steps = {
-        [](GifWriter& w) { return w.writeColourTable(true); },
-        [&](GifWriter& w) { return w.writeFrame(0, 0, -1, -1, gradient, true, 32); },
-        [&](GifWriter& w) { return w.writeFrame(0, 0, -1, -1, gradient, false, 0); },
-        [](GifWriter& w) { return w.closeGifStream(); },
-    };
-    const auto run = [&](std::size_t failAt, Bytes& bytes, FailingSink::Record& record, std::size_t& failedStep,
-                         std::vector<std::size_t>& writesAfterStep) {
-        CountingAllocator memory;
-        GifWriter writer(openFileSink, memory);
-        auto sink = std::make_unique<FailingSink>(std::make_unique<MemoryByteSink>(bytes), failAt, false, record);
-        failedStep = 0;  // 0: the open itself
-        GifStatus status = writer.openGifStream(std::move(sink), 256, 192, 16, 6, true);
-        writesAfterStep.push_back(record.writes);
-        for (std::size_t i = 0; status == GifStatus::Ok && i < steps.size(); ++i) {
-            failedStep = i + 1;
-            for (int entry = 0; entry < 16; ++entry) writer.setPaletteEntry(static_cast<std::uint8_t>(entry), 9, 9, 9);
-            status = steps[i](writer);
-            writesAfterStep.push_back(record.writes);
-        }
-        if (status == GifStatus::Ok) failedStep = steps.size() + 1;
-        const bool stillOpen = writer.isOpen();
-        writer.releaseStream();
-        EXPECT_EQ(memory.heldBlocks(), 0u);
-        return std::make_pair(status, stillOpen);
-    };
-
+TEST(GifWriterFailure, EachWriteFailingStopsItsCallWithTheSinksFailure) {
+    Stream stream;
     Bytes reference;
-    FailingSink::Record referenceRecord;
-    std::size_t step = 0;
-    std::vector<std::size_t> writesAfterStep;
-    ASSERT_EQ(run(0, reference, referenceRecord, step, writesAfterStep).first, GifStatus::Ok);
-    ASSERT_TRUE(test::decodeGif(reference).ok);
-    // Signature, 7 descriptor fields, table, looping block, 2 x (... sub-blocks ...), trailer.
-    ASSERT_GT(referenceRecord.writes, 100u);
+    FailingSink counting(reference, 0);
+    ASSERT_EQ(stream.run(counting).first, 4u);
+    ASSERT_TRUE(decodeGif(reference).ok);
+    const std::vector<std::size_t>& offsets = counting.offsets;
+    // Head, two frames of many sub-blocks each, trailer.
+    ASSERT_GT(offsets.size(), 20u);
+    // Where each call's writes begin in the stream: the head at 0, a frame at its control block.
+    const std::size_t firstFrame = HeaderSize + 48 + 19;
+    std::size_t secondFrame = 0;
+    for (std::size_t at = firstFrame + 1; at + 8 < reference.size() && secondFrame == 0; ++at)
+        if (reference[at] == 0x21 && reference[at + 1] == 0xF9 && reference[at + 8] == 0x2C) secondFrame = at;
+    ASSERT_GT(secondFrame, firstFrame);
 
-    for (std::size_t failAt = 1; failAt <= referenceRecord.writes; ++failAt) {
+    for (std::size_t failAt = 1; failAt <= offsets.size(); ++failAt) {
         Bytes bytes;
-        FailingSink::Record record;
-        std::size_t failedStep = 0;
-        std::vector<std::size_t> ignored;
-        const auto [status, stillOpen] = run(failAt, bytes, record, failedStep, ignored);
-        EXPECT_EQ(status, GifStatus::WriteFailed) << "write " << failAt;
+        FailingSink sink(bytes, failAt, EFBIG);
+        const auto [step, result] = stream.run(sink);
+        ASSERT_FALSE(result) << "write " << failAt;
+        EXPECT_EQ(result.failure().what, Failed::Writing) << "write " << failAt;
+        EXPECT_EQ(result.failure().error, EFBIG) << "write " << failAt;
         // The write belongs to the call that reported it ...
-        std::size_t expectedStep = 0;
-        while (writesAfterStep[expectedStep] < failAt) ++expectedStep;
-        EXPECT_EQ(failedStep, expectedStep) << "write " << failAt;
+        const std::size_t offset = offsets[failAt - 1];
+        const std::size_t expectedStep = offset < firstFrame             ? 0
+                                         : offset < secondFrame          ? 1
+                                         : offset + 1 < reference.size() ? 2
+                                                                         : 3;
+        EXPECT_EQ(step, expectedStep) << "write " << failAt;
         // ... which stopped at once, leaving what came before in the stream.
-        EXPECT_EQ(record.writes, failAt) << "write " << failAt;
-        EXPECT_EQ(bytes, slice(reference, 0, referenceRecord.offsets[failAt - 1])) << "write " << failAt;
-        EXPECT_TRUE(stillOpen) << "write " << failAt;
+        EXPECT_EQ(sink.offsets.size(), failAt) << "write " << failAt;
+        EXPECT_EQ(bytes, slice(reference, 0, offset)) << "write " << failAt;
     }
 }
 
-TEST(GifWriterFailure, AFailedCloseOfTheOutputIsAWriteFailure) {
+TEST(GifWriterFailure, NoMemoryForTheCodeTableWritesNoImageData) {
+    const auto palette = greys(16);
+    const Bytes frame(64, 3);
     Bytes bytes;
-    FailingSink::Record record;
-    GifWriter writer;
-    ASSERT_EQ(
-        writer.openGifStream(std::make_unique<FailingSink>(std::make_unique<MemoryByteSink>(bytes), 0, true, record), 4,
-                             4, 2, 1, false),
-        GifStatus::Ok);
-    EXPECT_EQ(writer.closeGifStream(), GifStatus::WriteFailed);
-    EXPECT_TRUE(record.closed);
-    EXPECT_FALSE(writer.isOpen());
-    EXPECT_EQ(record.liveSinks, 0);
+    MemorySink sink(bytes);
+    GifWriter writer(sink);
+    ASSERT_TRUE(writer.writeHead(headerOf(8, 8, palette)));
+    {
+        FailingAllocations noMemory(1);
+        const Result<void> written = writer.writeFrame(frame.data());
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.failure().what, Failed::Memory);
+        EXPECT_EQ(noMemory.count(), 1u);
+    }
+    // Descriptor and code size are out; no image data.
+    EXPECT_EQ(bytes.size(), HeaderSize + 48 + 10 + 1);
+    // With memory back, the same writer codes the frame.
+    ASSERT_TRUE(writer.writeFrame(frame.data()));
+    ASSERT_TRUE(writer.writeTrailer());
+    Bytes whole;
+    MemorySink clean(whole);
+    GifWriter fresh(clean);
+    ASSERT_TRUE(fresh.writeHead(headerOf(8, 8, palette)));
+    ASSERT_TRUE(fresh.writeFrame(frame.data()));
+    ASSERT_TRUE(fresh.writeTrailer());
+    EXPECT_EQ(slice(bytes, HeaderSize + 48 + 11, bytes.size() - (HeaderSize + 48 + 11)),
+              slice(whole, HeaderSize + 48, whole.size() - (HeaderSize + 48)));
 }
 
 }  // namespace

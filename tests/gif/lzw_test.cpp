@@ -1,62 +1,33 @@
+#include "gif/lzw_coder.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
+#include "failing_allocation.h"
 #include "gif/gif_writer.h"
-#include "gif/lzw_encoder.h"
-#include "gif/string_table.h"
-#include "gif/sub_block_packer.h"
 #include "reference_lzw.h"
 #include "test_support.h"
 
 namespace blokaro::test {
 namespace {
 
-using test::Bytes;
-using test::CountingAllocator;
-
-// Pixels of a width x height rectangle at (0, 0), row-major.
-PixelSource sourceOf(const Bytes& pixels, int width) {
-    return [&pixels, width](std::int16_t x, std::int16_t y) {
-        return static_cast<std::uint16_t>(pixels[static_cast<std::size_t>(y * width + x)]);
-    };
+// The plain coder's image data with the block terminator the coder ends on.
+Bytes expectedImageData(const Bytes& pixels, int minCodeSize) {
+    Bytes data = referenceImageData(pixels, static_cast<int>(pixels.size()), 1, minCodeSize);
+    data.push_back(0x00);
+    return data;
 }
 
-// An encoder that writes into bytes, and the rectangle of a width x height frame.
-struct MemoryCoder {
+// The image data of one frame as the coder writes it; it must be the plain coder's.
+Bytes encodeToMemory(const Bytes& pixels, int minCodeSize = 4) {
     Bytes bytes;
-    MemoryByteSink sink{bytes};
-    GifByteOutput output;
-    LzwEncoder encoder{output, heapTableAllocator()};
-    FrameRectangle rectangle;
-
-    MemoryCoder(int width, int height) {
-        output.attach(&sink);
-        rectangle.width = static_cast<std::uint16_t>(width);
-        rectangle.height = static_cast<std::uint16_t>(height);
-    }
-};
-
-// The image data of one frame as the coder writes it from a pixel source, or from rows.
-Bytes encodeWith(const Bytes& pixels, int width, int height, int minCodeSize, bool fromRows) {
-    MemoryCoder coder(width, height);
-    const GifStatus status = fromRows
-                                 ? coder.encoder.encodeFrame(minCodeSize, coder.rectangle,
-                                                             IndexRows{pixels.data(), static_cast<std::size_t>(width)})
-                                 : coder.encoder.encodeFrame(minCodeSize, coder.rectangle, sourceOf(pixels, width));
-    EXPECT_EQ(status, GifStatus::Ok);
-    EXPECT_FALSE(coder.encoder.holdsTables());
-    return coder.bytes;
-}
-
-// Both ways in give the image data of the plain coder of the hashed table.
-Bytes encodeToMemory(const Bytes& pixels, int width, int height, int minCodeSize = 4) {
-    const Bytes expected = test::referenceImageData(pixels, width, height, minCodeSize);
-    const Bytes fromSource = encodeWith(pixels, width, height, minCodeSize, false);
-    EXPECT_EQ(fromSource, expected) << "pixel source, " << width << " x " << height;
-    EXPECT_EQ(encodeWith(pixels, width, height, minCodeSize, true), expected) << "rows, " << width << " x " << height;
-    return fromSource;
+    MemorySink sink(bytes);
+    LzwCoder coder;
+    EXPECT_TRUE(coder.code(pixels.data(), pixels.size(), minCodeSize, sink));
+    EXPECT_EQ(bytes, expectedImageData(pixels, minCodeSize)) << pixels.size() << " pixels, size " << minCodeSize;
+    return bytes;
 }
 
 struct SubBlocks {
@@ -113,23 +84,20 @@ TEST(SubBlockData, SmallFramesAtCodeSize4) {
     struct Case {
         const char* name;
         Bytes pixels;
-        int width, height;
         Bytes data;
     };
     const std::vector<Case> cases = {
-        {"empty rectangle", {}, 4, 0, {0x02, 0x30, 0x02}},
-        {"zero width", {}, 0, 3, {0x02, 0x30, 0x02}},
-        {"one pixel of 5", {5}, 1, 1, {0x02, 0xB0, 0x44}},
-        {"four pixels of 0", {0, 0, 0, 0}, 4, 1, {0x04, 0x10, 0x48, 0x10, 0x01}},
-        {"1 2 1 2 1 2", {1, 2, 1, 2, 1, 2}, 6, 1, {0x04, 0x30, 0x08, 0x29, 0x23}},
-        {"two rows", {1, 2, 1, 2, 1, 2}, 3, 2, {0x04, 0x30, 0x08, 0x29, 0x23}},
+        {"no pixels", {}, {0x02, 0x30, 0x02, 0x00}},
+        {"one pixel of 5", {5}, {0x02, 0xB0, 0x44, 0x00}},
+        {"four pixels of 0", {0, 0, 0, 0}, {0x04, 0x10, 0x48, 0x10, 0x01, 0x00}},
+        {"1 2 1 2 1 2", {1, 2, 1, 2, 1, 2}, {0x04, 0x30, 0x08, 0x29, 0x23, 0x00}},
     };
-    for (const Case& c : cases) EXPECT_EQ(encodeToMemory(c.pixels, c.width, c.height), c.data) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(encodeToMemory(c.pixels), c.data) << c.name;
 }
 
 TEST(SubBlockData, UniformFrameWidensItsCodesOnTime) {
     const Bytes pixels(256 * 192, 0);
-    const SubBlocks blocks = splitSubBlocks(encodeToMemory(pixels, 256, 192));
+    const SubBlocks blocks = splitSubBlocks(encodeToMemory(pixels));
     const std::vector<ReadCode> codes = readCodes(blocks.data, 4);
     // 16, 0, then each code one pixel longer than the one before: 18, 19, 20, ...
     ASSERT_GT(codes.size(), 300u);
@@ -161,7 +129,7 @@ Bytes randomPixels(std::size_t count, unsigned seed) {
 
 TEST(SubBlockData, FullTableIsClearedAtTwelveBits) {
     const Bytes pixels = randomPixels(256 * 192, 1234);
-    const SubBlocks blocks = splitSubBlocks(encodeToMemory(pixels, 256, 192));
+    const SubBlocks blocks = splitSubBlocks(encodeToMemory(pixels));
     const std::vector<ReadCode> codes = readCodes(blocks.data, 4);
     ASSERT_FALSE(codes.empty());
     EXPECT_EQ(codes.back().code, 17u);
@@ -180,62 +148,76 @@ TEST(SubBlockData, FullTableIsClearedAtTwelveBits) {
     }
 }
 
-TEST(DirectCoder, RandomFramesCodeAsTheHashedTableDoes) {
-    // Noise fills the table several times over; runs and ramps make long strings;
-    // a few colours fill it on strings of another length.
+TEST(LzwCoder, FramesOfEveryCodeSizeCodeAsThePlainHashedCoderDoes) {
+    // Noise fills the table several times over; runs make long strings; few
+    // colours fill it on strings of another length; 256 colours make the
+    // largest table of children.
     struct Case {
         const char* name;
-        int width, height, minCodeSize;
+        std::size_t pixels;
+        int minCodeSize;
         unsigned colours;
         unsigned runLength;
     };
     const std::vector<Case> cases = {
-        {"noise, 16 colours", 256, 192, 4, 16, 1},
-        {"runs, 16 colours", 256, 192, 4, 16, 9},
-        {"long runs", 256, 192, 4, 16, 300},
-        {"4 colours at size 2", 256, 192, 2, 4, 1},
-        {"8 colours at size 3", 300, 211, 3, 8, 2},
-        {"2 colours at size 2", 640, 400, 2, 2, 1},
-        {"one column", 1, 9000, 4, 16, 1},
-        {"one row", 5000, 1, 4, 3, 4},
-        {"fewer colours than the size", 256, 192, 4, 5, 1},
+        {"noise, 16 colours", 256 * 192, 4, 16, 1},
+        {"runs, 16 colours", 256 * 192, 4, 16, 9},
+        {"long runs", 256 * 192, 4, 16, 300},
+        {"4 colours at size 2", 256 * 192, 2, 4, 1},
+        {"2 colours at size 2", 640 * 400, 2, 2, 1},
+        {"8 colours at size 3", 300 * 211, 3, 8, 2},
+        {"fewer colours than the size", 256 * 192, 4, 5, 1},
+        {"32 colours", 256 * 192, 5, 32, 1},
+        {"64 colours, runs", 256 * 192, 6, 64, 3},
+        {"128 colours", 256 * 192, 7, 128, 1},
+        {"256 colours", 256 * 192, 8, 256, 1},
+        {"256 colours, runs", 256 * 192, 8, 256, 5},
     };
     unsigned seed = 100;
     for (const Case& c : cases) {
-        for (int round = 0; round < 4; ++round) {
+        for (int round = 0; round < 3; ++round) {
             std::mt19937 random(++seed);
-            Bytes pixels(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+            Bytes pixels(c.pixels);
             std::uint8_t value = 0;
             for (std::size_t i = 0; i < pixels.size(); ++i) {
                 if (i % c.runLength == 0) value = static_cast<std::uint8_t>(random() % c.colours);
                 pixels[i] = value;
             }
-            const Bytes expected = test::referenceImageData(pixels, c.width, c.height, c.minCodeSize);
-            ASSERT_EQ(encodeWith(pixels, c.width, c.height, c.minCodeSize, true), expected) << c.name << " " << round;
+            Bytes bytes;
+            MemorySink sink(bytes);
+            LzwCoder coder;
+            ASSERT_TRUE(coder.code(pixels.data(), pixels.size(), c.minCodeSize, sink));
+            ASSERT_EQ(bytes, expectedImageData(pixels, c.minCodeSize)) << c.name << " " << round;
         }
     }
 }
 
-TEST(DirectCoder, RowsAreReadWithTheirStride) {
-    // A frame cut out of a wider picture: the bytes beside it must not be coded.
-    const Bytes picture = randomPixels(300 * 200, 77);
-    Bytes frame;
-    for (int y = 0; y < 192; ++y)
-        frame.insert(frame.end(), picture.begin() + y * 300 + 10, picture.begin() + y * 300 + 10 + 256);
-    MemoryCoder coder(256, 192);
-    ASSERT_EQ(coder.encoder.encodeFrame(4, coder.rectangle, IndexRows{picture.data() + 10, 300}), GifStatus::Ok);
-    EXPECT_EQ(coder.bytes, test::referenceImageData(frame, 256, 192, 4));
+TEST(LzwCoder, EveryLengthUpToSeveralSubBlocksEndsItsBlocksAsThePlainCoder) {
+    // Each extra pixel moves the end of the data by a few bits, so the last
+    // sub-block is in turn empty, partly filled and exactly full.
+    std::mt19937 random(3);
+    Bytes all(3000);
+    for (auto& p : all) p = static_cast<std::uint8_t>(random() & 15);
+    LzwCoder coder;  // one coder for all: its table is reused
+    for (std::size_t length = 0; length <= all.size(); ++length) {
+        const Bytes pixels(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length));
+        Bytes bytes;
+        MemorySink sink(bytes);
+        ASSERT_TRUE(coder.code(pixels.data(), pixels.size(), 4, sink));
+        ASSERT_EQ(bytes, expectedImageData(pixels, 4)) << length;
+    }
 }
 
-TEST(DirectCoder, IndicesOutsideTheCodeSizeGoThroughTheHashedTable) {
-    // 256 colours, and an index of 16 among size-4 pixels: both beyond 16 children.
-    for (const auto& [minCodeSize, top] : std::vector<std::pair<int, unsigned>>{{8, 256}, {4, 17}, {2, 9}}) {
-        std::mt19937 random(static_cast<unsigned>(minCodeSize));
-        Bytes pixels(256 * 192);
-        for (auto& p : pixels) p = static_cast<std::uint8_t>(random() % top);
-        EXPECT_EQ(encodeWith(pixels, 256, 192, minCodeSize, true),
-                  test::referenceImageData(pixels, 256, 192, minCodeSize))
-            << minCodeSize;
+TEST(LzwCoder, ACoderServesFramesOfOtherCodeSizesInTurn) {
+    LzwCoder coder;
+    for (const int minCodeSize : {4, 8, 2, 4, 8}) {
+        const Bytes pixels = randomPixels(20000, static_cast<unsigned>(minCodeSize));
+        Bytes masked(pixels);
+        for (auto& p : masked) p = static_cast<std::uint8_t>(p & ((1u << minCodeSize) - 1));
+        Bytes bytes;
+        MemorySink sink(bytes);
+        ASSERT_TRUE(coder.code(masked.data(), masked.size(), minCodeSize, sink));
+        EXPECT_EQ(bytes, expectedImageData(masked, minCodeSize)) << minCodeSize;
     }
 }
 
@@ -253,13 +235,16 @@ TEST(SubBlockData, GiflibReadsLongFramesBackUnchanged) {
             for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i / 97) % 3 ? random() & 255 : 42;
         }
         Bytes bytes;
-        GifWriter writer;
-        ASSERT_EQ(writer.openGifStream(std::make_unique<MemoryByteSink>(bytes), static_cast<std::uint16_t>(c.width),
-                                       static_cast<std::uint16_t>(c.height), c.colours, 8, false),
-                  GifStatus::Ok);
-        ASSERT_EQ(writer.writeColourTable(false), GifStatus::Ok);
-        ASSERT_EQ(writer.writeFrame(0, 0, -1, -1, sourceOf(pixels, c.width), false, 0), GifStatus::Ok);
-        ASSERT_EQ(writer.closeGifStream(), GifStatus::Ok);
+        MemorySink sink(bytes);
+        GifWriter writer(sink);
+        const std::vector<GifColour> palette(c.colours);
+        GifHeader header;
+        header.width = static_cast<std::uint16_t>(c.width);
+        header.height = static_cast<std::uint16_t>(c.height);
+        header.palette = palette;
+        ASSERT_TRUE(writer.writeHead(header));
+        ASSERT_TRUE(writer.writeFrame(pixels.data()));
+        ASSERT_TRUE(writer.writeTrailer());
 
         const test::DecodedGif gif = test::decodeGif(bytes);
         ASSERT_TRUE(gif.ok) << gif.error << " colours " << c.colours;
@@ -278,124 +263,34 @@ TEST(SubBlockData, GiflibReadsLongFramesBackUnchanged) {
     }
 }
 
-// A packer started on an empty in-memory stream.
-class SubBlockPacking : public ::testing::Test {
-protected:
-    SubBlockPacking() {
-        output.attach(&sink);
-        packer.startPacking();
-    }
-
+TEST(LzwFailure, NoMemoryForTheTableWritesNothing) {
+    const Bytes pixels(16, 1);
     Bytes bytes;
-    MemoryByteSink sink{bytes};
-    GifByteOutput output;
-    SubBlockPacker packer{output};
-};
-
-TEST_F(SubBlockPacking, AFullBlockWaitsForTheNextCode) {
-    // 170 codes of 12 bits fill the 255 bytes exactly.
-    for (int i = 0; i < 170; ++i) ASSERT_EQ(packer.packCode(static_cast<std::uint16_t>(0xA00 + i), 12), GifStatus::Ok);
+    MemorySink sink(bytes);
+    LzwCoder coder;
+    FailingAllocations noMemory(1);
+    const Result<void> coded = coder.code(pixels.data(), pixels.size(), 4, sink);
+    ASSERT_FALSE(coded);
+    EXPECT_EQ(coded.failure().what, Failed::Memory);
+    EXPECT_EQ(coded.failure().error, ENOMEM);
     EXPECT_TRUE(bytes.empty());
-    ASSERT_EQ(packer.packCode(0x3, 2), GifStatus::Ok);
-    ASSERT_EQ(bytes.size(), 256u);
-    EXPECT_EQ(bytes[0], 255);
-    EXPECT_EQ(bytes[1], 0x00);  // code 0xA00: low byte first
-    EXPECT_EQ(bytes[2], 0x1A);  // its top nibble, then the low nibble of 0xA01
-    ASSERT_EQ(packer.finishPacking(), GifStatus::Ok);
-    EXPECT_EQ(Bytes(bytes.begin() + 256, bytes.end()), (Bytes{1, 0x03}));
-    // Nothing is left to finish a second time.
-    ASSERT_EQ(packer.finishPacking(), GifStatus::Ok);
-    EXPECT_EQ(bytes.size(), 258u);
 }
 
-TEST_F(SubBlockPacking, ACodeSplitAcrossTheBlockEnd) {
-    // 2036 bits, then a 12-bit code: 4 bits close byte 254, 8 open the next block.
-    for (int i = 0; i < 8; ++i) ASSERT_EQ(packer.packCode(0, 1), GifStatus::Ok);
-    for (int i = 0; i < 169; ++i) ASSERT_EQ(packer.packCode(0, 12), GifStatus::Ok);
-    ASSERT_EQ(packer.packCode(0xABC, 12), GifStatus::Ok);
-    ASSERT_EQ(bytes.size(), 256u);
-    EXPECT_EQ(bytes[255], 0xC0);
-    ASSERT_EQ(packer.finishPacking(), GifStatus::Ok);
-    EXPECT_EQ(Bytes(bytes.begin() + 256, bytes.end()), (Bytes{1, 0xAB}));
-}
-
-TEST(LzwStringTable, FindsEveryStringItEntered) {
-    StringTable table(heapTableAllocator());
-    ASSERT_EQ(table.allocateTables(), GifStatus::Ok);
-    table.resetStringTable(8);
-    EXPECT_EQ(table.nextCode(), 258);
-    EXPECT_EQ(table.findString(NoCode, 200), 200);
-    // Strings of the same suffix share a home slot modulo 9973 often enough to probe.
-    std::vector<std::pair<std::uint16_t, std::uint8_t>> strings;
-    for (unsigned i = 0; table.nextCode() < LzwCodeCount; ++i) {
-        const auto prefix = static_cast<std::uint16_t>((i * 37) % 4000);
-        const auto byte = static_cast<std::uint8_t>(i % 251);
-        if (table.findString(prefix, byte) != NoCode) continue;
-        const std::uint16_t code = table.addString(prefix, byte);
-        ASSERT_EQ(code, 258 + strings.size());
-        strings.emplace_back(prefix, byte);
-    }
-    EXPECT_EQ(table.addString(1, 1), NoCode);
-    for (std::size_t i = 0; i < strings.size(); ++i)
-        ASSERT_EQ(table.findString(strings[i].first, strings[i].second), 258 + i) << i;
-    EXPECT_EQ(table.findString(4001, 3), NoCode);
-    table.resetStringTable(4);
-    EXPECT_EQ(table.nextCode(), 18);
-    EXPECT_EQ(table.findString(strings[0].first, strings[0].second), NoCode);
-}
-
-TEST(LzwFailure, TablesOutOfMemoryWritesNothingAndHoldsNothing) {
-    for (const bool fromRows : {false, true}) {
-        for (std::size_t failing = 1; failing <= 3; ++failing) {
-            CountingAllocator memory(failing);
-            Bytes bytes;
-            MemoryByteSink sink(bytes);
-            GifByteOutput output;
-            output.attach(&sink);
-            LzwEncoder encoder(output, memory);
-            const Bytes pixels(16, 1);
-            FrameRectangle rectangle;
-            rectangle.width = 4;
-            rectangle.height = 4;
-            const GifStatus status = fromRows ? encoder.encodeFrame(4, rectangle, IndexRows{pixels.data(), 4})
-                                              : encoder.encodeFrame(4, rectangle, sourceOf(pixels, 4));
-            EXPECT_EQ(status, GifStatus::TablesOutOfMemory);
-            EXPECT_TRUE(bytes.empty());
-            EXPECT_EQ(memory.heldBlocks(), 0u) << failing;
-            EXPECT_EQ(memory.allocations(), failing);
-        }
-    }
-}
-
-TEST(LzwFailure, AFailedSubBlockWriteReleasesTheTables) {
+TEST(LzwFailure, AFailedSubBlockWriteStopsTheFrameAtOnce) {
     const Bytes pixels = randomPixels(256 * 192, 5);
-    // Sub-block writes come in pairs: count byte, then the bytes.
+    const Bytes reference = expectedImageData(pixels, 4);
+    // Each full sub-block goes out in one write, its count byte in front.
     for (const std::size_t failAt : {1u, 2u, 7u, 40u}) {
-        CountingAllocator memory;
         Bytes bytes;
-        test::FailingSink::Record record;
-        test::FailingSink sink(std::make_unique<MemoryByteSink>(bytes), failAt, false, record);
-        GifByteOutput output;
-        output.attach(&sink);
-        LzwEncoder encoder(output, memory);
-        FrameRectangle rectangle;
-        rectangle.width = 256;
-        rectangle.height = 192;
-        EXPECT_EQ(encoder.encodeFrame(4, rectangle, sourceOf(pixels, 256)), GifStatus::WriteFailed);
-        EXPECT_EQ(record.writes, failAt);
-        EXPECT_EQ(bytes.size(), (failAt - 1) / 2 * 256 + ((failAt - 1) % 2));
-        EXPECT_EQ(memory.heldBlocks(), 0u);
-
-        // The rows take the same writes, so they fail at the same point.
-        Bytes rowBytes;
-        test::FailingSink::Record rowRecord;
-        test::FailingSink rowSink(std::make_unique<MemoryByteSink>(rowBytes), failAt, false, rowRecord);
-        output.attach(&rowSink);
-        EXPECT_EQ(encoder.encodeFrame(4, rectangle, IndexRows{pixels.data(), 256}), GifStatus::WriteFailed);
-        EXPECT_EQ(rowRecord.offsets, record.offsets) << failAt;
-        EXPECT_EQ(rowBytes, bytes) << failAt;
-        EXPECT_EQ(memory.heldBlocks(), 0u);
-        EXPECT_FALSE(encoder.holdsTables());
+        FailingSink sink(bytes, failAt, EIO);
+        LzwCoder coder;
+        const Result<void> coded = coder.code(pixels.data(), pixels.size(), 4, sink);
+        ASSERT_FALSE(coded) << failAt;
+        EXPECT_EQ(coded.failure().what, Failed::Writing);
+        EXPECT_EQ(coded.failure().error, EIO);
+        EXPECT_EQ(sink.offsets.size(), failAt);
+        EXPECT_EQ(bytes, Bytes(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>((failAt - 1) * 256)))
+            << failAt;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// A plain LZW coder over the hashed string table, step by step as the GIF
-// writer's coder is described, with nothing done for speed: the yardstick
-// for the fast coders.
+// A plain LZW coder over a hashed string table, step by step as GIF's LZW
+// is described, with nothing done for speed: the reference the writer's
+// fast coder is checked against.
 #include <cstdint>
 
 #include "scratch_folder.h"

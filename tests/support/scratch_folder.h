@@ -27,6 +27,18 @@ private:
     std::filesystem::path path_;
 };
 
+// Runs the test inside a folder and returns to the previous one afterwards.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& path);
+    ~WorkingDirectory();
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
 // Sorted names in any folder, hidden ones included; empty when it cannot be read.
 std::vector<std::string> entriesIn(const std::filesystem::path& folder);
 

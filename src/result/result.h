@@ -1,0 +1,64 @@
+#pragma once
+// How a display-free library reports a failure, for each program to put in
+// its own words: what failed, the system's errno where there is one, and a
+// detail. Result carries either the value of a call or its Failure (the
+// project's own: GCC 12's C++20 has no std::expected).
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace blokaro {
+
+enum class Failed : unsigned char {
+    Opening,    // an input did not open
+    Reading,    // an open input could not be read
+    Input,      // an input is not what the work takes; the detail says how
+    Creating,   // an output, or the temporary file of its save, could not be made
+    Writing,    // bytes did not reach the output (its flush, sync and close included)
+    Replacing,  // a finished file could not take its target's place
+    Memory,     // the memory for the work was not there
+};
+
+struct Failure {
+    Failed what = Failed::Writing;
+    int error = 0;       // the errno of the call that failed; 0 when the system gave none
+    std::string detail;  // what a message needs beyond what and error; often empty
+
+    // The system's words for error ("No space left on device"), else the detail.
+    std::string reason() const;
+};
+
+template <typename T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : outcome_(std::in_place_index<0>, std::move(value)) {}
+    Result(Failure failure) : outcome_(std::in_place_index<1>, std::move(failure)) {}
+
+    bool ok() const { return outcome_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    // Only on success.
+    const T& value() const { return std::get<0>(outcome_); }
+    // Only on failure.
+    const Failure& failure() const { return std::get<1>(outcome_); }
+
+private:
+    std::variant<T, Failure> outcome_;
+};
+
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Failure failure) : failure_(std::move(failure)) {}
+
+    bool ok() const { return !failure_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    // Only on failure.
+    const Failure& failure() const { return *failure_; }
+
+private:
+    std::optional<Failure> failure_;
+};
+
+}  // namespace blokaro
