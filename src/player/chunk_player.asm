@@ -269,7 +269,7 @@ frame_drawn:
 ; bytes, the left cell of each byte in its low nibble) into the bitmap.
 ; Each chunk row is four pixel lines, 256 bytes apart on the screen, and the
 ; four tables are 256 bytes apart too: a byte's four lookups walk down both
-; together, the next byte's walk back up. Uses AF, BC, DE, HL, IY.
+; together, the next byte's walk back up. Uses AF, BC, DE, HL.
 draw_frame:
         ld (draw_exit+1),sp
         dec hl
@@ -281,32 +281,15 @@ draw_frame:
         ld sp,hl
         ld hl,SCREEN
         ld d,high TABLES
-draw_row_pair:
-        ld iy,draw_after_even
         jp draw_row
-draw_after_even:
-        ld a,l                  ; back to the row's first byte, four lines down
-        sub 32
-        ld l,a
-        set 2,h
-        ld iy,draw_after_odd
-        jp draw_row
-draw_after_odd:
-        res 2,h
-        ld a,l
-        or a
-        jp nz,draw_row_pair     ; the next character row of this third
-        ld a,h
-        add a,8
-        ld h,a
-        cp high ATTRIBUTES
-        jp nz,draw_row_pair
 draw_exit:
         ld sp,0
         ret
 
-; One chunk row: HL its first screen byte, D the first table; returns to IY
-; with L 32 further on (the next character row) and H, D as they were.
+; One chunk row: HL its first screen byte, D the first table. It ends with
+; L 32 further on (the next character row) and H, D as they were; an even
+; row (H's bit 2 clear) is followed by the odd one four lines down, an odd
+; one by the next character row's even row.
 draw_row:
         rept 16
         pop bc
@@ -343,7 +326,24 @@ draw_row:
         ld (hl),a
         inc l
         endm
-        jp (iy)
+        bit 2,h
+        jr nz,draw_after_odd
+        ld a,l                  ; back to the row's first byte, four lines down
+        sub 32
+        ld l,a
+        set 2,h
+        jp draw_row
+draw_after_odd:
+        res 2,h
+        ld a,l
+        or a
+        jp nz,draw_row          ; the next character row of this third
+        ld a,h
+        add a,8
+        ld h,a
+        cp high ATTRIBUTES
+        jp nz,draw_row
+        jp draw_exit
 
         ds 8
 interrupt_stack:
