@@ -45,7 +45,7 @@ std::uint8_t xorOf(const Bytes& bytes) {
     return value;
 }
 
-unsigned word(const Bytes& bytes, std::size_t at) { return bytes[at] | bytes[at + 1] << 8u; }
+unsigned word(const Bytes& bytes, std::size_t at) { return bytes[at] | static_cast<unsigned>(bytes[at + 1]) << 8; }
 
 struct Header {
     int type;
