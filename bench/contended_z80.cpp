@@ -55,7 +55,7 @@ std::uint8_t ContendedZ80::vector(_z80_cpu_context*, void*) { return 0xFF; }
 
 std::uint64_t ContendedZ80::call(std::uint16_t address, std::uint16_t hl, std::uint64_t phase) {
     constexpr std::uint16_t Return = 0x0000;
-    constexpr std::uint16_t Stack = 0xFFF0;
+    constexpr std::uint16_t Stack = 0x5AF0;  // in the attributes, away from the code and frames
     memory_[Stack] = Return & 0xFF;
     memory_[Stack + 1] = Return >> 8;
     z80ex_set_reg(cpu_, regSP, Stack);

@@ -25,7 +25,10 @@ namespace player = z80::chunk_player_code_symbols;
 
 constexpr double Budget = 2 * 69'888.0;    // two TV frames: 25 frames a second
 constexpr double PushFloor = 3072 * 11.0;  // 6,144 bytes, two a PUSH
-constexpr std::uint16_t Returned = 0xFF00;
+// Calls return to the ROM's first address, and their stack lies in the
+// attributes: nowhere the player's code, tables or frames are.
+constexpr std::uint16_t Returned = 0x0000;
+constexpr std::uint16_t CallStack = 0x5B00;
 
 ProgramOptions optionsFor(FramePacking packing) {
     ProgramOptions options;
@@ -57,7 +60,7 @@ std::vector<ChunkImage> animation(Dither dither, std::size_t count) {
 void preparePlayer(test::Z80Machine& machine, const ProgramImage& image) {
     machine.setFrameInterrupts(false);
     machine.load(0x4000, image.ram);
-    machine.setSp(0x5F00);
+    machine.setSp(CallStack);
     machine.call(player::make_tables, 1'000'000, Returned);
 }
 

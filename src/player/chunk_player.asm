@@ -4,16 +4,17 @@
 ; the 50 Hz frame interrupt, looping for ever.
 ;
 ; Assemble with pasmo (pasmo --bin chunk_player.asm player.bin). The code
-; starts at 24320 (5F00h); the four pattern tables are built at run time in
-; 5B00h-5EFFh, below it, where BASIC's variables and program lie while a tape
-; loads, so the player never returns.
+; lies at the top of memory, from 64256 (FB00h), out of the memory the ULA
+; contends; the frames go below it, from 24320 (5F00h); the four pattern
+; tables are built at run time in 5B00h-5EFFh, where BASIC's variables and
+; program lie while a tape loads, so the player never returns.
 ;
 ; "blokaro-cli program anim.chk anim.tap" builds a tape or snapshot around it.
 ; To build a program yourself with frames from "blokaro-cli export anim.chk
 ; anim.asm" (the packed layout, 1536 bytes a frame, labels anim_0, anim_1,
 ; ..., anim_FRAMES; add --pack=zx0 for ZX0 streams, one a frame):
 ;
-;         include "chunk_player.asm"      ; from 5F00h; unpack_zx0.asm beside it
+;         org 5F00h
 ;         include "anim.asm"              ; the frames, one after another
 ; start:  ld hl,anim_FRAMES
 ;         ld (param_frames),hl
@@ -21,10 +22,12 @@
 ;         ld (param_first),hl
 ;         ; ld a,1 : ld (param_packed),a  for frames exported with --pack=zx0
 ;         jp play                         ; never returns
+;         include "chunk_player.asm"      ; from FB00h; unpack_zx0.asm beside it
 ;
 ; assemble it (pasmo --bin main.asm main.bin), load main.bin at 24320 and
-; run start (RANDOMIZE USR start), or play (24320) with the parameters set
-; in the bytes. param_fps, param_border and the attributes are set the same
+; run start (RANDOMIZE USR start), or play (64256) with the parameters set
+; in the bytes. Frames may reach up to player_frames_end, packed ones up to
+; param_buffer. param_fps, param_border and the attributes are set the same
 ; way. draw_frame on its own draws the frame at HL once make_tables has
 ; run; it keeps interrupts on but reads the frame with POP, so a frame
 ; interrupt handler of yours must first write BC back over the word the
@@ -34,21 +37,23 @@ TABLES          equ 5B00h       ; T0..T3: the screen byte of each chunk byte on 
 SCREEN          equ 4000h
 ATTRIBUTES      equ 5800h
 FRAME_SIZE      equ 1536
+player_frames   equ 5F00h       ; the frames' place, below the code
+player_frames_end equ 0FB00h    ; the code's: 26 raw frames fit below it
 
         public play, make_tables, draw_frame, frame_interrupt, unpack_zx0
         public param_frames, param_first, param_packed, param_buffer, param_fps, param_border
-        public param_fill, param_attribute, ticks, shown, player_streams, player_frames, frame_drawn
+        public param_fill, param_attribute, ticks, shown, player_frames, player_frames_end, player_end, frame_drawn
 
-        org 5F00h
+        org player_frames_end
 
-; The IM 2 vector table, 257 bytes from 5F00h: whatever the data bus holds
+; The IM 2 vector table, 257 bytes from FB00h: whatever the data bus holds
 ; when the interrupt is acknowledged, the word read is VECTOR * 257, the
 ; handler's address. Until play has set up, these bytes hold its start-up
 ; code, which ends by filling them.
-VECTOR          equ 60h
+VECTOR          equ 0FEh
 vectors:
 
-; The entry point (RANDOMIZE USR 24320).
+; The entry point (RANDOMIZE USR 64256).
 play:
         di
         ld sp,player_stack
@@ -136,7 +141,7 @@ patterns:
 param_frames:   dw 1            ; frames to play, 1 or more
 param_first:    dw player_frames ; the first frame (raw) or stream (packed)
 param_packed:   db 0            ; 0: raw frames of FRAME_SIZE bytes; 1: ZX0 streams
-param_buffer:   dw 10000h - FRAME_SIZE ; packed frames are unpacked here
+param_buffer:   dw player_frames_end - FRAME_SIZE ; packed frames are unpacked here
 param_fps:      db 25           ; frames a second, 1..50
 param_border:   db 0            ; border colour, 0..7
 param_fill:     db 1            ; 1: fill the attributes with param_attribute; 0: they are set already
@@ -178,38 +183,6 @@ next_interval_done:
         ld (rate_error),a
         ret
 
-        ds VECTOR * 257 - $     ; the handler's address, as the vector table gives it
-
-; The frame interrupt. The draw reads the frame with POP, so the return
-; address the processor has just pushed may lie on the frame's last word
-; read, which BC still holds: that word is written back, and the handler
-; works on a stack of its own. Anywhere else the word under the stack
-; pointer is free, and writing BC there does no harm.
-frame_interrupt:
-        ld (interrupt_sp),sp
-        ld sp,interrupt_stack
-        push af
-        push hl
-        ld hl,(ticks)
-        inc hl
-        ld (ticks),hl
-        ld hl,(interrupt_sp)
-        ld a,(hl)
-        ld (interrupt_return+1),a
-        ld (hl),c
-        inc hl
-        ld a,(hl)
-        ld (interrupt_return+2),a
-        ld (hl),b
-        inc hl
-        ld (interrupt_resume+1),hl
-        pop hl
-        pop af
-interrupt_resume:
-        ld sp,0                 ; the interrupted stack pointer
-        ei
-interrupt_return:
-        jp 0                    ; the interrupted instruction
 
 play_from_start:
         ld hl,(param_first)
@@ -345,13 +318,43 @@ draw_after_odd:
         jp nz,draw_row
         jp draw_exit
 
+        ds VECTOR * 257 - $     ; the handler's address, as the vector table gives it
+
+; The frame interrupt. The draw reads the frame with POP, so the return
+; address the processor has just pushed may lie on the frame's last word
+; read, which BC still holds: that word is written back, and the handler
+; works on a stack of its own. Anywhere else the word under the stack
+; pointer is free, and writing BC there does no harm.
+frame_interrupt:
+        ld (interrupt_sp),sp
+        ld sp,interrupt_stack
+        push af
+        push hl
+        ld hl,(ticks)
+        inc hl
+        ld (ticks),hl
+        ld hl,(interrupt_sp)
+        ld a,(hl)
+        ld (interrupt_return+1),a
+        ld (hl),c
+        inc hl
+        ld a,(hl)
+        ld (interrupt_return+2),a
+        ld (hl),b
+        inc hl
+        ld (interrupt_resume+1),hl
+        pop hl
+        pop af
+interrupt_resume:
+        ld sp,0                 ; the interrupted stack pointer
+        ei
+interrupt_return:
+        jp 0                    ; the interrupted instruction
+
         ds 8
 interrupt_stack:
         ds 32
 player_stack:
 
-; Raw frames start here, over the decompressor, which only packed frames
-; need; their streams follow it, and param_buffer lies above the last.
-player_frames:
         include "unpack_zx0.asm"
-player_streams:
+player_end:

@@ -83,10 +83,13 @@ std::vector<std::uint8_t> ramRange(const ProgramImage& image, std::uint32_t from
 
 std::vector<TapeBlock> tapeBlocks(const ProgramImage& image) {
     const std::vector<std::uint8_t> program = basicLoader(image);
+    const std::vector<std::uint8_t> frames = ramRange(image, image.framesStart, image.framesEnd);
     const std::vector<std::uint8_t> code = ramRange(image, image.codeStart, image.codeEnd);
     std::vector<TapeBlock> blocks{
         {0x00, header(0, "blokaro", program.size(), LoaderLine, static_cast<unsigned>(program.size()))},
         {0xFF, program},
+        {0x00, header(3, "frames", frames.size(), image.framesStart, 32768)},
+        {0xFF, frames},
         {0x00, header(3, "player", code.size(), image.codeStart, 32768)},
         {0xFF, code},
     };
@@ -136,9 +139,9 @@ std::vector<std::uint8_t> snapshotFile(const ProgramImage& image, libspectrum_id
         libspectrum_snap_set_pages(snap.get(), Pages[i], page);
     }
     libspectrum_snap_set_pc(snap.get(), image.entry);
-    // Below the code, in memory the player rebuilds: a .sna keeps the
+    // Below the frames, in memory the player rebuilds: a .sna keeps the
     // program counter on the stack there.
-    libspectrum_snap_set_sp(snap.get(), image.codeStart);
+    libspectrum_snap_set_sp(snap.get(), image.framesStart);
     libspectrum_snap_set_iy(snap.get(), 0x5C3A);
     libspectrum_snap_set_i(snap.get(), 0x3F);
     libspectrum_snap_set_im(snap.get(), 1);
@@ -164,8 +167,9 @@ std::optional<ProgramFile> programFileForExtension(std::string_view extension) {
 
 std::vector<std::uint8_t> basicLoader(const ProgramImage& image) {
     std::vector<std::uint8_t> text{TokenClear};
-    appendValNumber(text, image.codeStart - 1u);
+    appendValNumber(text, image.framesStart - 1u);
     text.push_back(':');
+    appendLoadCode(text);
     appendLoadCode(text);
     if (image.attributesLoaded) appendLoadCode(text);
     text.push_back(TokenRandomize);

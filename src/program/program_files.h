@@ -15,8 +15,9 @@ enum class ProgramFile { Tap, Sna, Z80 };
 // By an extension without its dot, in any case: "tap", "sna", "z80".
 [[nodiscard]] std::optional<ProgramFile> programFileForExtension(std::string_view extension);
 
-// The BASIC line that loads the code block (and, after it, the attribute
-// block when there is one) and runs the player, as the ROM stores it.
+// The BASIC line that loads the frames' block, the player's (and, after
+// them, the attribute block when there is one) and runs the player, as the
+// ROM stores it.
 std::vector<std::uint8_t> basicLoader(const ProgramImage& image);
 
 // The whole file. Throws std::runtime_error when libspectrum fails.

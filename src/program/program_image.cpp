@@ -12,8 +12,8 @@ namespace {
 
 namespace symbols = z80::chunk_player_code_symbols;
 
-constexpr std::uint32_t MemoryEnd = 0x10000;
 constexpr std::uint16_t CodeStart = symbols::play;
+constexpr std::uint32_t FramesEnd = symbols::player_frames_end;
 
 void put(ProgramImage& image, std::uint32_t address, std::span<const std::uint8_t> bytes) {
     std::copy(bytes.begin(), bytes.end(), image.ram.begin() + (address - RamStart));
@@ -45,6 +45,8 @@ ProgramImage baseImage(std::size_t frameCount, const ProgramOptions& options, Fr
     put(image, CodeStart, z80::chunk_player_code);
     image.entry = symbols::play;
     image.codeStart = CodeStart;
+    image.codeEnd = symbols::player_end;
+    image.framesStart = symbols::player_frames;
     image.border = options.border;
     image.packing = packing;
     image.frameCount = frameCount;
@@ -65,7 +67,7 @@ ProgramImage baseImage(std::size_t frameCount, const ProgramOptions& options, Fr
 
 }  // namespace
 
-std::size_t rawFrameCapacity() { return (MemoryEnd - symbols::player_frames) / ChunkImageSize; }
+std::size_t rawFrameCapacity() { return (FramesEnd - symbols::player_frames) / ChunkImageSize; }
 
 ProgramBuild buildProgram(std::span<const ChunkImage> frames, const ProgramOptions& options) {
     ProgramBuild build;
@@ -81,14 +83,14 @@ ProgramBuild buildProgram(std::span<const ChunkImage> frames, const ProgramOptio
             at += ChunkImageSize;
         }
         putWord(image, symbols::param_first, symbols::player_frames);
-        image.codeEnd = at;
+        image.framesEnd = at;
         build.image = image;
         return build;
     }
 
-    // Streams follow the player; each is unpacked into the buffer at the top of memory.
-    const std::uint32_t first = symbols::player_streams;
-    constexpr std::uint32_t Buffer = MemoryEnd - ChunkImageSize;
+    // Streams where raw frames would be; each is unpacked into the buffer under the player.
+    const std::uint32_t first = symbols::player_frames;
+    constexpr std::uint32_t Buffer = FramesEnd - ChunkImageSize;
     std::vector<std::vector<std::uint8_t>> streams;
     std::vector<std::size_t> sizes;
     std::uint64_t end = first;
@@ -108,7 +110,7 @@ ProgramBuild buildProgram(std::span<const ChunkImage> frames, const ProgramOptio
     }
     putWord(image, symbols::param_first, first);
     putWord(image, symbols::param_buffer, Buffer);
-    image.codeEnd = at;
+    image.framesEnd = at;
     build.image = image;
     return build;
 }

@@ -31,9 +31,13 @@ inline constexpr std::uint32_t RamSize = 0xC000;  // 4000h-FFFFh
 struct ProgramImage {
     std::array<std::uint8_t, RamSize> ram{};  // from RamStart on
     std::uint16_t entry = 0;                  // where the program starts
-    std::uint16_t codeStart = 0;              // the first byte a tape loads
-    std::uint32_t codeEnd = 0;                // one past the last, at most 65536
-    bool attributesLoaded = false;            // ram's attributes come with it (a tape block of their own)
+    // The two blocks a tape loads: the frames below the player, then the
+    // player's code at the top of memory; each end is one past the last byte.
+    std::uint16_t framesStart = 0;
+    std::uint32_t framesEnd = 0;
+    std::uint16_t codeStart = 0;
+    std::uint32_t codeEnd = 0;
+    bool attributesLoaded = false;  // ram's attributes come with it (a tape block of their own)
     int border = 0;
     FramePacking packing = FramePacking::Raw;
     std::size_t frameCount = 0;

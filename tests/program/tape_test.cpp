@@ -58,12 +58,13 @@ Header headerOf(const Bytes& block) {
             word(block, 16)};
 }
 
-// 10 CLEAR VAL "24319": LOAD ""CODE : [LOAD ""CODE :] RANDOMIZE USR VAL "24320", as the ROM keeps it.
-Bytes expectedLoader(bool secondBlock) {
+// 10 CLEAR VAL "24319": LOAD ""CODE : LOAD ""CODE : [LOAD ""CODE :] RANDOMIZE USR VAL "64256",
+// as the ROM keeps it.
+Bytes expectedLoader(bool attributeBlock) {
     const std::string clear = "\xFD\xB0\"24319\":";
     const std::string load = "\xEF\"\"\xAF:";
-    const std::string run = "\xF9\xC0\xB0\"24320\"\x0D";
-    const std::string text = clear + load + (secondBlock ? load : "") + run;
+    const std::string run = "\xF9\xC0\xB0\"64256\"\x0D";
+    const std::string text = clear + load + load + (attributeBlock ? load : "") + run;
     Bytes line(text.size() + 4);
     line[1] = 0x0A;
     line[2] = static_cast<std::uint8_t>(text.size());
@@ -89,7 +90,7 @@ TEST_P(TapeTest, ReadsBackAsALoaderAndBlocksWhoseCodePlays) {
 
     std::vector<Bytes> blocks;
     tapeBlocksData(programFileBytes(*build.image, ProgramFile::Tap), blocks);
-    ASSERT_EQ(blocks.size(), colours ? 6u : 4u);
+    ASSERT_EQ(blocks.size(), colours ? 8u : 6u);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         SCOPED_TRACE("block " + std::to_string(b));
         EXPECT_EQ(blocks[b][0], b % 2 == 0 ? 0x00 : 0xFF);  // header, data, header, data...
@@ -107,24 +108,29 @@ TEST_P(TapeTest, ReadsBackAsALoaderAndBlocksWhoseCodePlays) {
     const Bytes loader(blocks[1].begin() + 1, blocks[1].end() - 1);
     EXPECT_EQ(loader, expectedLoader(colours));
 
-    const Header code = headerOf(blocks[2]);
+    const Header framesBlock = headerOf(blocks[2]);
+    EXPECT_EQ(framesBlock.type, 3);
+    EXPECT_EQ(framesBlock.name, "frames    ");
+    EXPECT_EQ(framesBlock.parameter1, 24320u);
+    EXPECT_EQ(framesBlock.length, 2 * ChunkImageSize);
+    const Header code = headerOf(blocks[4]);
     EXPECT_EQ(code.type, 3);
     EXPECT_EQ(code.name, "player    ");
-    EXPECT_EQ(code.parameter1, 24320u);
+    EXPECT_EQ(code.parameter1, 64256u);
     EXPECT_EQ(code.parameter1 + code.length, build.image->codeEnd);
 
-    // LOAD ""CODE puts each block where its header says; the loader then runs 24320.
+    // LOAD ""CODE puts each block where its header says; the loader then runs 64256.
     Z80Machine machine;
     for (std::size_t b = 2; b < blocks.size(); b += 2)
         machine.load(static_cast<std::uint16_t>(headerOf(blocks[b]).parameter1),
                      std::span<const std::uint8_t>(blocks[b + 1]).subspan(1, blocks[b + 1].size() - 2));
     if (colours) {
-        const Header attributes = headerOf(blocks[4]);
+        const Header attributes = headerOf(blocks[6]);
         EXPECT_EQ(attributes.parameter1, 22528u);
         EXPECT_EQ(attributes.length, 768u);
     }
     machine.setSp(0x5E00);
-    machine.setPc(24320);
+    machine.setPc(64256);
     for (std::size_t shown = 0; shown < 3; ++shown) {
         ASSERT_EQ(machine.runUntil(player::frame_drawn, 8 * Z80Machine::frameTStates), Z80Machine::Stop::address);
         ScreenImage expected{};
