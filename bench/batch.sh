@@ -7,7 +7,10 @@
 # reaches the disk (fsync) before its rename; a tmpfs makes that free, so all
 # runs are made twice: on the disk of the build folder, and in /dev/shm when
 # that is a tmpfs. The one call shares the machine with whatever else runs:
-# the load average and the cores the call got are printed with it.
+# the load average and the cores the call got are printed with it. What the
+# folder syncs after the renames cost is measured against a build without
+# them (BLOKARO_BENCH_WITHOUT_FOLDER_SYNC, made in BUILD-FOLDER/without-folder-sync),
+# the two calls taking turns four times.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -15,6 +18,10 @@ given=${2:-}
 cli=$build/blokaro-cli
 count=1000
 cmake --build "$build" --target blokaro-cli >/dev/null
+nosync=$build/without-folder-sync
+cmake -S "$root" -B "$nosync" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DBLOKARO_WITH_QT=OFF \
+  -DBLOKARO_BENCH_WITHOUT_FOLDER_SYNC=ON >/dev/null
+cmake --build "$nosync" --target blokaro-cli -j 4 >/dev/null
 [[ -x /usr/bin/time ]] || { echo "bench/batch.sh needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 
 scratch=()
@@ -56,6 +63,26 @@ runIn() {
   echo "  PNG previews of $count screens: shell loop $(ms "$start" "$loop") ms, one call $(ms "$loop" "$batch") ms," \
     "$(awk -v a="$start" -v b="$loop" -v c="$batch" 'BEGIN { printf "%.1f", (b - a) / (c - b) }')x faster;" \
     "the call $(usage "$work/png.time" $((batch - loop))) ($(nproc) cores, load average now $(load))"
+
+  # The folder syncs: the same batch with and without them, in turns.
+  local with=0 without=0 t0 t1
+  # The order changes every round, so that neither call always runs first.
+  for round in 1 2 3 4; do
+    rm -rf "$work/batch" "$work/nosync"
+    for which in $( ((round % 2)) && echo "with without" || echo "without with"); do
+      if [[ $which == with ]]; then
+        t0=$(now); "$cli" preview --output-dir="$work/batch" --format=png "$work"/in/*.scr; t1=$(now)
+        with=$((with + t1 - t0))
+      else
+        t0=$(now); "$nosync/blokaro-cli" preview --output-dir="$work/nosync" --format=png "$work"/in/*.scr; t1=$(now)
+        without=$((without + t1 - t0))
+      fi
+    done
+  done
+  echo "  folder syncs: batch of $count PNG previews $(ms 0 $((with / 4))) ms with them, $(ms 0 $((without / 4))) ms" \
+    "without (mean of 4), $(awk -v a="$with" -v b="$without" 'BEGIN { printf "%+.1f", (a - b) * 100 / b }') %;" \
+    "the shell loop against the batch with them: $(awk -v a="$start" -v b="$loop" -v c="$with" \
+    'BEGIN { printf "%.1f", (b - a) / (c / 4) }')x"
 
   start=$(now)
   /usr/bin/time -f '%U %S %M' -o "$work/gif.time" "$cli" gif --output-dir="$work/gif" --jobs=1 "$work"/in/*.scr

@@ -134,12 +134,36 @@ void packFramesOneByOne(benchmark::State& state, Dither dither) {
     state.counters["greedy_bytes"] = static_cast<double>(greedy);
     state.counters["optimal_of_raw"] = static_cast<double>(optimal) / static_cast<double>(rawBytes(frames));
     state.counters["optimal_of_greedy"] = static_cast<double>(optimal) / static_cast<double>(greedy);
+    // The frames whose parse looked at every pair, and so is optimal.
+    state.counters["exact_frames"] =
+        static_cast<double>(std::count_if(frames.begin(), frames.end(), [](const Bytes& f) {
+            return zx0::samePlacePairs(f) <= zx0::PackOptions{}.exactPairs;
+        }));
 }
 BENCHMARK_CAPTURE(packFramesOneByOne, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(packFramesOneByOne, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same 64 KiB as one stream (a .zx0 export): longer than exactUpTo, so
-// each position looks at its nearest 128 places.
+// The slowest frames: 42 black ones, each one long run, against the same
+// frames through the greedy parse.
+void packBlackFrames(benchmark::State& state) {
+    const Bytes black(ChunkImageSize, 0);
+    RatioTimer timer;
+    std::size_t packed = 0;
+    for (auto _ : state) {
+        timer.timeCandidate([&] {
+            for (std::size_t f = 0; f < FrameCount; ++f) packed = zx0::pack(black).size();
+        });
+        timer.timeBaseline([&] {
+            for (std::size_t f = 0; f < FrameCount; ++f) benchmark::DoNotOptimize(greedyParse(black));
+        });
+    }
+    timer.report(state, "packer", "greedy");
+    state.counters["packed_bytes_a_frame"] = static_cast<double>(packed);
+}
+BENCHMARK(packBlackFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same 64 KiB as one stream (a .zx0 export): far more pairs than
+// exactPairs, so new offsets start only from the nearest places.
 void packOneStream(benchmark::State& state, Dither dither) {
     const Bytes all = joined(animation(dither), FrameCount);
     RatioTimer timer;
@@ -162,7 +186,7 @@ BENCHMARK_CAPTURE(packOneStream, no_dither, Dither::None)->Unit(benchmark::kMill
 // the candidate limit (the default for inputs this long) and without it.
 void candidateLimitAgainstOptimal(benchmark::State& state, Dither dither) {
     const Bytes all = joined(animation(dither), 8);
-    const zx0::PackOptions optimal{.exactUpTo = std::numeric_limits<std::size_t>::max()};
+    const zx0::PackOptions optimal{.exactPairs = std::numeric_limits<std::size_t>::max()};
     RatioTimer timer;
     std::size_t limited = 0;
     std::size_t best = 0;

@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the picture decoders. The first byte picks the
 // decoder by writing its signature in front of the rest, so every decoder is
-// reached whatever the fuzzer's corpus holds; each frame is also put through
-// the level choice, as import would.
+// reached whatever the fuzzer's corpus holds; each picture is also put
+// through the level choice row by row, as import does.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "image/image_decoder.h"
@@ -32,6 +33,30 @@ const Signature Signatures[] = {
 
 constexpr int MaxConvertedSide = 4096;
 
+// Measures every picture as import does, row by row, but stops a large one:
+// near the budgets a picture takes seconds under the sanitizers, and the
+// scaling paths are all reached well below.
+class FuzzSink final : public blokaro::PictureSink {
+public:
+    explicit FuzzSink(blokaro::PictureToChunk& converter)
+        : chunking_(converter, [this](const blokaro::ChunkImage&) { return ++frames_ < 64; }) {}
+
+    bool startPicture(int width, int height, blokaro::RowOrder order) override {
+        return width <= MaxConvertedSide && height <= MaxConvertedSide && chunking_.startPicture(width, height, order);
+    }
+    void takeRow(const std::uint8_t* rgba) override { chunking_.takeRow(rgba); }
+    bool finishPicture() override { return chunking_.finishPicture(); }
+    // A few frames show the compositing; all of them would only slow the fuzzer down.
+    bool takeFrame(const blokaro::RgbaImage& canvas, std::span<const blokaro::PixelRect> changed) override {
+        return canvas.width <= MaxConvertedSide && canvas.height <= MaxConvertedSide &&
+               chunking_.takeFrame(canvas, changed);
+    }
+
+private:
+    blokaro::ChunkingSink chunking_;
+    int frames_ = 0;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,15 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.insert(input.end(), data + 1, data + size);
 
     blokaro::PictureToChunk converter({});
-    blokaro::ChunkImage chunk{};
-    int frames = 0;
+    FuzzSink sink(converter);
     // A refusal is as good an outcome as a picture here: only crashes, hangs and leaks count.
-    static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), [&](const blokaro::RgbaImage& frame) {
-        // Scaling a picture near the 16384 x 16384 limit takes half a minute
-        // under the sanitizers; the scaling paths are all reached well below.
-        if (frame.width <= MaxConvertedSide && frame.height <= MaxConvertedSide) converter.convert(frame, chunk);
-        // A few frames show the compositing; all of them would only slow the fuzzer down.
-        return ++frames < 64;
-    }));
+    static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), sink));
     return 0;
 }

@@ -4,12 +4,17 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
+#include <limits>
+#include <map>
 #include <mutex>
-#include <set>
+#include <new>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
+#include "cli/output_checks.h"
 #include "export/target_path.h"
+#include "export/temporary_files.h"
 
 namespace blokaro::cli {
 
@@ -95,21 +100,31 @@ std::string outputInFolder(const std::string& folder, const std::string& input, 
     return joinPath(folder, stem + "." + extension);
 }
 
-std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files) {
+std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files, bool outputMayBeItsInput) {
     unsigned jobs = 0;
     if (const auto text = arguments.value(JobsOption.name); text && !parseJobs(*text, jobs))
         return "invalid value '" + printableName(*text) + "' for --jobs (a whole number from 1 to " +
                std::to_string(MaxJobs) + ")";
-    std::set<std::string> outputs;
+    // Compared by the files the outputs lead to, so a link in the folder
+    // cannot make two outputs one file, or an output an input.
+    std::map<std::string, const BatchFile*> destinations;
+    std::map<std::string, const std::string*> inputs;
+    for (const BatchFile& file : files)
+        if (std::string identity = inputIdentity(file.input); !identity.empty()) inputs.emplace(identity, &file.input);
     for (const BatchFile& file : files) {
         if (file.output.empty()) return "'" + printableName(file.input) + "' names no file to name an output after";
-        if (!outputs.insert(file.output).second) {
-            std::string others;
-            for (const BatchFile& other : files)
-                if (other.output == file.output && &other != &file) others = other.input;
-            return "'" + printableName(others) + "' and '" + printableName(file.input) + "' would both write '" +
-                   printableName(file.output) + "'";
-        }
+        const std::string destination = outputDestination(file.output);
+        if (destination.empty()) continue;
+        if (const auto input = inputs.find(destination);
+            input != inputs.end() && !(outputMayBeItsInput && input->second == &file.input))
+            return sameFileText(file.output, *input->second);
+        const auto [earlier, isNew] = destinations.emplace(destination, &file);
+        if (!isNew)
+            return "'" + printableName(earlier->second->input) + "' and '" + printableName(file.input) +
+                   "' would both write '" + printableName(file.output) + "'" +
+                   (earlier->second->output == file.output
+                        ? ""
+                        : " (as '" + printableName(earlier->second->output) + "', the same file)");
     }
     return {};
 }
@@ -135,20 +150,57 @@ void runBatch(const std::string& folder, const std::vector<BatchFile>& files, co
     BatchReport report(err, files.size(), options.showProgress);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> anyFailed{false};
-    const auto worker = [&] {
+    // Helpers whose number is this or more stop before their next file.
+    std::atomic<std::size_t> kept{std::numeric_limits<std::size_t>::max()};
+    // No file is begun before every thread is started and the helpers that
+    // go have gone: at a memory limit the stacks would leave the work none.
+    enum Phase : int { Starting, Retiring, Working };
+    std::atomic<int> phase{Starting};
+    const auto worker = [&](std::size_t number) {
+        phase.wait(Starting);
+        if (number >= kept.load()) return;
+        phase.wait(Retiring);
         std::ostringstream messages;
-        for (std::size_t i = next++; i < files.size(); i = next++) {
+        while (number < kept.load()) {
+            const std::size_t i = next++;
+            if (i >= files.size()) break;
             messages.str({});
             Diagnostics diagnostics(messages);
-            work(files[i], diagnostics);
+            try {
+                work(files[i], diagnostics);
+            } catch (const std::bad_alloc&) {
+                diagnostics.fail(files[i].input, "not enough memory");
+            }
             if (diagnostics.anyFailed()) anyFailed = true;
             report.fileDone(messages.str(), diagnostics.anyFailed());
         }
     };
     const std::size_t threads = std::min<std::size_t>(options.jobs, files.size());
+    const ThreadStarter start =
+        options.startThread ? options.startThread : [](std::function<void()> body) { return std::thread(body); };
     std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(worker);
-    worker();
+    {
+        // Started with the signals held back, the helpers keep them so.
+        const CaughtSignalsBlocked blocked;
+        for (std::size_t t = 1; t < threads; ++t) {
+            try {
+                helpers.push_back(start([&worker, t] { worker(t); }));
+            } catch (const std::system_error&) {
+                // The system is at a limit (threads, or memory for their
+                // stacks): half the helpers go again, so that the work has
+                // room, and those left share the rest with this thread.
+                kept = 1 + helpers.size() / 2;
+                phase = Retiring;
+                phase.notify_all();
+                for (std::size_t h = kept - 1; h < helpers.size(); ++h) helpers[h].join();
+                helpers.resize(kept - 1);
+                break;
+            }
+        }
+    }
+    phase = Working;
+    phase.notify_all();
+    worker(0);
     for (std::thread& helper : helpers) helper.join();
     report.finish();
     if (anyFailed) overall.noteFailure();

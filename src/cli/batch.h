@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/arguments.h"
@@ -29,11 +30,20 @@ struct BatchFile {
 };
 
 // A usage error of the batch, or "": --jobs not a whole number from 1 to
-// 1024, an input without a file name, or two inputs writing one output.
-[[nodiscard]] std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files);
+// 1024, an input without a file name, two inputs writing one file, or an
+// output that leads to an input (links followed).
+// With outputMayBeItsInput (edit), an output may lead to its own input.
+[[nodiscard]] std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files,
+                                     bool outputMayBeItsInput = false);
+
+// Starts a helper thread running work; throws std::system_error when the
+// system has no thread to give, as std::thread does.
+using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
 
 struct BatchOptions {
     unsigned jobs = 1;
+    // How helper threads are started: std::thread, unless a test puts a limit in.
+    ThreadStarter startThread;
     // Standard error is a terminal: a batch that runs for more than a second
     // keeps one line there up to date with the files done and failed.
     bool showProgress = false;
@@ -47,6 +57,9 @@ using FileWork = std::function<void(const BatchFile& file, Diagnostics& diagnost
 // Runs work for every file, on up to options.jobs threads, after making the
 // output folder (when there is one) if it is missing; a folder that cannot be
 // made is reported in overall with the system's reason, and no file is done.
+// When the system refuses a thread, half the helpers started stop, to leave
+// room for the work, and the others with the calling thread do every file. The helpers hold back the signals whose
+// handler removes temporary files, so that it runs in the calling thread.
 // The messages of one file reach err as whole lines, together; any failure is
 // noted in overall.
 void runBatch(const std::string& folder, const std::vector<BatchFile>& files, const BatchOptions& options,

@@ -8,6 +8,7 @@
 #include "cli/batch.h"
 #include "cli/command_table.h"
 #include "cli/diagnostics.h"
+#include "cli/output_checks.h"
 
 namespace blokaro::cli {
 
@@ -36,12 +37,21 @@ void printHelp(std::ostream& out) {
         if (command.batchSynopsis != nullptr) out << "  " << Program << ' ' << command.batchSynopsis << '\n';
         out << "      " << command.summary << '\n';
     }
-    out << "\nA file that is not the format's size is read by its first bytes, with a warning.\n"
-        << "'-' is an ordinary file name; /dev/stdin and pipes such as <(command) are read to their end.\n\n"
+    out << "\nA file that is not the format's size is read by its first bytes, with a warning; a file\n"
+        << "that holds no byte at all is an error (\"empty file\"). '-' is an ordinary file name;\n"
+        << "/dev/stdin and pipes such as <(command) are read to their end and count as a file of the\n"
+        << "length they delivered.\n\n"
+        << "Every output is written complete or not at all: the new content goes to a temporary file\n"
+        << "beside OUTPUT and replaces it only once whole, and the folder is synced after the rename.\n"
+        << "A save into a symbolic link replaces the file the link leads to and keeps the link, as a\n"
+        << "shell's '>' does; devices, FIFOs and pipes such as /dev/stdout are written in place. An\n"
+        << "OUTPUT that is one of the INPUTs (the same file, also through links) is refused, except by\n"
+        << "edit, which keeps the kind of picture.\n\n"
         << "The batch forms (--output-dir=DIR) do every INPUT as the single call would and write its\n"
         << "output into DIR under the input's name with the command's extension; --jobs=N works on N\n"
-        << "files at a time (default: the number of cores). Two inputs that would write the same\n"
-        << "output are a usage error, found before anything is written.\n\n"
+        << "files at a time (default: the number of cores). Two inputs whose outputs would lead to the\n"
+        << "same file, or an output that leads to an input (a link in DIR), are a usage error, found\n"
+        << "before anything is written.\n\n"
         << "Exit status: 0 when every file was written, 1 when any input failed,\n"
         << "2 for a usage error.\n";
 }
@@ -125,12 +135,24 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (problem.empty() && command->validate != nullptr) problem = command->validate(parsed.arguments);
     if (!problem.empty()) return commandUsageError(*command, problem, err);
 
+    if (!runsAsBatch(*command, parsed.arguments)) {
+        // Refusals that keep files from harm: one line, before anything is read.
+        std::string refusal;
+        if (!command->mayRewriteInput)
+            refusal = sameFileProblem(inputsOf(*command, parsed.arguments), outputsOf(*command, parsed.arguments));
+        if (refusal.empty() && command->refuse != nullptr) refusal = command->refuse(parsed.arguments);
+        if (!refusal.empty()) {
+            err << Program << ' ' << command->name << ": " << refusal << '\n';
+            return ExitUsage;
+        }
+    }
+
     Diagnostics diagnostics(err);
     if (runsAsBatch(*command, parsed.arguments)) {
         std::vector<BatchFile> files;
         for (const std::string& input : parsed.arguments.operands)
             files.push_back({input, command->batchOutput(parsed.arguments, input)});
-        problem = checkBatch(parsed.arguments, files);
+        problem = checkBatch(parsed.arguments, files, command->mayRewriteInput);
         if (!problem.empty()) return commandUsageError(*command, problem, err);
         BatchOptions options;
         options.jobs = jobsWanted(parsed.arguments);

@@ -13,6 +13,21 @@ const OptionSpec ColoursFrom{"--colours-from",
                              "take the attribute colours from the screen file SCREEN (read as Picture > \"Open..\" "
                              "reads it), as with \"Take Colors from attributes\" ticked"};
 
+std::vector<std::string> splitOutputs(const Arguments& arguments) {
+    const std::string& name = arguments.operands.at(1);
+    return {name + ".dat", name + ".atr"};
+}
+
+std::vector<std::string> firstOperand(const Arguments& arguments) { return {arguments.operands.at(0)}; }
+
+std::vector<std::string> allOperands(const Arguments& arguments) { return arguments.operands; }
+
+std::vector<std::string> gifOutputs(const Arguments& arguments) {
+    std::vector<std::string> outputs;
+    for (const std::string& input : arguments.operands) outputs.push_back(gifOutputFor(arguments, input));
+    return outputs;
+}
+
 std::vector<CommandSpec> buildTable() {
     return {
         {"to-chunk",
@@ -31,7 +46,7 @@ std::vector<CommandSpec> buildTable() {
           JobsOption},
          {"INPUT", "OUTPUT"},
          false,
-         nullptr,
+         validateToChunk,
          runToChunk,
          "to-chunk [--overflow=clamp|and] --output-dir=DIR [--jobs=N] INPUT...",
          chunkOutputFor,
@@ -46,7 +61,7 @@ std::vector<CommandSpec> buildTable() {
          {ColoursFrom, OutputDirOption, JobsOption},
          {"INPUT", "OUTPUT"},
          false,
-         nullptr,
+         validateToScreen,
          runToScreen,
          "to-screen [--colours-from=SCREEN] --output-dir=DIR [--jobs=N] INPUT...",
          screenOutputFor,
@@ -89,7 +104,9 @@ std::vector<CommandSpec> buildTable() {
          runGif,
          "gif [--output-dir=DIR] [--jobs=N] INPUT...",
          gifOutputFor,
-         gifOne},
+         gifOne,
+         allOperands,
+         gifOutputs},
         {"edit",
          "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
          "apply one of the window's edits and write the result",
@@ -109,10 +126,13 @@ std::vector<CommandSpec> buildTable() {
          runEdit,
          "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize --output-dir=DIR [--jobs=N] INPUT...",
          editOutputFor,
-         editOne},
+         editOne,
+         nullptr,
+         nullptr,
+         true},
         {"import",
          "import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT",
+         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] [--force] INPUT... OUTPUT",
          "convert PNG, JPEG, GIF and BMP pictures, every frame of an animation, into chunk pictures",
          "Each INPUT is a PNG, a JPEG, a GIF or a BMP, told by its content, not its name; several\n"
          "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
@@ -162,11 +182,24 @@ std::vector<CommandSpec> buildTable() {
            {},
            "the attributes of .scr frames and the colours of the previews, from the screen file\n"
            "      SCREEN; without it every attribute is 71, bright white ink on black paper"},
-          {"--delay", "CS", {}, ".gif: hundredths of a second a frame, 1 to 65535 (default 4, 25 frames a second)"}},
+          {"--delay", "CS", {}, ".gif: hundredths of a second a frame, 1 to 65535 (default 4, 25 frames a second)"},
+          {"--force",
+           nullptr,
+           {},
+           "replace an existing OUTPUT that is a PNG, JPEG, GIF or BMP picture (without it, such an\n"
+           "      OUTPUT is refused, as the last of a shell's glob of frames would be); an OUTPUT that is\n"
+           "      also an INPUT is always refused"}},
          {"INPUT", "OUTPUT"},
          true,
          validateImport,
-         runImport},
+         runImport,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         false,
+         refuseImportOutput},
         {"split",
          "split INPUT NAME",
          "write a screen's bitmap and attributes as NAME.dat and NAME.atr",
@@ -176,8 +209,13 @@ std::vector<CommandSpec> buildTable() {
          {},
          {"INPUT", "NAME"},
          false,
+         validateSplit,
+         runSplit,
          nullptr,
-         runSplit},
+         nullptr,
+         nullptr,
+         firstOperand,
+         splitOutputs},
         {"export",
          "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--frames=FIRST[-LAST]] INPUT OUTPUT",
          "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
@@ -248,8 +286,8 @@ std::vector<CommandSpec> buildTable() {
           {"--pack",
            "zx0|none",
            {"zx0", "none"},
-           "zx0: pack each frame with ZX0 (the project's packer, an optimal parse for\n"
-           "      frames up to 4096 bytes); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
+           "zx0: pack each frame with ZX0 (the project's packer; its parse is optimal for\n"
+           "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
            "      always one packed stream, and --pack=none with it is a usage error"},
           {"--frames",
            "FIRST[-LAST]",
@@ -262,6 +300,10 @@ std::vector<CommandSpec> buildTable() {
          runExport,
          "export --layout=patterns [--label=NAME] OUTPUT",
          nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         false,
          nullptr,
          exportOperands},
         {"program",
@@ -306,6 +348,18 @@ std::vector<CommandSpec> buildTable() {
 const std::vector<CommandSpec>& commandTable() {
     static const std::vector<CommandSpec> table = buildTable();
     return table;
+}
+
+std::vector<std::string> inputsOf(const CommandSpec& command, const Arguments& arguments) {
+    if (command.inputsOf != nullptr) return command.inputsOf(arguments);
+    std::vector<std::string> inputs(arguments.operands.begin(), arguments.operands.end() - 1);
+    if (const auto colours = arguments.value("--colours-from")) inputs.push_back(*colours);
+    return inputs;
+}
+
+std::vector<std::string> outputsOf(const CommandSpec& command, const Arguments& arguments) {
+    if (command.outputsOf != nullptr) return command.outputsOf(arguments);
+    return {arguments.operands.back()};
 }
 
 const CommandSpec* findCommand(const std::string& name) {

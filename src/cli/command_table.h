@@ -27,9 +27,22 @@ struct CommandSpec {
     const char* batchSynopsis = nullptr;
     std::string (*batchOutput)(const Arguments&, const std::string& input) = nullptr;
     void (*runOne)(const Arguments&, const std::string& input, const std::string& output, Diagnostics&) = nullptr;
+    // The files a single call reads and writes, for the refusal of an OUTPUT
+    // that is an INPUT; without them every operand but the last (and
+    // --colours-from) is read and the last is written.
+    std::vector<std::string> (*inputsOf)(const Arguments&) = nullptr;
+    std::vector<std::string> (*outputsOf)(const Arguments&) = nullptr;
+    // The command keeps the kind of content, so OUTPUT may be INPUT (edit).
+    bool mayRewriteInput = false;
+    // A refusal that protects an existing OUTPUT, or "" (import's --force).
+    std::string (*refuse)(const Arguments&) = nullptr;
     // The operands when an option changes them (export --layout=patterns takes no INPUT).
     std::vector<const char*> (*operandsFor)(const Arguments&) = nullptr;
 };
+
+// The files a single call of the command reads and writes.
+std::vector<std::string> inputsOf(const CommandSpec& command, const Arguments& arguments);
+std::vector<std::string> outputsOf(const CommandSpec& command, const Arguments& arguments);
 
 const std::vector<CommandSpec>& commandTable();
 const CommandSpec* findCommand(const std::string& name);

@@ -37,6 +37,9 @@ std::string gifOutputFor(const Arguments& arguments, const std::string& input);
 std::string editOutputFor(const Arguments& arguments, const std::string& input);
 
 // Usage checks that need more than the option table.
+[[nodiscard]] std::string validateToChunk(const Arguments& arguments);
+[[nodiscard]] std::string validateToScreen(const Arguments& arguments);
+[[nodiscard]] std::string validateSplit(const Arguments& arguments);
 [[nodiscard]] std::string validatePreview(const Arguments& arguments);
 [[nodiscard]] std::string validateEdit(const Arguments& arguments);
 [[nodiscard]] std::string validateImport(const Arguments& arguments);
@@ -44,5 +47,8 @@ std::string editOutputFor(const Arguments& arguments, const std::string& input);
 [[nodiscard]] std::string validateProgram(const Arguments& arguments);
 // INPUT OUTPUT, or OUTPUT alone for --layout=patterns.
 std::vector<const char*> exportOperands(const Arguments& arguments);
+
+// import: an existing OUTPUT that is a picture import reads is kept unless --force.
+[[nodiscard]] std::string refuseImportOutput(const Arguments& arguments);
 
 }  // namespace blokaro::cli

@@ -1,11 +1,23 @@
 // to-chunk and to-screen: the conversion and the chunk's "ZX Screen(*.scr)" save.
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/output_checks.h"
 #include "cli/picture_files.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
 
 namespace blokaro::cli {
+
+// A single call's OUTPUT; the batch form names its outputs itself.
+std::string validateToChunk(const Arguments& arguments) {
+    if (isBatch(arguments) || arguments.operands.size() < 2) return {};
+    return outputKindProblem(arguments.operands[1], PictureKind::Chunk);
+}
+
+std::string validateToScreen(const Arguments& arguments) {
+    if (isBatch(arguments) || arguments.operands.size() < 2) return {};
+    return outputKindProblem(arguments.operands[1], PictureKind::Screen);
+}
 
 void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
     convertToChunk(arguments, arguments.operands.at(0), arguments.operands.at(1), diagnostics);

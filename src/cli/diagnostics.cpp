@@ -86,7 +86,7 @@ void Diagnostics::fail(const std::string& file, const std::string& reason) {
 }
 
 void Diagnostics::failWrite(const std::string& file, const SaveResult& result) {
-    fail(file, std::string(CannotWrite) + ": " + result.reason());
+    fail(file, std::string(CannotWrite) + ": " + result.explanation());
 }
 
 void Diagnostics::failWithError(const std::string& file, const char* what, int error) {

@@ -21,7 +21,7 @@ public:
     // "blokaro-cli: FILE: REASON"; the run then ends with exit status 1.
     // FILE is shown by printableName.
     void fail(const std::string& file, const std::string& reason);
-    // "blokaro-cli: FILE: cannot write: the system's reason".
+    // "blokaro-cli: FILE: cannot write: " and SaveResult::explanation().
     void failWrite(const std::string& file, const SaveResult& result);
     // "blokaro-cli: FILE: WHAT: the system's words for error" (an errno).
     void failWithError(const std::string& file, const char* what, int error);

@@ -1,6 +1,7 @@
 // edit: the window's whole-picture edits, each on the kind it belongs to.
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/output_checks.h"
 #include "cli/picture_files.h"
 #include "model/edits.h"
 
@@ -40,7 +41,10 @@ const EditRow& chosenEdit(const Arguments& arguments) {
 
 std::string validateEdit(const Arguments& arguments) {
     const int count = countEdits(arguments);
-    if (count == 1) return {};
+    if (count == 1) {
+        if (isBatch(arguments) || arguments.operands.size() < 2) return {};
+        return outputKindProblem(arguments.operands[1], chosenEdit(arguments).kind);
+    }
     return count == 0 ? "choose one edit: --invert, --swap-halves, --invert-data, --invert-all or --optimize"
                       : "choose only one edit";
 }
@@ -58,25 +62,24 @@ void runEdit(const Arguments& arguments, Diagnostics& diagnostics) {
 void editOne(const Arguments& arguments, const std::string& input, const std::string& output,
              Diagnostics& diagnostics) {
     const EditRow& edit = chosenEdit(arguments);
-    const auto kind = recognisePicture(input, diagnostics);
-    if (!kind) return;
-    if (*kind != edit.kind) {
+    const auto picture = readPictureInput(input, diagnostics);
+    if (!picture) return;
+    if (picture->kind != edit.kind) {
         diagnostics.fail(input, std::string(edit.kind == PictureKind::Chunk ? "not a chunk picture" : "not a screen") +
                                     " (" + edit.option + " edits " +
                                     (edit.kind == PictureKind::Chunk ? "chunk pictures" : "screens") + ")");
         return;
     }
 
+    // The whole input is read before the output is opened, so OUTPUT may be INPUT.
     if (edit.kind == PictureKind::Chunk) {
-        auto chunk = loadChunkFile(input, diagnostics);
-        if (!chunk) return;
-        edit.editChunk(*chunk);
-        writePicture(output, *chunk, diagnostics);
+        ChunkImage chunk = chunkFrom(*picture, input, diagnostics);
+        edit.editChunk(chunk);
+        writePicture(output, chunk, diagnostics);
     } else {
-        auto screen = loadScreenFile(input, diagnostics);
-        if (!screen) return;
-        edit.editScreen(*screen, ScreenLineOffsets);
-        writePicture(output, *screen, diagnostics);
+        ScreenImage screen = screenFrom(*picture, input, diagnostics);
+        edit.editScreen(screen, ScreenLineOffsets);
+        writePicture(output, screen, diagnostics);
     }
 }
 

@@ -32,7 +32,8 @@ std::optional<DataOutput> outputFor(const std::string& output) { return dataOutp
 
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> readWholeInput(const std::string& path,
                                                                       Diagnostics& diagnostics) {
-    // A regular file is read at its size; anything else up to one byte past the limit.
+    // A regular file is read at its size (an empty one is refused by
+    // readInputStart); anything else up to one byte past the limit.
     const auto size = regularFileSize(path);
     if (size && *size > MaxInputBytes) {
         diagnostics.fail(path, std::to_string(*size) + " bytes, more than the " + std::to_string(MaxInputBytes) +
@@ -209,10 +210,6 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
         return;
     }
     const std::size_t frameSize = inputFrameSize(*kind);
-    if (bytes->empty()) {
-        diagnostics.fail(input, "empty: no frames to export");
-        return;
-    }
     if (bytes->size() % frameSize != 0) {
         diagnostics.fail(input, std::to_string(bytes->size()) + " bytes, not a whole number of " + frameWords(*kind));
         return;

@@ -53,15 +53,13 @@ std::optional<ImportColours> coloursFrom(const Arguments& arguments, Diagnostics
     ImportColours colours;
     const auto path = arguments.value("--colours-from");
     if (!path) return colours;
-    const auto kind = recognisePicture(*path, diagnostics);
-    if (!kind) return std::nullopt;
-    if (*kind != PictureKind::Screen) {
+    const auto picture = readPictureInput(*path, diagnostics);
+    if (!picture) return std::nullopt;
+    if (picture->kind != PictureKind::Screen) {
         diagnostics.fail(*path, "not a screen");
         return std::nullopt;
     }
-    const auto screen = loadScreenFile(*path, diagnostics);
-    if (!screen) return std::nullopt;
-    colours.screen = *screen;
+    colours.screen = screenFrom(*picture, *path, diagnostics);
     colours.fromScreen = true;
     return colours;
 }
@@ -72,6 +70,14 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
         diagnostics.warn(path, "--delay applies to .gif output; option ignored");
     if (arguments.value("--colours-from") && output.kind == ImportOutputKind::Chunk)
         diagnostics.warn(path, "--colours-from does not apply to chunk pictures; option ignored");
+}
+
+// Read, not measured: files under /proc say 0 bytes and hold more.
+bool isEmptyRegularFile(const std::string& path) {
+    if (!regularFileSize(path)) return false;
+    std::uint8_t byte = 0;
+    const auto start = readFileStart(path, &byte, 1, false);
+    return start && start->count == 0 && start->error == 0;
 }
 
 // --normalize: the darkest and brightest cell of every frame of every input,
@@ -85,10 +91,7 @@ std::optional<BrightnessRange> brightnessRangeOf(const std::vector<std::string>&
             diagnostics.fail(input, "--normalize reads each INPUT twice, which a pipe or device does not allow");
             return std::nullopt;
         }
-        const DecodeOutcome outcome = decodeImageFile(input, [&survey](const RgbaImage& frame) {
-            survey.add(frame);
-            return true;
-        });
+        const DecodeOutcome outcome = decodeImageFile(input, survey);
         if (!outcome.ok()) {
             diagnostics.fail(input, outcome.problem);
             return std::nullopt;
@@ -109,14 +112,31 @@ std::string validateImport(const Arguments& arguments) {
            printableName(arguments.operands.back()) + "'";
 }
 
+std::string refuseImportOutput(const Arguments& arguments) {
+    const std::string& output = arguments.operands.back();
+    if (arguments.has("--force") || !regularFileSize(output)) return {};
+    // A shell's glob of frames ends in a frame: taken as OUTPUT, it would go.
+    std::uint8_t signature[SignatureSize] = {};
+    const auto count = readFilePrefixCount(output, signature, sizeof signature);
+    const auto kind = count ? recogniseImage(signature, *count) : std::nullopt;
+    if (!kind) return {};
+    return "OUTPUT '" + printableName(output) + "' is a " + imageKindName(*kind) +
+           " picture that import reads; give --force to replace it";
+}
+
 void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     const std::vector<std::string> inputs(arguments.operands.begin(), arguments.operands.end() - 1);
     const std::string& outputPath = arguments.operands.back();
     const ImportOutput output = *importOutputFor(outputPath);
 
     // Cheap checks first, so a missing file is named before any work is done.
-    for (const std::string& input : inputs)
-        if (const std::string problem = checkImageFile(input); !problem.empty()) diagnostics.fail(input, problem);
+    for (const std::string& input : inputs) {
+        if (isEmptyRegularFile(input)) {
+            diagnostics.fail(input, EmptyFile);
+        } else if (const std::string problem = checkImageFile(input); !problem.empty()) {
+            diagnostics.fail(input, problem);
+        }
+    }
     const auto colours = coloursFrom(arguments, diagnostics);
     if (diagnostics.anyFailed() || !colours) return;
     warnAboutUnusedOptions(arguments, output, outputPath, diagnostics);
@@ -128,18 +148,16 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     }
     const auto delay = arguments.value("--delay");
     PictureToChunk converter(options);
-    ChunkImage chunk{};
     std::string failedInput;
     std::string problem;
     // Frame by frame onto the stream of the save rule: on any failure the
     // output is not written and an existing file keeps its content.
     const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
+        // Each picture is measured as its rows are decoded, never held whole.
+        ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
         for (const std::string& input : inputs) {
-            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
-                converter.convert(frame, chunk);
-                return frames->add(chunk);
-            });
+            const DecodeOutcome outcome = decodeImageFile(input, sink);
             if (!outcome.problem.empty()) {
                 failedInput = input;
                 problem = outcome.problem;

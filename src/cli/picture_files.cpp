@@ -1,14 +1,12 @@
 #include "cli/picture_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 namespace blokaro::cli {
 
 namespace {
-
-// Zero if the file opens, else why not.
-int openError(const std::string& path) { return fileOpens(path) ? 0 : errno; }
 
 // A regular file says how long it is; a pipe only that it goes on.
 std::string longWarning(std::optional<std::uint64_t> size, std::size_t expected) {
@@ -22,18 +20,27 @@ std::string longWarning(std::optional<std::uint64_t> size, std::size_t expected)
 // earns a warning. A short read needs no second look at the file: what
 // arrived is what it holds.
 template <typename Picture>
-std::optional<Picture> loadPrefix(const std::string& path, Picture picture, const char* pictureName,
-                                  Diagnostics& diagnostics) {
-    // A pipe or device is read to its end, or to one byte past what is used.
-    const auto start = readInputStart(path, picture.data(), picture.size(), diagnostics);
-    if (!start) return std::nullopt;
-    if (start->count < picture.size()) {
-        diagnostics.warn(path, std::to_string(start->count) + " bytes, not " + std::to_string(picture.size()) +
+Picture prefixOf(const std::string& path, Picture picture, const std::uint8_t* bytes, const FileStart& start,
+                 const char* pictureName, Diagnostics& diagnostics) {
+    const std::size_t used = std::min(start.count, picture.size());
+    std::copy(bytes, bytes + used, picture.begin());
+    if (start.count < picture.size()) {
+        diagnostics.warn(path, std::to_string(start.count) + " bytes, not " + std::to_string(picture.size()) +
                                    "; the rest of the " + pictureName + " keeps its start-up content");
-    } else if (start->longer) {
+    } else if (start.longer || start.count > picture.size()) {
         diagnostics.warn(path, longWarning(regularFileSize(path), picture.size()));
     }
     return picture;
+}
+
+template <typename Picture>
+std::optional<Picture> loadPrefix(const std::string& path, Picture picture, const char* pictureName,
+                                  Diagnostics& diagnostics) {
+    // A pipe or device is read to its end, or to one byte past what is used.
+    std::vector<std::uint8_t> bytes(picture.size());
+    const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics);
+    if (!start) return std::nullopt;
+    return prefixOf(path, picture, bytes.data(), *start, pictureName, diagnostics);
 }
 
 }  // namespace
@@ -47,6 +54,12 @@ std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* b
     }
     if (start->error != 0) {
         diagnostics.failWithError(path, CannotRead, start->error);
+        return std::nullopt;
+    }
+    // The window loads an empty file as nothing over the start-up picture; a
+    // command would write that picture as if it were the file's.
+    if (start->count == 0 && !start->longer) {
+        diagnostics.fail(path, EmptyFile);
         return std::nullopt;
     }
     return start;
@@ -75,18 +88,33 @@ std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& pa
     return loadScreenFile(*path, diagnostics);
 }
 
-std::optional<PictureKind> recognisePicture(const std::string& path, Diagnostics& diagnostics) {
-    // Checked first, so a missing "x.scr" is reported as missing, not loaded as nothing.
-    if (const int error = openError(path); error != 0) {
-        diagnostics.failWithError(path, CannotOpen, error);
-        return std::nullopt;
-    }
-    const PictureKind kind = recogniseDroppedFile(path);
-    if (kind == PictureKind::Neither) {
+std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostics& diagnostics) {
+    const std::string extension = extensionOf(path);
+    // A chunk file by its name is read no further than a chunk picture.
+    PictureInput input;
+    input.bytes.resize(lowerCase(extension) == "chk" ? ChunkImageSize : ScreenImageSize);
+    const auto start = readInputStart(path, input.bytes.data(), input.bytes.size(), diagnostics);
+    if (!start) return std::nullopt;
+    input.start = *start;
+    input.bytes.resize(start->count);
+    // A regular file is known by its size, as the window knows it; anything
+    // else by the length it delivered, when it ended within the read.
+    std::optional<std::uint64_t> size = regularFileSize(path);
+    if (!size && !start->longer) size = start->count;
+    input.kind = recognisePictureBy(extension, size);
+    if (input.kind == PictureKind::Neither) {
         diagnostics.fail(path, NotAPicture);
         return std::nullopt;
     }
-    return kind;
+    return input;
+}
+
+ScreenImage screenFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics) {
+    return prefixOf(path, newScreenImage(), input.bytes.data(), input.start, "screen", diagnostics);
+}
+
+ChunkImage chunkFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics) {
+    return prefixOf(path, ChunkImage{}, input.bytes.data(), input.start, "chunk picture", diagnostics);
 }
 
 }  // namespace blokaro::cli

@@ -9,25 +9,22 @@ namespace blokaro::cli {
 
 namespace {
 
-std::optional<PreviewImage> screenPreviewOf(const std::string& input, const Arguments& arguments,
-                                            Diagnostics& diagnostics) {
-    const auto screen = loadScreenFile(input, diagnostics);
-    if (!screen) return std::nullopt;
+std::optional<PreviewImage> screenPreviewOf(const PictureInput& picture, const std::string& input,
+                                            const Arguments& arguments, Diagnostics& diagnostics) {
+    const ScreenImage screen = screenFrom(picture, input, diagnostics);
     PreviewImage preview;
-    renderScreenPreview(*screen, arguments.has("--black-white") ? PictureMode::BlackWhite : PictureMode::Color,
-                        preview);
+    renderScreenPreview(screen, arguments.has("--black-white") ? PictureMode::BlackWhite : PictureMode::Color, preview);
     return preview;
 }
 
-std::optional<PreviewImage> chunkPreviewOf(const std::string& input, const Arguments& arguments,
-                                           Diagnostics& diagnostics) {
-    const auto chunk = loadChunkFile(input, diagnostics);
-    if (!chunk) return std::nullopt;
+std::optional<PreviewImage> chunkPreviewOf(const PictureInput& picture, const std::string& input,
+                                           const Arguments& arguments, Diagnostics& diagnostics) {
+    const ChunkImage chunk = chunkFrom(picture, input, diagnostics);
     const auto coloursFrom = arguments.value("--colours-from");
     const auto colours = loadColourScreen(coloursFrom, diagnostics);
     if (!colours) return std::nullopt;
     PreviewImage preview;
-    renderChunkPreview(*chunk, *colours, coloursFrom ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome,
+    renderChunkPreview(chunk, *colours, coloursFrom ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome,
                        preview);
     return preview;
 }
@@ -53,19 +50,19 @@ void runPreview(const Arguments& arguments, Diagnostics& diagnostics) {
 
 void previewOne(const Arguments& arguments, const std::string& input, const std::string& output,
                 Diagnostics& diagnostics) {
-    const auto kind = recognisePicture(input, diagnostics);
-    if (!kind) return;
+    const auto picture = readPictureInput(input, diagnostics);
+    if (!picture) return;
 
     // --black-white only concerns a screen and --colours-from only a chunk
     // picture, as the window's two controls each concern one half; the other
     // is ignored, with a warning so a script learns of its mistake.
-    const bool screen = *kind == PictureKind::Screen;
+    const bool screen = picture->kind == PictureKind::Screen;
     if (screen && arguments.value("--colours-from"))
         diagnostics.warn(input, "--colours-from applies to chunk pictures, not to this screen; option ignored");
     if (!screen && arguments.has("--black-white"))
         diagnostics.warn(input, "--black-white applies to screens, not to this chunk picture; option ignored");
-    const auto preview =
-        screen ? screenPreviewOf(input, arguments, diagnostics) : chunkPreviewOf(input, arguments, diagnostics);
+    const auto preview = screen ? screenPreviewOf(*picture, input, arguments, diagnostics)
+                                : chunkPreviewOf(*picture, input, arguments, diagnostics);
     if (!preview) return;
     if (const SaveResult saved = exportPreview(*preview, output, *rasterFormatForName(output)); !saved)
         diagnostics.failWrite(output, saved);

@@ -1,23 +1,28 @@
 // split: "Split data and attributes", a screen's bitmap and attributes as two files.
 #include "cli/commands.h"
+#include "cli/output_checks.h"
 #include "cli/picture_files.h"
 #include "export/split_files.h"
 
 namespace blokaro::cli {
 
+std::string validateSplit(const Arguments& arguments) {
+    if (arguments.operands.size() < 2) return {};
+    return splitNameProblem(arguments.operands[1]);
+}
+
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics) {
     const std::string& input = arguments.operands.at(0);
     const std::string& name = arguments.operands.at(1);
-    const auto kind = recognisePicture(input, diagnostics);
-    if (!kind) return;
-    if (*kind != PictureKind::Screen) {
+    const auto picture = readPictureInput(input, diagnostics);
+    if (!picture) return;
+    if (picture->kind != PictureKind::Screen) {
         diagnostics.fail(input, "not a screen (split takes a screen)");
         return;
     }
-    const auto screen = loadScreenFile(input, diagnostics);
-    if (!screen) return;
+    const ScreenImage screen = screenFrom(*picture, input, diagnostics);
     // Both files or neither: on a failure the other keeps its old content too.
-    const SplitResult split = saveSplitScreen(*screen, name);
+    const SplitResult split = saveSplitScreen(screen, name);
     if (!split) diagnostics.failWrite(split.failedFile, split.save);
 }
 

@@ -36,21 +36,37 @@ std::string randomSuffix(std::random_device& entropy) {
     return suffix;
 }
 
-// Creates ".<name>.XXXXXXXX" beside target. Mode 0666 lets the umask and any
-// default ACL of the folder shape it exactly as they would a plain create.
-int createTemporaryBeside(const std::string& target, std::string& temporary) {
-    const std::string stem = joinPath(folderOf(target), "." + nameOf(target).substr(0, MaxStemBytes) + ".");
-    std::random_device entropy;
-    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-        std::string candidate = stem + randomSuffix(entropy);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            temporary = std::move(candidate);
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    return -1;
+// The named temporary file, where no unnamed one can be had. Mode 0666 lets
+// the umask and any default ACL of the folder shape it exactly as they would
+// a plain create.
+int createNamedFile(const std::string& candidate, int& fd) {
+    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return fd >= 0 ? 0 : lastError();
+}
+
+// A file in folder with no name yet: a process that dies before it gets one
+// leaves nothing. None (-1) where the file system or kernel has no O_TMPFILE,
+// or /proc, through which it is named, is missing.
+int openUnnamedFileIn(const std::string& folder) {
+    if (saveSeams().refuseUnnamedFiles || ::access("/proc/self/fd", X_OK) != 0) return -1;
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// After a rename: the folder's new entry on the disk too. A folder that
+// cannot be opened or synced (no read permission, a file system that cannot
+// sync) cannot be helped; a failing disk is reported.
+int syncFolder(const std::string& folder) {
+#ifdef BLOKARO_BENCH_WITHOUT_FOLDER_SYNC
+    if (!folder.empty()) return 0;  // the measurement build of bench/batch.sh
+#endif
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int error = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP ? 0 : lastError();
+    ::close(fd);
+    if (error == 0 && saveSeams().afterFolderSync) saveSeams().afterFolderSync(folder);
+    return error;
 }
 
 // File systems that cannot sync are no reason to give up the save.
@@ -114,7 +130,42 @@ void keepOwnerWhereAllowed(int fd, const struct stat& existing) {
 
 }  // namespace
 
+SaveSeams& saveSeams() {
+    static SaveSeams seams;
+    return seams;
+}
+
+int makeListedFileBeside(const std::string& target, const FileMaker& make, std::string& name,
+                         ListedTemporaryFile& listed) {
+    const std::string stem = joinPath(folderOf(target), "." + nameOf(target).substr(0, MaxStemBytes) + ".");
+    std::random_device entropy;
+    for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
+        std::string candidate = stem + randomSuffix(entropy);
+        const CaughtSignalsBlocked blocked;
+        const int error = make(candidate);
+        if (error == EEXIST) continue;
+        if (error != 0) return error;
+        if (saveSeams().afterCreating) saveSeams().afterCreating(candidate);
+        listed.add(candidate);
+        name = std::move(candidate);
+        return 0;
+    }
+    return EEXIST;
+}
+
 std::string SaveResult::reason() const { return std::strerror(error); }
+
+std::string SaveResult::explanation() const {
+    switch (step) {
+    case SaveStep::TemporaryFile:
+        return "the folder cannot take the temporary file: " + reason();
+    case SaveStep::NoReader:
+        return "no reader has the pipe open";
+    case SaveStep::Other:
+        break;
+    }
+    return reason();
+}
 
 SafeFileSave::SafeFileSave(const std::string& target) : SafeFileSave(target, openStdioStream) {}
 
@@ -134,8 +185,10 @@ void SafeFileSave::closeQuietly() {
     fd_ = -1;
 }
 
-void SafeFileSave::fail(int error) {
-    if (error_ == 0) error_ = error != 0 ? error : EIO;
+void SafeFileSave::fail(int error, SaveStep step) {
+    if (error_ != 0) return;
+    error_ = error != 0 ? error : EIO;
+    step_ = step;
 }
 
 void SafeFileSave::failWriting() { fail(lastError()); }
@@ -175,6 +228,7 @@ bool SafeFileSave::openTarget(const std::string& target) {
     if (::stat(target.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode)) {
         target_ = target;
         fd_ = openInPlace(target_);
+        if (fd_ < 0 && errno == ENXIO && S_ISFIFO(followed.st_mode)) fail(ENXIO, SaveStep::NoReader);
         return fd_ >= 0 || failed(lastError());
     }
     errno = 0;
@@ -187,18 +241,50 @@ bool SafeFileSave::openTarget(const std::string& target) {
     if (exists && S_ISDIR(info.st_mode)) return failed(EISDIR);
     if (exists && !S_ISREG(info.st_mode)) {
         fd_ = openInPlace(target_);
+        if (fd_ < 0 && errno == ENXIO && S_ISFIFO(info.st_mode)) fail(ENXIO, SaveStep::NoReader);
         return fd_ >= 0 || failed(lastError());
     }
     // A file we could not open for writing is not ours to replace either.
     if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return failed(lastError());
-    fd_ = createTemporaryBeside(target_, temporary_);
-    if (fd_ < 0) return failed(lastError());
-    listed_.add(temporary_);
+    if (!openTemporary(exists)) return false;
     if (exists) {
         keepOwnerWhereAllowed(fd_, info);
         if (::fchmod(fd_, info.st_mode & 0777) != 0) return failed(lastError());
     }
     return true;
+}
+
+bool SafeFileSave::openTemporary(bool targetExists) {
+    replaces_ = true;
+    fd_ = openUnnamedFileIn(folderOf(target_));
+    if (fd_ >= 0) {
+        unnamed_ = true;
+        return true;
+    }
+    const int error = makeListedFileBeside(
+        target_, [this](const std::string& candidate) { return createNamedFile(candidate, fd_); }, temporary_, listed_);
+    if (error == 0) return true;
+    // A file that may be written, in a folder that may not be: say which.
+    const bool folderRefused = targetExists && (error == EACCES || error == EPERM || error == EROFS);
+    fail(error, folderRefused ? SaveStep::TemporaryFile : SaveStep::Other);
+    return false;
+}
+
+// Just before the rename: a name beside the target for the unnamed file.
+bool SafeFileSave::nameUnnamedFile() {
+    const std::string source = descriptorPath(unnamedFd_);
+    const int error = makeListedFileBeside(
+        target_,
+        [&source](const std::string& candidate) {
+            return ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0
+                       ? 0
+                       : lastError();
+        },
+        temporary_, listed_);
+    ::close(std::exchange(unnamedFd_, -1));
+    unnamed_ = false;
+    if (error != 0) fail(error);
+    return error == 0;
 }
 
 SaveResult SafeFileSave::finish() {
@@ -211,6 +297,8 @@ SaveResult SafeFileSave::finish() {
         errno = 0;
         // Only a file that replaces another needs to reach the disk before the rename.
         if (error_ == 0 && replacesTarget() && !syncToDisk(fd_)) fail(lastError());
+        // The unnamed file is named through its descriptor, so one stays open.
+        if (error_ == 0 && unnamed_ && (unnamedFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) fail(lastError());
         errno = 0;
         const bool closed = std::fclose(std::exchange(stream_, nullptr)) == 0;
         if (!closed) fail(lastError());
@@ -222,12 +310,15 @@ SaveResult SafeFileSave::finish() {
 
 SaveResult SafeFileSave::commit() {
     static_cast<void>(finish());  // its failure is in error_
+    if (error_ == 0 && unnamed_) static_cast<void>(nameUnnamedFile());
     if (error_ == 0 && replacesTarget()) {
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
             fail(lastError());
         } else {
             listed_.remove();
             temporary_.clear();
+            replaces_ = false;  // done: a second commit has nothing to put in place
+            if (const int error = syncFolder(folderOf(target_)); error != 0) fail(error);
         }
     }
     if (error_ != 0) discardTemporary();
@@ -235,8 +326,10 @@ SaveResult SafeFileSave::commit() {
 }
 
 void SafeFileSave::discardTemporary() {
-    if (temporary_.empty()) return;
     closeQuietly();
+    if (unnamedFd_ >= 0) ::close(std::exchange(unnamedFd_, -1));
+    unnamed_ = false;
+    if (temporary_.empty()) return;
     ::unlink(temporary_.c_str());
     listed_.remove();
     temporary_.clear();

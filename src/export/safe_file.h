@@ -18,15 +18,26 @@ using ContentWriter = std::function<bool(std::FILE*)>;
 // On success the stream owns the descriptor; on nullptr the caller still does.
 using StreamOpener = std::function<std::FILE*(int fd)>;
 
+// Where a failed save stopped, when the system's reason alone would mislead.
+enum class SaveStep {
+    Other,
+    TemporaryFile,  // the file's folder would not take the temporary file
+    NoReader,       // a FIFO that no process has open for reading
+};
+
 // How a save ended: error is 0 when the whole content reached the target,
 // else the errno of the step that failed (EIO when that step gave none).
 struct [[nodiscard]] SaveResult {
     int error = 0;
+    SaveStep step = SaveStep::Other;
 
     bool ok() const { return error == 0; }
     explicit operator bool() const { return ok(); }
     // The system's words for the error, e.g. "No space left on device".
     std::string reason() const;
+    // The reason with the step that failed where it says more, e.g. "the
+    // folder cannot take the temporary file: Permission denied".
+    std::string explanation() const;
 };
 
 // One save by the rule below, in steps: the content goes to stream() and
@@ -37,7 +48,11 @@ struct [[nodiscard]] SaveResult {
 //
 // The rule: a regular file (or a missing one) is written to a temporary file
 // beside it and renamed over it only once every byte is written, synced and
-// the file closed cleanly. A symbolic link is followed: the file it points to
+// the file closed cleanly; the folder is synced after the rename, so a save
+// reported done survives a power cut. Where the file system allows it, the
+// temporary file has no name until just before the rename (O_TMPFILE), so
+// not even SIGKILL can leave it behind; elsewhere it is a hidden
+// ".NAME.XXXXXXXX" beside the target. A symbolic link is followed: the file it points to
 // is replaced and the link stays. Anything else that exists (a device, a
 // FIFO, a pipe such as /dev/stdout) is written in place and never replaced;
 // a folder fails. A new file
@@ -54,7 +69,7 @@ public:
     // The stream to write to; nullptr when the save could not start (see result()).
     std::FILE* stream() const { return stream_; }
     // The first failure so far, or success.
-    SaveResult result() const { return {error_}; }
+    SaveResult result() const { return {error_, step_}; }
     // Records that the content writer failed, with errno as it left it.
     void failWriting();
 
@@ -63,18 +78,22 @@ public:
     // Finishes if need be, then puts the content in place.
     SaveResult commit();
 
-    // The file that is replaced (links followed) and the temporary file
-    // beside it; the temporary path is empty for in-place writes.
+    // The file that is replaced (links followed), and whether it is still to
+    // be (false for in-place writes and after the commit).
     const std::string& targetPath() const { return target_; }
+    bool replacesTarget() const { return replaces_; }
+    // The temporary file's name; empty for in-place writes and while an
+    // unnamed temporary file has none.
     const std::string& temporaryPath() const { return temporary_; }
-    bool replacesTarget() const { return !temporary_.empty(); }
 
 private:
-    void fail(int error);
+    void fail(int error, SaveStep step = SaveStep::Other);
     int probeError();
     void start(const std::string& target, const StreamOpener& openStream);
     // Opens fd_ onto the temporary file or, for in-place writes, the target; false after fail().
     bool openTarget(const std::string& target);
+    bool openTemporary(bool targetExists);
+    bool nameUnnamedFile();
     void closeQuietly();
     void discardTemporary();
 
@@ -82,10 +101,33 @@ private:
     std::string temporary_;
     std::FILE* stream_ = nullptr;
     int fd_ = -1;
+    int unnamedFd_ = -1;  // kept open after the stream closes, to name the file by
     int error_ = 0;
+    SaveStep step_ = SaveStep::Other;
+    bool replaces_ = false;
+    bool unnamed_ = false;
     bool finished_ = false;
     ListedTemporaryFile listed_;
 };
+
+// Gives a fresh hidden name ".NAME.XXXXXXXX" (NAME: target's, cut short)
+// beside target to a file that make creates there: make(candidate) returns
+// 0, or an errno (EEXIST: another name is tried). The file is put on the
+// signal handlers' list with the caught signals held back from its creation
+// on, so that no signal leaves it behind. Returns 0 with name set, or the errno.
+using FileMaker = std::function<int(const std::string& candidate)>;
+int makeListedFileBeside(const std::string& target, const FileMaker& make, std::string& name,
+                         ListedTemporaryFile& listed);
+
+// Hooks for tests, left empty by the programs: pausing in the step between
+// a file's creation and its listing, acting as a file system without
+// unnamed temporary files, and seeing the folder syncs.
+struct SaveSeams {
+    std::function<void(const std::string& created)> afterCreating;
+    bool refuseUnnamedFiles = false;
+    std::function<void(const std::string& folder)> afterFolderSync;
+};
+SaveSeams& saveSeams();
 
 // fwrite until every byte is taken. A short write can come without an
 // errno; asking again for the rest gets the system's reason.

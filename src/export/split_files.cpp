@@ -21,16 +21,17 @@ SaveResult writeInto(SafeFileSave& save, const std::uint8_t* bytes, std::size_t 
 // A second name for the old content of a target, so that it can come back
 // if the pair cannot be completed. Holds nothing when there is no old
 // content or the file system has no hard links; the save then goes on
-// without the way back. Listed like a temporary file, so a signal removes it.
+// without the way back. Listed like a temporary file from the moment it
+// exists, so a signal removes it.
 class OldContent {
 public:
     explicit OldContent(const SafeFileSave& save) : target_(save.targetPath()) {
         if (!save.replacesTarget() || ::access(target_.c_str(), F_OK) != 0) return;
         existed_ = true;
-        const std::string backup = save.temporaryPath() + ".old";
-        if (::link(target_.c_str(), backup.c_str()) != 0) return;
-        backup_ = backup;
-        listed_.add(backup_);
+        const auto linkOld = [this](const std::string& candidate) {
+            return ::link(target_.c_str(), candidate.c_str()) == 0 ? 0 : (errno != 0 ? errno : EIO);
+        };
+        if (makeListedFileBeside(target_, linkOld, backup_, listed_) != 0) backup_.clear();
     }
     ~OldContent() {
         if (!backup_.empty()) ::unlink(backup_.c_str());

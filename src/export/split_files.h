@@ -21,7 +21,8 @@ struct [[nodiscard]] SplitResult {
 // failure at any step leaves both targets as they were. The one window left
 // is the second rename failing after the first succeeded; the first target is
 // then put back from a hard link to its old content where the file system
-// allows hard links (and removed if it was new).
+// allows hard links (and removed if it was new). The folder is synced after
+// each rename.
 SplitResult saveSplitScreen(const ScreenImage& screen, const std::string& name);
 
 }  // namespace blokaro

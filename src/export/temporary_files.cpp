@@ -1,5 +1,6 @@
 #include "export/temporary_files.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +24,19 @@ std::atomic<char*> listed[Slots];
 // it runs: from then on a path taken off the list is not freed, so the
 // handler never reads freed memory (the process is ending anyway).
 std::atomic<bool> handlerRunning{false};
+
+// A lock would be a deadlock in a handler that interrupts its holder.
+static_assert(std::atomic<char*>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+constexpr int CaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+sigset_t caughtSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : CaughtSignals) sigaddset(&set, signal);
+    return set;
+}
 
 extern "C" void removeAndReraise(int signal) {
     const int savedErrno = errno;
@@ -65,14 +79,26 @@ void ListedTemporaryFile::remove() {
     slot_ = -1;
 }
 
+CaughtSignalsBlocked::CaughtSignalsBlocked() {
+    const sigset_t caught = caughtSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &caught, &previous_);
+}
+
+CaughtSignalsBlocked::~CaughtSignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+void blockCaughtSignalsInThisThread() {
+    const sigset_t caught = caughtSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &caught, nullptr);
+}
+
 void installSaveSignalHandlers() {
     std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     struct sigaction action {};
     action.sa_handler = removeAndReraise;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+    action.sa_mask = caughtSignalSet();
     action.sa_flags = static_cast<int>(SA_RESETHAND);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : CaughtSignals) {
         struct sigaction previous {};
         // A signal the parent told us to ignore stays ignored, as a shell's nohup expects.
         if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;

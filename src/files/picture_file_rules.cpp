@@ -29,8 +29,11 @@ std::string lowerCase(std::string text) {
 }
 
 PictureKind recogniseDroppedFile(const std::string& path) {
-    const std::string extension = lowerCase(extensionOf(path));
-    const auto size = regularFileSize(path);
+    return recognisePictureBy(extensionOf(path), regularFileSize(path));
+}
+
+PictureKind recognisePictureBy(const std::string& anyCaseExtension, std::optional<std::uint64_t> size) {
+    const std::string extension = lowerCase(anyCaseExtension);
     if (extension == "chk" || size == ChunkImageSize) return PictureKind::Chunk;
     if (extension == "scr" || size == ScreenImageSize) return PictureKind::Screen;
     return PictureKind::Neither;

@@ -23,5 +23,8 @@ enum class PictureKind { Chunk, Screen, Neither };
 // A dropped file is a chunk picture by extension "chk" or size 1536, else a
 // screen by extension "scr" or size 6912; the chunk test comes first.
 PictureKind recogniseDroppedFile(const std::string& path);
+// The same rule for a file whose size is known otherwise (a pipe's length
+// once read); none for a size not known.
+PictureKind recognisePictureBy(const std::string& extension, std::optional<std::uint64_t> size);
 
 }  // namespace blokaro

@@ -2,7 +2,10 @@
 // show an animation: the canvas starts transparent, each frame is drawn
 // into it within the logical screen (transparent pixels leave what is
 // there), and the frame's disposal method says what the next one starts
-// from. The file is never held whole.
+// from. The file is never held whole, and each frame goes on with the parts
+// of the canvas it changed. The canvas is the one picture held whole: its
+// memory is checked before it is allocated, and the pixels every frame
+// decodes and changes are counted before it is drawn.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -25,6 +28,7 @@ Disposal disposalOf(const GraphicsControlBlock& control) { return static_cast<Di
 struct GifReading {
     ByteInput& input;
     bool ranOut = false;
+    GifByteType lastByte = 0;  // of the last read, for a message about it
 };
 
 int readBytes(GifFileType* gif, GifByteType* into, int count) {
@@ -32,7 +36,18 @@ int readBytes(GifFileType* gif, GifByteType* into, int count) {
     if (count <= 0) return 0;
     const std::size_t got = reading->input.read(into, static_cast<std::size_t>(count));
     if (got < static_cast<std::size_t>(count)) reading->ranOut = true;
+    if (got > 0) reading->lastByte = into[got - 1];
     return static_cast<int>(got);
+}
+
+// The LZW code size sits in a frame's first byte after its colours; giflib
+// refuses one over 8 with a read error, though nothing failed to read.
+constexpr int MostCodeSize = 8;
+
+std::uint64_t areaOf(const PixelRect& rect) {
+    return rect.empty() ? 0
+                        : static_cast<std::uint64_t>(rect.right - rect.left) *
+                              static_cast<std::uint64_t>(rect.bottom - rect.top);
 }
 
 struct GifCloser {
@@ -68,8 +83,8 @@ std::vector<int> rowOrder(int height, bool interlaced) {
 
 class GifCompositor {
 public:
-    GifCompositor(GifFileType* gif, GifReading& reading, const FrameConsumer& consumer)
-        : gif_(gif), reading_(reading), consumer_(consumer) {}
+    GifCompositor(GifFileType* gif, GifReading& reading, PictureSink& sink)
+        : gif_(gif), reading_(reading), sink_(sink) {}
 
     DecodeOutcome run() {
         if (!sizeAllowed(std::max(gif_->SWidth, 1), std::max(gif_->SHeight, 1)))
@@ -117,7 +132,12 @@ private:
     }
 
     DecodeOutcome readFrame(const GraphicsControlBlock& control) {
-        if (DGifGetImageDesc(gif_) == GIF_ERROR) return libraryFailure();
+        if (DGifGetImageDesc(gif_) == GIF_ERROR) {
+            if (gif_->Error == D_GIF_ERR_READ_FAILED && !reading_.ranOut && reading_.lastByte > MostCodeSize)
+                return {damaged(ImageKind::Gif, "a frame's LZW code size of " + std::to_string(reading_.lastByte) +
+                                                    " bits, more than " + std::to_string(MostCodeSize))};
+            return libraryFailure();
+        }
         FrameInfo frame;
         frame.left = gif_->Image.Left;
         frame.top = gif_->Image.Top;
@@ -131,28 +151,59 @@ private:
             return {tooLarge(frame.width, frame.height)};
         }
         if (frame.colours == nullptr) return {damaged(ImageKind::Gif, "a frame without a colour table")};
-        if (!prepareCanvas(frame)) return {"out of memory"};
-        const auto canvasPixels =
-            static_cast<std::uint64_t>(canvas_.width) * static_cast<std::uint64_t>(canvas_.height);
-        if (canvasPixels * static_cast<std::uint64_t>(frames_) > MaxGifCanvasPixels)
-            return {"GIF animation of more than " + std::to_string(MaxGifCanvasPixels / canvasPixels) + " frames of " +
-                    std::to_string(canvas_.width) + " x " + std::to_string(canvas_.height) + " pixels"};
+        if (DecodeOutcome prepared = prepareCanvas(frame); !prepared.ok()) return prepared;
 
-        if (disposalOf(frame.control) == Disposal::RestorePrevious) previous_ = canvas_;
-        const DecodeOutcome drawn = drawFrame(frame);
+        // Before any pixel of the frame: what it decodes, and the canvas pixels
+        // it and the last frame's disposal change (all of them for the first).
+        const PixelRect drawn = clipped(frame);
+        std::uint64_t work = static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
+        work += frames_ == 1 ? areaOf({0, 0, canvas_.width, canvas_.height}) : areaOf(drawn) + areaOf(disposed_);
+        work_ += work;
+        if (work_ > MaxPixelWork)
+            return {"GIF animation whose frames decode and change more than " + std::to_string(MaxPixelWork) +
+                    " pixels in all (at frame " + std::to_string(frames_) + ", on a canvas of " +
+                    std::to_string(canvas_.width) + " x " + std::to_string(canvas_.height) + " pixels)"};
+
+        if (disposalOf(frame.control) == Disposal::RestorePrevious) {
+            // The pixels kept to restore count with the canvas.
+            const std::uint64_t held = (areaOf({0, 0, canvas_.width, canvas_.height}) + areaOf(drawn)) * 4;
+            if (held > MaxPictureMemory) return {tooMuchMemory("GIF picture", canvas_.width, canvas_.height, held)};
+            savePrevious(drawn);
+        }
+        const DecodeOutcome outcome = drawFrame(frame);
         forgetSavedImage();
-        if (!drawn.ok()) return drawn;
-        if (!consumer_(canvas_)) return {"", true};
-        dispose(frame);
+        if (!outcome.ok()) return outcome;
+        const PixelRect whole{0, 0, canvas_.width, canvas_.height};
+        const PixelRect changed[] = {frames_ == 1 ? whole : disposed_, drawn};
+        if (!sink_.takeFrame(canvas_, changed)) return {"", true};
+        disposed_ = dispose(frame.control, drawn);
         return {};
     }
 
     // A screen of 0 pixels takes the first frame's extent, as browsers do.
-    [[nodiscard]] bool prepareCanvas(const FrameInfo& frame) {
-        if (!canvas_.pixels.empty()) return true;
+    DecodeOutcome prepareCanvas(const FrameInfo& frame) {
+        if (!canvas_.pixels.empty()) return {};
         const int width = gif_->SWidth > 0 ? gif_->SWidth : std::min(frame.left + frame.width, MaxImageSide);
         const int height = gif_->SHeight > 0 ? gif_->SHeight : std::min(frame.top + frame.height, MaxImageSide);
-        return allocate(canvas_, width, height);
+        if (allocate(canvas_, width, height)) return {};
+        return {tooMuchMemory("GIF picture", width, height,
+                              static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4)};
+    }
+
+    PixelRect clipped(const FrameInfo& frame) const {
+        return {frame.left, frame.top, std::min(frame.left + frame.width, canvas_.width),
+                std::min(frame.top + frame.height, canvas_.height)};
+    }
+
+    // What "restore previous" puts back: the canvas under the frame only.
+    void savePrevious(const PixelRect& rect) {
+        previous_.clear();
+        if (rect.empty()) return;
+        const auto bytes = static_cast<std::size_t>(rect.right - rect.left) * 4;
+        for (int y = rect.top; y < rect.bottom; ++y) {
+            const std::uint8_t* from = canvas_.row(y) + static_cast<std::size_t>(rect.left) * 4;
+            previous_.insert(previous_.end(), from, from + bytes);
+        }
     }
 
     DecodeOutcome drawFrame(const FrameInfo& frame) {
@@ -179,17 +230,22 @@ private:
         return {};
     }
 
-    void dispose(const FrameInfo& frame) {
-        if (disposalOf(frame.control) == Disposal::RestorePrevious) {
-            std::swap(canvas_, previous_);
-        } else if (disposalOf(frame.control) == Disposal::RestoreBackground) {
-            const int right = std::min(frame.left + frame.width, canvas_.width);
-            const int bottom = std::min(frame.top + frame.height, canvas_.height);
-            for (int y = frame.top; y < bottom; ++y)
-                if (right > frame.left)
-                    std::memset(canvas_.row(y) + static_cast<std::size_t>(frame.left) * 4, 0,
-                                static_cast<std::size_t>(right - frame.left) * 4);
+    // Returns the pixels the disposal changed.
+    PixelRect dispose(const GraphicsControlBlock& control, const PixelRect& rect) {
+        if (rect.empty()) return {};
+        const auto bytes = static_cast<std::size_t>(rect.right - rect.left) * 4;
+        if (disposalOf(control) == Disposal::RestorePrevious) {
+            for (int y = rect.top; y < rect.bottom; ++y)
+                std::memcpy(canvas_.row(y) + static_cast<std::size_t>(rect.left) * 4,
+                            previous_.data() + static_cast<std::size_t>(y - rect.top) * bytes, bytes);
+            return rect;
         }
+        if (disposalOf(control) == Disposal::RestoreBackground) {
+            for (int y = rect.top; y < rect.bottom; ++y)
+                std::memset(canvas_.row(y) + static_cast<std::size_t>(rect.left) * 4, 0, bytes);
+            return rect;
+        }
+        return {};
     }
 
     // giflib keeps a record of every frame it has read; dropping each one as
@@ -206,17 +262,19 @@ private:
 
     GifFileType* gif_;
     GifReading& reading_;
-    const FrameConsumer& consumer_;
+    PictureSink& sink_;
     RgbaImage canvas_;
-    RgbaImage previous_;
+    std::vector<std::uint8_t> previous_;  // the saved pixels under the frame, row by row
+    PixelRect disposed_;                  // what the last frame's disposal changed
     std::vector<GifPixelType> line_;
     int frames_ = 0;
+    std::uint64_t work_ = 0;
 };
 
 }  // namespace
 
-DecodeOutcome decodeGif(ByteInput& input, const FrameConsumer& consumer) {
-    GifReading reading{input, false};
+DecodeOutcome decodeGif(ByteInput& input, PictureSink& sink) {
+    GifReading reading{input, false, 0};
     int error = 0;
     const GifFile gif(DGifOpen(&reading, readBytes, &error));
     if (!gif) {
@@ -224,7 +282,7 @@ DecodeOutcome decodeGif(ByteInput& input, const FrameConsumer& consumer) {
         const char* reason = GifErrorString(error);
         return {damaged(ImageKind::Gif, reason != nullptr ? reason : "")};
     }
-    return GifCompositor(gif.get(), reading, consumer).run();
+    return GifCompositor(gif.get(), reading, sink).run();
 }
 
 }  // namespace blokaro::decoding

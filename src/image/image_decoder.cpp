@@ -49,6 +49,40 @@ std::string withReason(const char* what, int error) {
     return std::string(what) + ": " + std::strerror(error != 0 ? error : EIO);
 }
 
+// Puts a still picture's rows together into one frame for a consumer of
+// whole frames; an animation's canvas already is one.
+class FrameAssembler final : public PictureSink {
+public:
+    explicit FrameAssembler(const FrameConsumer& consumer) : consumer_(consumer) {}
+
+    bool startPicture(int width, int height, RowOrder order) override {
+        order_ = order;
+        next_ = 0;
+        if (decoding::allocate(frame_, width, height)) return true;
+        problem_ = decoding::tooMuchMemory("picture", width, height,
+                                           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4);
+        return false;
+    }
+    void takeRow(const std::uint8_t* rgba) override {
+        if (next_ >= frame_.height) return;
+        const int y = order_ == RowOrder::TopDown ? next_ : frame_.height - 1 - next_;
+        std::memcpy(frame_.row(y), rgba, frame_.rowBytes());
+        ++next_;
+    }
+    bool finishPicture() override { return problem_.empty() && consumer_(frame_); }
+    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect>) override { return consumer_(canvas); }
+
+    // Set when a picture was too large to assemble: the decoding stopped there.
+    const std::string& problem() const { return problem_; }
+
+private:
+    const FrameConsumer& consumer_;
+    RgbaImage frame_;
+    RowOrder order_ = RowOrder::TopDown;
+    int next_ = 0;
+    std::string problem_;
+};
+
 }  // namespace
 
 std::optional<ImageKind> recogniseImage(const std::uint8_t* bytes, std::size_t size) {
@@ -75,7 +109,7 @@ const char* imageKindName(ImageKind kind) {
     return "?";
 }
 
-DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer) {
+DecodeOutcome decodeImage(ByteInput& input, PictureSink& sink) {
     std::uint8_t signature[SignatureSize] = {};
     const std::size_t got = input.read(signature, sizeof signature);
     const auto kind = recogniseImage(signature, got);
@@ -85,18 +119,41 @@ DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer) {
     try {
         switch (*kind) {
         case ImageKind::Png:
-            return decoding::decodePng(whole, consumer);
+            return decoding::decodePng(whole, sink);
         case ImageKind::Jpeg:
-            return decoding::decodeJpeg(whole, consumer);
+            return decoding::decodeJpeg(whole, sink);
         case ImageKind::Gif:
-            return decoding::decodeGif(whole, consumer);
+            return decoding::decodeGif(whole, sink);
         case ImageKind::Bmp:
-            return decoding::decodeBmp(whole, consumer);
+            return decoding::decodeBmp(whole, sink);
         }
     } catch (const std::bad_alloc&) {
         return {"out of memory"};
     }
     return {NotAPicture};
+}
+
+DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, PictureSink& sink) {
+    MemoryInput input(bytes, size);
+    return decodeImage(input, sink);
+}
+
+DecodeOutcome decodeImageFile(const std::string& path, PictureSink& sink) {
+    const File file = openForReading(path);
+    if (!file) return {withReason("cannot open", errno)};
+    StreamInput input(file.get());
+    DecodeOutcome outcome = decodeImage(input, sink);
+    // A read error looks like the end of the file to the decoders.
+    if (!outcome.ok() && !outcome.consumerStopped && input.readError() != 0)
+        outcome.problem = withReason("cannot read", input.readError());
+    return outcome;
+}
+
+DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer) {
+    FrameAssembler assembler(consumer);
+    DecodeOutcome outcome = decodeImage(input, assembler);
+    if (!assembler.problem().empty()) return {assembler.problem()};
+    return outcome;
 }
 
 DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, const FrameConsumer& consumer) {
@@ -105,13 +162,9 @@ DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, cons
 }
 
 DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer) {
-    const File file = openForReading(path);
-    if (!file) return {withReason("cannot open", errno)};
-    StreamInput input(file.get());
-    DecodeOutcome outcome = decodeImage(input, consumer);
-    // A read error looks like the end of the file to the decoders.
-    if (!outcome.ok() && !outcome.consumerStopped && input.readError() != 0)
-        outcome.problem = withReason("cannot read", input.readError());
+    FrameAssembler assembler(consumer);
+    DecodeOutcome outcome = decodeImageFile(path, assembler);
+    if (!assembler.problem().empty()) return {assembler.problem()};
     return outcome;
 }
 
@@ -151,7 +204,24 @@ std::string tooLarge(long long width, long long height) {
            std::to_string(MaxImageSide) + " x " + std::to_string(MaxImageSide);
 }
 
+bool pixelsAllowed(long long width, long long height) {
+    return static_cast<unsigned long long>(width) * static_cast<unsigned long long>(height) <= MaxPixelWork;
+}
+
+std::string tooManyPixels(long long width, long long height) {
+    return "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels has more than the " +
+           std::to_string(MaxPixelWork) + " pixels a picture may have";
+}
+
+std::string tooMuchMemory(const std::string& what, long long width, long long height, std::uint64_t bytes) {
+    constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
+    return what + " of " + std::to_string(width) + " x " + std::to_string(height) + " pixels would need " +
+           std::to_string((bytes + MiB - 1) / MiB) + " MiB to decode, more than the " +
+           std::to_string(MaxPictureMemory / MiB) + " MiB limit";
+}
+
 bool allocate(RgbaImage& image, int width, int height) {
+    if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 > MaxPictureMemory) return false;
     try {
         image.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     } catch (const std::bad_alloc&) {

@@ -1,8 +1,10 @@
 #pragma once
-// Decoding PNG, JPEG, GIF and BMP pictures into 8-bit RGBA frames. The kind
-// is told by the signature, never by a name. Every frame goes to the
-// consumer as soon as it is complete, so an animation of any length needs
-// the memory of about two frames.
+// Decoding PNG, JPEG, GIF and BMP pictures into 8-bit RGBA. The kind is
+// told by the signature, never by a name. A still picture goes to its sink
+// row by row as it is decoded and an animation frame by frame, so memory
+// does not grow with a picture's size where the format allows that; where
+// it does not, and for the time a picture takes, the budgets below hold
+// whatever a file claims.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -10,19 +12,29 @@
 #include <string>
 
 #include "image/image_input.h"
+#include "image/picture_sink.h"
 #include "image/rgba_image.h"
 
 namespace blokaro {
 
 enum class ImageKind { Png, Jpeg, Gif, Bmp };
 
-// Larger pictures and longer animations are refused before memory runs out.
+// Larger pictures and longer animations are refused before any of their
+// pixels are decoded.
 inline constexpr int MaxImageSide = 16384;
 inline constexpr int MaxGifFrames = 10000;
-// Every frame of an animation hands over the whole canvas: a few bytes a
-// frame on a large canvas would otherwise cost hours. This bounds the
-// canvas pixels of all frames together (16 frames of 16384 x 16384).
-inline constexpr std::uint64_t MaxGifCanvasPixels = std::uint64_t{1} << 32;
+// What a decoder may hold for a picture it cannot pass on row by row: an
+// interlaced PNG, a progressive JPEG's coefficients, an animation's canvas
+// with the pixels a frame restores.
+inline constexpr std::uint64_t MaxPictureMemory = std::uint64_t{128} << 20;
+// The pixels one input may make decoders produce and sinks measure: a still
+// picture's pixels (a PNG's inflated bytes count a quarter of a pixel each),
+// or an animation's frame pixels and the canvas pixels they change, all
+// frames together. It bounds the time a small file can take (16384 x 8192).
+inline constexpr std::uint64_t MaxPixelWork = std::uint64_t{1} << 27;
+// A progressive JPEG decodes its coefficient blocks once a scan: the blocks
+// of all scans together (each scan counted at least ScanCharge blocks).
+inline constexpr std::uint64_t MaxScanBlocks = std::uint64_t{1} << 24;
 
 // Bytes a signature needs at most.
 inline constexpr std::size_t SignatureSize = 8;
@@ -42,11 +54,17 @@ struct [[nodiscard]] DecodeOutcome {
     bool ok() const { return problem.empty() && !consumerStopped; }
 };
 
-// Decodes every frame of the input (one for all but an animated GIF).
-DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer);
-DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, const FrameConsumer& consumer);
+// Decodes every frame of the input (one for all but an animated GIF) into the sink.
+DecodeOutcome decodeImage(ByteInput& input, PictureSink& sink);
+DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, PictureSink& sink);
 // A problem that names no file: the caller names it. The file is read as
 // cat reads it: a FIFO waits for its writer and a pipe is read to its end.
+DecodeOutcome decodeImageFile(const std::string& path, PictureSink& sink);
+
+// The same, each frame assembled whole for the consumer: a still picture
+// that would need more than MaxPictureMemory is refused.
+DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer);
+DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, const FrameConsumer& consumer);
 DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer);
 
 // Whether the file opens and starts with a known signature; the problem

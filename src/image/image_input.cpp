@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace blokaro {
 
 std::size_t MemoryInput::read(std::uint8_t* into, std::size_t count) {
@@ -11,6 +13,12 @@ std::size_t MemoryInput::read(std::uint8_t* into, std::size_t count) {
     if (n > 0) std::memcpy(into, bytes_ + position_, n);
     position_ += n;
     return n;
+}
+
+StreamInput::StreamInput(std::FILE* stream) : stream_(stream) {
+    struct stat info {};
+    if (::fstat(::fileno(stream), &info) == 0 && S_ISREG(info.st_mode))
+        length_ = static_cast<std::uint64_t>(info.st_size);
 }
 
 std::size_t StreamInput::read(std::uint8_t* into, std::size_t count) {

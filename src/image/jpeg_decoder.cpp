@@ -1,7 +1,12 @@
 // JPEG through libjpeg-turbo: baseline and progressive, grey and colour
-// (CMYK too), decoded straight to RGBA. Any corrupt-data warning fails the picture, so
-// a damaged file is never passed off as a picture.
+// (CMYK too), decoded straight to RGBA and passed on row by row. Any
+// corrupt-data warning fails the picture, so a damaged file is never passed
+// off as a picture. A progressive picture holds all its coefficients until
+// the last scan: their memory is checked before they are allocated, and
+// the blocks its scans decode are counted as they start.
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,10 +24,14 @@ namespace {
 
 constexpr std::size_t SourceBufferSize = 64 * 1024;
 
-// Each scan of a progressive file is a pass over the whole picture: a small
-// file of thousands of scans would keep the decoder busy for minutes.
-constexpr int MostScans = 500;
-constexpr char TooManyScans[] = "more than 500 scans";
+// Each scan of a progressive file is a pass over the blocks of its
+// components: a small file of many scans would keep the decoder busy for
+// minutes. A scan of few blocks still costs its set-up.
+constexpr std::uint64_t ScanCharge = 4096;
+// A coefficient block: 64 coefficients of 16 bits.
+constexpr std::uint64_t BlockBytes = 128;
+// libjpeg's own limit, a backstop: what the decoder allocates beyond the coefficients is small.
+constexpr long MostLibraryMemory = static_cast<long>(MaxPictureMemory + (std::uint64_t{16} << 20));
 
 // The standard error manager, with a way back to the decoder and its reason.
 struct JpegTrap {
@@ -30,6 +39,9 @@ struct JpegTrap {
     std::jmp_buf jump;
     char reason[JMSG_LENGTH_MAX];
     bool ranOut;
+    bool overBudget;  // reason says which budget
+    int lastScan;
+    std::uint64_t scanBlocks;
 };
 
 [[noreturn]] void stopOnError(j_common_ptr decompressor) {
@@ -42,13 +54,26 @@ void stopOnWarning(j_common_ptr decompressor, int level) {
     if (level < 0) stopOnError(decompressor);  // level -1 is a warning about the data; others are traces
 }
 
-// Called as the decoder goes; stops a file of too many scans. Nothing here
-// has a destructor for the jump to skip.
-void limitScans(j_common_ptr decompressor) {
-    if (reinterpret_cast<j_decompress_ptr>(decompressor)->input_scan_number <= MostScans) return;
-    auto* trap = reinterpret_cast<JpegTrap*>(decompressor->err);
-    static_assert(sizeof TooManyScans <= sizeof trap->reason);
-    std::memcpy(trap->reason, TooManyScans, sizeof TooManyScans);
+// Called as the decoder goes, before each row of blocks and each marker:
+// counts the blocks of every scan once its header is read, before its data.
+// Nothing here has a destructor for the jump to skip.
+void limitScans(j_common_ptr common) {
+    auto* decompressor = reinterpret_cast<j_decompress_ptr>(common);
+    auto* trap = reinterpret_cast<JpegTrap*>(common->err);
+    if (!decompressor->progressive_mode || decompressor->input_scan_number == trap->lastScan) return;
+    trap->lastScan = decompressor->input_scan_number;
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < decompressor->comps_in_scan; ++c) {
+        const jpeg_component_info* component = decompressor->cur_comp_info[c];
+        blocks += std::uint64_t{component->width_in_blocks} * component->height_in_blocks;
+    }
+    trap->scanBlocks += std::max(blocks, ScanCharge);
+    if (trap->scanBlocks <= MaxScanBlocks) return;
+    std::snprintf(trap->reason, sizeof trap->reason,
+                  "progressive JPEG picture of %u x %u pixels whose scans decode more than %llu blocks in all",
+                  decompressor->image_width, decompressor->image_height,
+                  static_cast<unsigned long long>(MaxScanBlocks));
+    trap->overBudget = true;
     std::longjmp(trap->jump, 1);
 }
 
@@ -122,31 +147,53 @@ struct Decompressor {
     d.state.src = &d.source.manager;
     d.progress.progress_monitor = limitScans;
     d.state.progress = &d.progress;
+    d.state.mem->max_memory_to_use = MostLibraryMemory;
     jpeg_read_header(&d.state, TRUE);
     const bool cmyk = d.state.jpeg_color_space == JCS_CMYK || d.state.jpeg_color_space == JCS_YCCK;
     d.state.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     return true;
 }
 
-[[nodiscard]] bool readRows(Decompressor& d, RgbaImage& image) {
+// A progressive picture reads all its scans here, into the coefficients.
+[[nodiscard]] bool start(Decompressor& d) {
     if (setjmp(d.trap.jump) != 0) return false;
     jpeg_start_decompress(&d.state);
-    if (d.state.output_width != static_cast<JDIMENSION>(image.width) ||
-        d.state.output_height != static_cast<JDIMENSION>(image.height) || d.state.output_components != 4)
-        ERREXIT(&d.state, JERR_CONVERSION_NOTIMPL);
-    while (d.state.output_scanline < d.state.output_height) {
-        const int y = static_cast<int>(d.state.output_scanline);
-        JSAMPROW row = image.row(y);
-        jpeg_read_scanlines(&d.state, &row, 1);
-        if (d.state.out_color_space == JCS_CMYK) cmykToRgba(image.row(y), image.width, d.state.saw_Adobe_marker);
-    }
+    if (d.state.output_components != 4) ERREXIT(&d.state, JERR_CONVERSION_NOTIMPL);
+    return true;
+}
+
+[[nodiscard]] bool readRow(Decompressor& d, JSAMPROW row) {
+    if (setjmp(d.trap.jump) != 0) return false;
+    jpeg_read_scanlines(&d.state, &row, 1);
+    return true;
+}
+
+[[nodiscard]] bool finish(Decompressor& d) {
+    if (setjmp(d.trap.jump) != 0) return false;
     jpeg_finish_decompress(&d.state);
     return true;
 }
 
+// The coefficients of every component, as libjpeg keeps them for a
+// picture of several scans: whole rows of blocks of each component's
+// sampling (the header has set the components' sizes in blocks).
+std::uint64_t coefficientBytes(const jpeg_decompress_struct& state) {
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < state.num_components; ++c) {
+        const jpeg_component_info& component = state.comp_info[c];
+        const auto roundUp = [](std::uint64_t value, int step) {
+            const auto unit = static_cast<std::uint64_t>(std::max(step, 1));
+            return (value + unit - 1) / unit * unit;
+        };
+        blocks += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                  roundUp(component.height_in_blocks, component.v_samp_factor);
+    }
+    return blocks * BlockBytes;
+}
+
 }  // namespace
 
-DecodeOutcome decodeJpeg(ByteInput& input, const FrameConsumer& consumer) {
+DecodeOutcome decodeJpeg(ByteInput& input, PictureSink& sink) {
     Decompressor d;
     std::vector<JOCTET> buffer(SourceBufferSize);
     d.state.err = jpeg_std_error(&d.trap.manager);
@@ -161,16 +208,34 @@ DecodeOutcome decodeJpeg(ByteInput& input, const FrameConsumer& consumer) {
     d.source.buffer = buffer.data();
 
     auto failure = [&d] {
+        if (d.trap.overBudget) return DecodeOutcome{d.trap.reason};
         return DecodeOutcome{d.trap.ranOut ? truncated(ImageKind::Jpeg) : damaged(ImageKind::Jpeg, d.trap.reason)};
     };
     if (!readHeader(d)) return failure();
-    if (!sizeAllowed(d.state.image_width, d.state.image_height))
-        return {tooLarge(d.state.image_width, d.state.image_height)};
-    RgbaImage image;
-    if (!allocate(image, static_cast<int>(d.state.image_width), static_cast<int>(d.state.image_height)))
-        return {"out of memory"};
-    if (!readRows(d, image)) return failure();
-    if (!consumer(image)) return {"", true};
+    const long long width = d.state.image_width;
+    const long long height = d.state.image_height;
+    if (!sizeAllowed(width, height)) return {tooLarge(width, height)};
+    if (!pixelsAllowed(width, height)) return {tooManyPixels(width, height)};
+    if (jpeg_has_multiple_scans(&d.state)) {
+        const std::uint64_t bytes = coefficientBytes(d.state);
+        if (bytes > MaxPictureMemory)
+            return {
+                tooMuchMemory(d.state.progressive_mode ? "progressive JPEG picture" : "JPEG picture of several scans",
+                              width, height, bytes)};
+    }
+    if (!start(d)) return failure();
+    if (d.state.output_width != d.state.image_width || d.state.output_height != d.state.image_height)
+        return {damaged(ImageKind::Jpeg, "unexpected output size")};
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 4);
+    if (!sink.startPicture(static_cast<int>(width), static_cast<int>(height), RowOrder::TopDown)) return {"", true};
+    while (d.state.output_scanline < d.state.output_height) {
+        if (!readRow(d, row.data())) return failure();
+        if (d.state.out_color_space == JCS_CMYK)
+            cmykToRgba(row.data(), static_cast<int>(width), d.state.saw_Adobe_marker);
+        sink.takeRow(row.data());
+    }
+    if (!finish(d)) return failure();
+    if (!sink.finishPicture()) return {"", true};
     return {};
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 // A decoded frame to a chunk picture, with the options of one import.
+#include <functional>
+
+#include "image/picture_sink.h"
 #include "image/rgba_image.h"
 #include "levels/cell_brightness.h"
 #include "levels/levels.h"
@@ -22,18 +25,48 @@ public:
     void convert(const RgbaImage& frame, ChunkImage& chunk);
 
 private:
+    friend class ChunkingSink;
+    // The levels of the cells measured last.
+    void chooseLevelsOfCells(ChunkImage& chunk);
+
     ChunkingOptions options_;
     BrightnessMeter meter_;
     CellBrightness cells_{};
 };
 
+// A decoder's sink that makes every picture or frame into a chunk picture as
+// its rows arrive, the same bytes as convert gives for the whole frame, and
+// hands it to the consumer; false from the consumer stops the decoding.
+class ChunkingSink final : public PictureSink {
+public:
+    using ChunkConsumer = std::function<bool(const ChunkImage& chunk)>;
+    ChunkingSink(PictureToChunk& converter, ChunkConsumer consumer)
+        : converter_(converter), consumer_(std::move(consumer)) {}
+
+    bool startPicture(int width, int height, RowOrder order) override;
+    void takeRow(const std::uint8_t* rgba) override;
+    bool finishPicture() override;
+    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
+
+private:
+    PictureToChunk& converter_;
+    ChunkConsumer consumer_;
+    ChunkImage chunk_{};
+};
+
 // The darkest and brightest cell of frames measured with one fit, for a
 // stretch over all frames of an import.
-class BrightnessSurvey {
+// Also a decoder's sink, measuring every picture and frame as its rows arrive.
+class BrightnessSurvey final : public PictureSink {
 public:
     explicit BrightnessSurvey(Fit fit) : fit_(fit) {}
     void add(const RgbaImage& frame);
     const BrightnessRange& range() const { return range_; }
+
+    bool startPicture(int width, int height, RowOrder order) override;
+    void takeRow(const std::uint8_t* rgba) override;
+    bool finishPicture() override;
+    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
 
 private:
     Fit fit_;

@@ -2,7 +2,7 @@
 ;
 ;   in:   HL = the stream, DE = where its bytes go
 ;   out:  HL = just past the stream, DE = just past the bytes written
-;   uses: AF, BC, DE, HL; IX is kept
+;   uses: AF, BC, DE, HL; IX is kept; 6 bytes of stack besides the call
 ;
 ; The routine is position independent (relative jumps only), so its
 ; assembled bytes can be copied to any address; include this file, or load
@@ -12,32 +12,47 @@
 ; The stream interleaves bytes (literals, the low part of each new offset)
 ; with bytes of bits read most significant first; A holds the bits not yet
 ; used followed by a marker 1, so A becomes 0 exactly when the next bit needs
-; a new byte. The last offset is kept negative in IX, ready to be added to DE.
-
-; The next bit of the stream into the carry.
-zx0_next_bit macro
-        local have_bits
-        add a,a
-        jr nz,have_bits
-        ld a,(hl)               ; the marker shifted out is in the carry:
-        inc hl                  ; it goes in at the bottom
-        rla
-have_bits:
-        endm
+; a new byte: then the marker, shifted out into the carry, goes in at the
+; bottom of the new byte (RLA) as its first bit comes out. The refills are
+; out of the common path, which only adds A to itself and falls through. The
+; last offset is kept negative in IX, ready to be added to DE.
 
 ; The rest of an interlaced Elias gamma code into BC, which holds the value
 ; so far; the carry holds the code's bit just read: 1 ends the code, 0 says
 ; a value bit follows.
 zx0_elias_rest macro
-        local more, done
+        local more, value, value_refill, done
 more:
         jr c,done
-        zx0_next_bit
+        add a,a                 ; a value bit
+        jr z,value_refill
+value:
         rl c
         rl b
-        zx0_next_bit
+        add a,a                 ; the next code bit
+        jr nz,more
+        ld a,(hl)
+        inc hl
+        rla
         jr more
+value_refill:
+        ld a,(hl)
+        inc hl
+        rla
+        jr value
 done:
+        endm
+
+; A whole code: its first bit, then the rest.
+zx0_elias macro
+        local have_bit
+        add a,a
+        jr nz,have_bit
+        ld a,(hl)
+        inc hl
+        rla
+have_bit:
+        zx0_elias_rest
         endm
 
         public unpack_zx0
@@ -47,14 +62,14 @@ unpack_zx0:
         ld a,80h                ; no bits yet
 zx0_literals:
         ld bc,1
-        zx0_next_bit
-        zx0_elias_rest
+        zx0_elias
         ldir
-        zx0_next_bit            ; 0: a copy from the last offset, 1: a new offset
+        add a,a                 ; 0: a copy from the last offset, 1: a new offset
+        jr z,zx0_refill_after_literals
+zx0_after_literals:
         jr c,zx0_new_offset
         ld bc,1
-        zx0_next_bit
-        zx0_elias_rest
+        zx0_elias
 zx0_copy:
         push hl
         push ix
@@ -62,15 +77,16 @@ zx0_copy:
         add hl,de
         ldir
         pop hl
-        zx0_next_bit            ; 0: literals, 1: a new offset
+        add a,a                 ; 0: literals, 1: a new offset
+        jr z,zx0_refill_after_copy
+zx0_after_copy:
         jr nc,zx0_literals
 zx0_new_offset:
         ; The high part, its value bits stored inverted: starting from the
         ; complement of 1, C ends as the complement of the part, and one more
         ; makes its negative, 256 (the end marker) giving 0.
         ld c,0FEh
-        zx0_next_bit
-        zx0_elias_rest
+        zx0_elias
         inc c
         jr z,zx0_done
         ; B:C = (-high part) : low byte, shifted right with a 1 coming in on
@@ -88,6 +104,16 @@ zx0_new_offset:
         zx0_elias_rest          ; the length - 1
         inc bc
         jr zx0_copy
+zx0_refill_after_literals:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_after_literals
+zx0_refill_after_copy:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_after_copy
 zx0_done:
         pop ix
         ret

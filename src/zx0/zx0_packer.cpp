@@ -39,9 +39,11 @@ struct Node {
     NodeKind kind;
 };
 
+// Twelve bytes: a long input holds a stack of these for every offset. Bits
+// fit 32 bits for every input optimalParse takes.
 struct Candidate {
     std::uint32_t position;
-    Cost key;
+    std::int32_t key;
     std::int32_t node;
 };
 
@@ -52,6 +54,9 @@ struct Candidate {
 class CandidateStack {
 public:
     bool keeps(Cost key, Cost slack) const { return items_.empty() || key - items_.front().key <= slack; }
+    void push(std::uint32_t position, Cost key, std::int32_t node) {
+        push(Candidate{position, static_cast<std::int32_t>(key), node});
+    }
     void push(const Candidate& candidate) {
         while (!items_.empty() && items_.back().key >= candidate.key) items_.pop_back();
         items_.push_back(candidate);
@@ -63,7 +68,7 @@ public:
         cost = unreachable;
         for (const Candidate& c : items_) {
             if (c.position >= now) continue;
-            const Cost total = c.key + eliasBits(now - c.position);
+            const Cost total = Cost{c.key} + eliasBits(now - c.position);
             if (total < cost) {
                 cost = total;
                 chosen = &c;
@@ -158,9 +163,19 @@ struct PendingMatch {
 
 }  // namespace
 
+std::size_t samePlacePairs(std::span<const std::uint8_t> input) {
+    std::size_t inReach[256] = {};
+    std::size_t pairs = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        if (i > maxOffset) --inReach[input[i - maxOffset - 1]];
+        pairs += inReach[input[i]]++;
+    }
+    return pairs;
+}
+
 std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
     if (input.empty()) throw std::invalid_argument("ZX0 cannot hold an empty input");
-    if (input.size() >= std::numeric_limits<std::uint32_t>::max() / 2) {
+    if (input.size() > (std::size_t{1} << 27)) {
         throw std::invalid_argument("ZX0 input too large");
     }
     const auto n = static_cast<std::uint32_t>(input.size());
@@ -176,7 +191,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     // Earlier places of each byte, nearest first; with a limit, earlier
     // places of the next two bytes and of the next four (by a hash), which
     // reach farther for the same number looked at.
-    const bool limited = n > options.exactUpTo && options.maxCandidates != 0;
+    const bool limited = options.maxCandidates != 0 && samePlacePairs(input) > options.exactPairs;
     std::vector<std::int32_t> previousSame(n);
     std::vector<std::int32_t> previousPair;
     std::vector<std::int32_t> previousFour;
@@ -282,7 +297,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         if (i == n) break;
         if (bestMatchCost < unreachable) {
             const Cost key = bestMatchCost - 8 * static_cast<Cost>(i);
-            if (anyLiterals.keeps(key, slack)) anyLiterals.push({i, key, nodeFor(pending[bestMatch], i)});
+            if (anyLiterals.keeps(key, slack)) anyLiterals.push(i, key, nodeFor(pending[bestMatch], i));
         }
 
         // Offsets at which the byte here repeats: their runs go on, and
@@ -302,7 +317,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             Cost literalsCost;
             if (const Candidate* c = literalsAfter[o].best(i, literalsCost); c != nullptr) {
                 const Cost cost = literalsCost + 8 * static_cast<Cost>(i) + 1;
-                if (copiesAfter[o].keeps(cost, slack)) copiesAfter[o].push({i, cost, c->node});
+                if (copiesAfter[o].keeps(cost, slack)) copiesAfter[o].push(i, cost, c->node);
             }
         };
         // The nearest `limit` places along a chain of earlier places (all within reach for 0).
@@ -317,10 +332,17 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         if (!limited) {
             walk(previousSame, 0);
         } else {
-            // Every run under way goes on; new ones start where the next two
-            // bytes, or the next four, were seen last.
-            for (std::uint16_t o : current)
-                if (input[i] == input[i - o]) visit(o);
+            // The runs under way go on (up to twice the limit, oldest first,
+            // so a position's work stays bounded); new ones start
+            // where the next two bytes, or the next four, were seen last.
+            std::size_t going = 0;
+            for (std::uint16_t o : current) {
+                if (going == 2 * options.maxCandidates) break;
+                if (input[i] == input[i - o]) {
+                    visit(o);
+                    ++going;
+                }
+            }
             walk(previousPair, std::max<std::size_t>(1, options.maxCandidates / 2));
             walk(previousFour, options.maxCandidates);
         }
@@ -328,7 +350,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         for (PendingMatch& match : pending) {
             const Cost key = match.cost - 8 * static_cast<Cost>(i);
             if (literalsAfter[match.offset].keeps(key, slack)) {
-                literalsAfter[match.offset].push({i, key, nodeFor(match, i)});
+                literalsAfter[match.offset].push(i, key, nodeFor(match, i));
             }
         }
         std::swap(current, next);

@@ -12,17 +12,20 @@
 namespace blokaro::zx0 {
 
 struct PackOptions {
-    // Up to `exactUpTo` bytes (a chunk frame, or two) the parse looks, from
-    // each position, at every earlier place within reach that holds the same
-    // byte: it is optimal, at a cost of the input's length times the places
-    // per byte value. A longer input keeps every run of an offset going and
-    // starts new ones from the nearest maxCandidates / 2 places of its next
-    // two bytes and the nearest maxCandidates of its next four: on chunk
-    // frames within 0.5 % of the optimal size (bench/zx0_bench.cpp).
-    // maxCandidates 0: every place, at any length.
-    std::size_t exactUpTo = 4096;
+    // The parse's work is the pairs of a position and an earlier place within
+    // reach that holds the same byte. When they number at most `exactPairs`
+    // (any chunk frame but a nearly flat one) it looks at all of them and is
+    // optimal. Otherwise it keeps up to 2 x maxCandidates runs of offsets
+    // going at each position and starts new ones from the nearest
+    // maxCandidates / 2 places of the next two bytes and the nearest
+    // maxCandidates of the next four: on chunk frames within 0.5 % of the
+    // optimal size (bench/zx0_bench.cpp). maxCandidates 0: all pairs always.
+    std::size_t exactPairs = 400'000;
     std::size_t maxCandidates = 128;
 };
+
+// The pairs of the input that PackOptions::exactPairs counts.
+std::size_t samePlacePairs(std::span<const std::uint8_t> input);
 
 // The blocks of a smallest stream for the input (not empty: the format
 // cannot say "no bytes"; std::invalid_argument).

@@ -38,6 +38,21 @@ std::string captureFile(const char* stream) {
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    if (options.outputToClosedPipe || options.errorsToClosedPipe) {
+        int ends[2];
+        if (::pipe(ends) != 0) ::_exit(126);
+        ::close(ends[0]);
+        if (options.outputToClosedPipe) ::dup2(ends[1], 1);
+        if (options.errorsToClosedPipe) ::dup2(ends[1], 2);
+        ::close(ends[1]);
+    }
+    // A disposition of SIG_IGN would outlive exec: blokaro-cli meets SIGPIPE as a shell leaves it.
+    std::signal(SIGPIPE, SIG_DFL);
+    if (options.addressSpaceLimit) {
+        const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+    }
+    if (options.user && (::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) ::_exit(126);
     if (options.fileSizeLimit) {
         // A write past the limit then fails with EFBIG instead of killing the child.
         std::signal(SIGXFSZ, options.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);

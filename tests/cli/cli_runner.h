@@ -19,6 +19,12 @@ struct CliOptions {
     std::optional<unsigned long> fileSizeLimit;  // RLIMIT_FSIZE in bytes, to make writes fail even for root
     bool ignoreFileSizeSignal = true;            // false: blokaro-cli meets SIGXFSZ as a shell leaves it
     std::string standardInput;                   // a file (or FIFO) to read as standard input; empty: /dev/null
+    // Standard output and standard error into a pipe whose reader has gone,
+    // as "| head -c1" leaves them once head is done (nothing is captured then).
+    bool outputToClosedPipe = false;
+    bool errorsToClosedPipe = false;
+    std::optional<unsigned long> addressSpaceLimit;  // RLIMIT_AS in bytes
+    std::optional<unsigned> user;                    // run as this user id (the tests may run as root)
 };
 
 CliRun runCli(const std::vector<std::string>& arguments, const CliOptions& options = {});

@@ -63,7 +63,7 @@ TEST(CliToChunk, ShortOrLongFileWarnsOnOneLineAndLoadsByThePrefixRule) {
     const struct {
         std::size_t size;
         const char* warning;
-    } cases[] = {{100, "100 bytes, not 6912"}, {0, "0 bytes, not 6912"}, {7000, "7000 bytes, not 6912"}};
+    } cases[] = {{100, "100 bytes, not 6912"}, {1, "1 bytes, not 6912"}, {7000, "7000 bytes, not 6912"}};
     for (const auto& c : cases) {
         Bytes content(full.begin(), full.begin() + static_cast<long>(std::min(c.size, full.size())));
         content.resize(c.size, 0xAA);

@@ -106,8 +106,8 @@ TEST(CliExportInput, APartFrameOrNoFrameIsAnErrorAndNothingIsWritten) {
         {"frames.chk", 6912, "6912 bytes, not a whole number of 1536-byte chunk frames"},
         {"odd.bin", 2000,
          "2000 bytes, neither a whole number of 1536-byte chunk frames nor of 6912-byte screen frames"},
-        {"empty.scr", 0, "empty: no frames to export"},
-        {"empty", 0, "empty: no frames to export"},
+        {"empty.scr", 0, "empty file"},
+        {"empty", 0, "empty file"},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;

@@ -338,7 +338,7 @@ TEST_F(CliImport, GifAnimatesThePreviewsOfAllFrames) {
     const auto frames = framesOf({animationGif()});
     for (const bool withColours : {false, true}) {
         const std::string output = folder / "out.gif";
-        std::vector<std::string> arguments{"import", "--delay=7", animation, output};
+        std::vector<std::string> arguments{"import", "--force", "--delay=7", animation, output};
         if (withColours) arguments.insert(arguments.begin() + 1, "--colours-from=" + colours);
         const CliRun run = runCli(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -368,7 +368,7 @@ TEST_F(CliImport, OneFrameGivesAStillGifAtTheDefaultDelay) {
     expectShowsPreview(decoded[0], previewOf(framesOf({photoPng()}).at(0), nullptr));
 
     // Two frames without --delay: 4 hundredths of a second each.
-    ASSERT_EQ(runCli({"import", photo, photo, output}).exitCode, 0);
+    ASSERT_EQ(runCli({"import", "--force", photo, photo, output}).exitCode, 0);
     EXPECT_TRUE(contains(readBytes(output), {0x21, 0xF9, 0x04, 0x00, 4, 0}));
 }
 
@@ -454,7 +454,7 @@ TEST_F(CliImport, UsageErrors) {
     EXPECT_EQ(runCli({"import", "--gamma=0.1", photo, folder / "out.chk"}).err,
               "blokaro-cli import: invalid value '0.1' for --gamma (choose 0.2 to 5)\n"
               "Usage: blokaro-cli import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-              "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT\n"
+              "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] [--force] INPUT... OUTPUT\n"
               "Try 'blokaro-cli import --help' for more information.\n");
     // The largest delay and both ends of the gamma are allowed.
     EXPECT_EQ(runCli({"import", "--delay=65535", photo, animation, folder / "out.gif"}).exitCode, 0);
@@ -477,7 +477,7 @@ TEST_F(CliImport, HelpUsesTheInterfaceWords) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(
         run.out.rfind("Usage: blokaro-cli import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-                      "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] INPUT... OUTPUT\n",
+                      "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] [--force] INPUT... OUTPUT\n",
                       0),
         0u);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -182,6 +183,108 @@ TEST(CliFileSizeLimit, FailsCleanlyWithTheReasonAndLeavesNoTemporaryFile) {
     EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "out.bmp") + ": cannot write: File too large\n");
     EXPECT_EQ(folder.entries(), before);
     EXPECT_EQ(readBytes(folder / "out.bmp"), Bytes(10, 'o'));
+}
+
+}  // namespace
+}  // namespace blokaro::test
+
+namespace blokaro::test {
+namespace {
+
+// One rule in every command: a pipe counts as a file of the length it
+// delivers, so it is recognised and read as a file of those bytes would be.
+TEST(CliPipeRule, EveryCommandTakesAPipeAsAFileOfTheBytesItDelivers) {
+    std::signal(SIGPIPE, SIG_IGN);
+    ScratchFolder folder;
+    const std::string feed = folder / "feed";  // no extension: only its length tells
+    ASSERT_EQ(::mkfifo(feed.c_str(), 0600), 0);
+    const Bytes screen = bytesOf(patternScreen());
+    const Bytes chunk = bytesOf(patternChunk());
+    writeBytes(folder / "photo.scr", screen);
+    ASSERT_EQ(runCli({"preview", folder / "photo.scr", folder / "photo.bmp"}).exitCode, 0);
+    const struct {
+        std::vector<std::string> arguments;  // "@in" is the input, "@out" the output
+        const Bytes& bytes;
+        std::vector<std::string> outputs;  // the files written
+    } cases[] = {
+        {{"preview", "@in", "@out.png"}, screen, {"@out.png"}},
+        {{"preview", "@in", "@out.png"}, chunk, {"@out.png"}},
+        {{"edit", "--invert-all", "@in", "@out"}, screen, {"@out"}},
+        {{"edit", "--swap-halves", "@in", "@out"}, chunk, {"@out"}},
+        {{"split", "@in", "@out"}, screen, {"@out.dat", "@out.atr"}},
+        {{"import", "--colours-from=@in", folder / "photo.bmp", "@out.scr"}, screen, {"@out.scr"}},
+    };
+    writeBytes(folder / "plain", {});
+    for (const auto& c : cases) {
+        const auto run = [&](const std::string& input, const std::string& output) {
+            std::vector<std::string> arguments;
+            for (std::string word : c.arguments) {
+                if (const auto at = word.find("@in"); at != std::string::npos) word.replace(at, 3, input);
+                if (const auto at = word.find("@out"); at != std::string::npos) word.replace(at, 4, output);
+                arguments.push_back(word);
+            }
+            return runCli(arguments);
+        };
+        writeBytes(folder / "plain", c.bytes);
+        const CliRun fromFile = run(folder / "plain", folder / "file");
+        ASSERT_EQ(fromFile.exitCode, 0) << c.arguments[0] << ": " << fromFile.err;
+        SlowWriter writer(feed, c.bytes, {c.bytes.size() / 2, c.bytes.size() - c.bytes.size() / 2});
+        const CliRun fromPipe = run(feed, folder / "pipe");
+        EXPECT_EQ(fromPipe.exitCode, 0) << c.arguments[0] << ": " << fromPipe.err;
+        EXPECT_EQ(fromPipe.err, "") << c.arguments[0];
+        for (std::string output : c.outputs) {
+            output.replace(0, 4, "");
+            EXPECT_EQ(readBytes(folder / ("pipe" + output)), readBytes(folder / ("file" + output)))
+                << c.arguments[0] << " " << output;
+            EXPECT_FALSE(readBytes(folder / ("pipe" + output)).empty()) << c.arguments[0];
+        }
+    }
+
+    // Endless bytes are a file longer than any picture: no kind of its own, a screen's start where one is wanted.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"preview", "/dev/zero", folder / "zero.png"},
+          {"split", "/dev/zero", folder / "z"},
+          {"edit", "--invert-data", "/dev/zero", folder / "zero.scr"}}) {
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, 1) << arguments[0];
+        EXPECT_EQ(run.err, "blokaro-cli: /dev/zero: not a screen or chunk picture\n") << arguments[0];
+    }
+    writeBytes(folder / "c.chk", chunk);
+    const CliRun colours = runCli({"to-screen", "--colours-from=/dev/zero", folder / "c.chk", folder / "z.scr"});
+    EXPECT_EQ(colours.exitCode, 0);
+    EXPECT_EQ(colours.err, "blokaro-cli: warning: /dev/zero: more than 6912 bytes; only the first 6912 are used\n");
+}
+
+// What went wrong, where the system's words alone would mislead.
+TEST(CliWriteMessages, AFifoWithoutReaderAndAFolderThatTakesNoTemporaryFile) {
+    ScratchFolder folder;
+    writeBytes(folder / "s.scr", bytesOf(patternScreen()));
+    const std::string fifo = folder / "fifo.chk";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CliRun run = runCli({"to-chunk", folder / "s.scr", fifo});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "blokaro-cli: " + fifo + ": cannot write: no reader has the pipe open\n");
+
+    // A file that may be written, in a folder that may not.
+    const std::string locked = folder / "locked";
+    std::filesystem::create_directory(locked);
+    writeBytes(locked + "/out.chk", Bytes(3, 'o'));
+    ASSERT_EQ(::chmod((locked + "/out.chk").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((folder / "s.scr").c_str(), 0644), 0);
+    CliOptions options;
+    if (::geteuid() == 0) {
+        options.user = 65534;  // root may write anywhere: run as nobody, who may not write in locked
+    } else {
+        ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+    }
+    run = runCli({"to-chunk", folder / "s.scr", locked + "/out.chk"}, options);
+    ::chmod(locked.c_str(), 0755);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "blokaro-cli: " + locked +
+                           "/out.chk: cannot write: the folder cannot take the temporary file: Permission denied\n");
+    EXPECT_EQ(readBytes(locked + "/out.chk"), Bytes(3, 'o'));
+    EXPECT_EQ(entriesIn(locked), std::vector<std::string>{"out.chk"});
 }
 
 }  // namespace

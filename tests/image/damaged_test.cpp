@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "hostile_pictures.h"
 #include "image/image_decoder.h"
 #include "picture_encoders.h"
 
@@ -19,13 +20,27 @@ void PrintTo(const DamagedCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedInput : public ::testing::TestWithParam<DamagedCase> {};
 
-TEST_P(DamagedInput, IsRefusedWithItsReason) {
-    const DamagedCase& c = GetParam();
-    int frames = 0;
-    const DecodeOutcome outcome = decodeImageBytes(c.bytes.data(), c.bytes.size(), [&frames](const RgbaImage&) {
+// Counts what the decoders finish, holding nothing: the decoders' own budgets are what is tried.
+class CountingSink final : public PictureSink {
+public:
+    bool startPicture(int, int, RowOrder) override { return true; }
+    void takeRow(const std::uint8_t*) override {}
+    bool finishPicture() override {
         ++frames;
         return true;
-    });
+    }
+    bool takeFrame(const RgbaImage&, std::span<const PixelRect>) override {
+        ++frames;
+        return true;
+    }
+    int frames = 0;
+};
+
+TEST_P(DamagedInput, IsRefusedWithItsReason) {
+    const DamagedCase& c = GetParam();
+    CountingSink sink;
+    const DecodeOutcome outcome = decodeImageBytes(c.bytes.data(), c.bytes.size(), sink);
+    const int frames = sink.frames;
     EXPECT_FALSE(outcome.consumerStopped);
     // Only an animation can have given frames before its damage.
     if (c.name.rfind("gif", 0) != 0) {
@@ -71,6 +86,28 @@ Bytes gifOfFrames(int count, int side = 1) {
     return encodeGif(gif);
 }
 
+// A GIF on a screen of 4096 x screenHeight whose one frame claims width x
+// height pixels (and holds one), with the disposal given.
+Bytes gifClaimingFrame(int width, int height, int screenHeight = 4096, int disposal = 0) {
+    Bytes gif = gifOfTinyFrames(4096, screenHeight, 1, disposal);
+    const std::size_t descriptor = 13 + 6 + 8;  // after the screen, its two colours and the control block
+    EXPECT_EQ(gif.at(descriptor), 0x2C);
+    gif.at(descriptor + 5) = static_cast<std::uint8_t>(width);
+    gif.at(descriptor + 6) = static_cast<std::uint8_t>(width >> 8);
+    gif.at(descriptor + 7) = static_cast<std::uint8_t>(height);
+    gif.at(descriptor + 8) = static_cast<std::uint8_t>(height >> 8);
+    return gif;
+}
+
+// The LZW code size of the first frame of pictureGif, after its 10-byte descriptor.
+Bytes gifWithCodeSize(std::uint8_t bits) {
+    Bytes gif = pictureGif();
+    const std::size_t descriptor = 13 + 6 + 8;
+    EXPECT_EQ(gif.at(descriptor), 0x2C);
+    gif.at(descriptor + 10) = bits;
+    return gif;
+}
+
 BmpPicture pictureBmp() {
     BmpPicture picture;
     picture.width = 3;
@@ -107,21 +144,64 @@ std::vector<DamagedCase> cases() {
         {"png compressed data", withByte(png, 45, png[45] ^ 0x55), "damaged PNG picture ("},
         {"png too wide", pngHeaderOnly(16385, 10), "picture of 16385 x 10 pixels is larger than 16384 x 16384"},
         {"png too tall", pngHeaderOnly(10, 20000), "picture of 10 x 20000 pixels is larger than 16384 x 16384"},
+        {"png of 16384 x 16384", pngHeaderOnly(16384, 16384),
+         "PNG picture of 16384 x 16384 pixels in 805306368 bytes is more than the 134217728 pixels a picture may "
+         "have (its bytes counting a quarter each)"},
+        {"png header only", pngHeaderOnly(8192, 8192), "truncated PNG picture"},
+        {"interlaced png of 256 MiB", pngHeaderOnly(8192, 8192, true),
+         "interlaced PNG picture of 8192 x 8192 pixels would need 256 MiB to decode, more than the 128 MiB limit"},
+        {"png tRNS crc", withDamagedCrc(pngWithTransparency(), "tRNS"), "damaged PNG picture (tRNS: CRC error)"},
+        {"png PLTE crc", withDamagedCrc(pngWithTransparency(), "PLTE"), "damaged PNG picture (PLTE: CRC error)"},
         {"jpeg signature only", cut(jpeg, 3), "truncated JPEG picture"},
         {"jpeg cut in its pixels", cut(jpeg, jpeg.size() - 20), "truncated JPEG picture"},
         {"jpeg bad marker", withByte(jpeg, 3, 0x01), "damaged JPEG picture ("},
-        {"jpeg of 631 scans", encodeGreyJpegOfManyScans(solidImage(16, 8, 90, 0, 0)),
-         "damaged JPEG picture (more than 500 scans)"},
+        {"jpeg of 16384 x 16384", jpegHeaderOnly(16384, 16384),
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have"},
+        {"jpeg header only", jpegHeaderOnly(8192, 8192), "truncated JPEG picture"},
+        {"progressive jpeg of 256 MiB of coefficients", manyScanJpeg(16384, 8192, 10, false),
+         "progressive JPEG picture of 16384 x 8192 pixels would need 256 MiB to decode, more than the 128 MiB "
+         "limit"},
+        {"progressive colour jpeg", manyScanJpeg(8192, 8192, 4, true),
+         "progressive JPEG picture of 8192 x 8192 pixels would need 192 MiB to decode, more than the 128 MiB limit"},
         {"gif header only", cut(gif, 6), "truncated GIF picture"},
         {"gif cut in a frame", cut(gif, gif.size() / 2), "truncated GIF picture"},
         {"gif without its trailer", cut(gif, gif.size() - 1), "truncated GIF picture"},
         {"gif without frames", encodeGif({2, 2, TwoColours, {}}), "damaged GIF picture (no frames)"},
         {"gif of 10001 frames", gifOfFrames(10001), "GIF animation of more than 10000 frames"},
-        {"gif of 257 frames of 4096 x 4096", gifOfFrames(257, 4096),
-         "GIF animation of more than 256 frames of 4096 x 4096 pixels"},
+        {"gif of a 16384 x 16384 screen", gifOfTinyFrames(16384, 16384, 16, 0),
+         "GIF picture of 16384 x 16384 pixels would need 1024 MiB to decode, more than the 128 MiB limit"},
+        {"gif restoring frames on a 16384 x 16384 screen", gifOfTinyFrames(16384, 16384, 16, 3),
+         "GIF picture of 16384 x 16384 pixels would need 1024 MiB to decode, more than the 128 MiB limit"},
+        {"gif frame of 16384 x 16384", gifClaimingFrame(16384, 16384),
+         "GIF animation whose frames decode and change more than 134217728 pixels in all (at frame 1, on a canvas "
+         "of 4096 x 4096 pixels)"},
+        {"gif restoring a frame as large as its canvas", gifClaimingFrame(4096, 4100, 4100, 3),
+         "GIF picture of 4096 x 4100 pixels would need 129 MiB to decode, more than the 128 MiB limit"},
+        {"gif code size 12", gifWithCodeSize(12),
+         "damaged GIF picture (a frame's LZW code size of 12 bits, more than 8)"},
+        {"gif code size 9", gifWithCodeSize(9), "damaged GIF picture (a frame's LZW code size of 9 bits, more than 8)"},
         {"bmp cut in its header", cut(bmp, 20), "truncated BMP picture"},
-        {"bmp cut in its pixels", cut(bmp, bmp.size() - 1), "truncated BMP picture"},
-        {"bmp 16 bits", bmpField(28, 16), "BMP pictures of 16 bits a pixel are not read (1, 4, 8, 24 and 32 are)"},
+        {"bmp cut in its pixels", cut(bmp, bmp.size() - 1),
+         "truncated BMP picture (its 3 x 2 pixels end at byte 78, the file has 77)"},
+        {"bmp header only", bmpHeaderOnly(8192, 8192),
+         "truncated BMP picture (its 8192 x 8192 pixels end at byte 201326646, the file has 54)"},
+        {"bmp of 16384 x 16384", bmpHeaderOnly(16384, 16384),
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have"},
+        {"bmp 2 bits", bmpField(28, 2), "BMP pictures of 2 bits a pixel are not read (1, 4, 8, 16, 24 and 32 are)"},
+        {"bmp masks on 8 bits", bmpWith([](BmpPicture& p) {
+             p.bits = 8;
+             p.compression = 3;
+             p.masks = {0xE0, 0x1C, 0x03};
+             p.rows = {Bytes(3, 0), Bytes(3, 0)};
+         }),
+         "damaged BMP picture (colour masks on 8 bits a pixel)"},
+        {"bmp mask past 16 bits", bmpWith([](BmpPicture& p) {
+             p.bits = 16;
+             p.compression = 3;
+             p.masks = {0x1F0000, 0x07E0, 0x001F};
+             p.rows = {Bytes(6, 0), Bytes(6, 0)};
+         }),
+         "damaged BMP picture (bad colour masks)"},
         {"bmp run-length coded", bmpField(30, 1), "compressed BMP pictures are not read (only uncompressed ones are)"},
         {"bmp zero width", bmpField(18, 0), "damaged BMP picture (a picture without pixels)"},
         {"bmp most negative height", bmpField(22, 0x80000000u),
@@ -129,7 +209,8 @@ std::vector<DamagedCase> cases() {
         {"bmp too wide", bmpField(18, 16385), "picture of 16385 x 2 pixels is larger than 16384 x 16384"},
         {"bmp header size", bmpField(14, 39), "damaged BMP picture (bad header size)"},
         {"bmp pixels inside the header", bmpField(10, 20), "damaged BMP picture (pixels overlap the header)"},
-        {"bmp pixels past the end", bmpField(10, 0x7FFFFFFF), "truncated BMP picture"},
+        {"bmp pixels past the end", bmpField(10, 0x7FFFFFFF),
+         "truncated BMP picture (its 3 x 2 pixels end at byte 2147483671, the file has 78)"},
         {"bmp colour count", bmpWith([](BmpPicture& p) {
              p.bits = 1;
              p.palette.assign(3 * 4, 0);
@@ -154,13 +235,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedInput, ::testing::ValuesIn(cases()),
                              return name;
                          });
 
+// Within the budgets: a scan count alone, text chunks of gigabytes, a
+// damaged text chunk, ten thousand frames, frames restoring a large canvas.
 TEST(DamagedInput, TheIntactFixturesDecode) {
     for (const Bytes& bytes :
-         {picturePng(), pictureJpeg(), pictureGif(), encodeBmp(pictureBmp()), gifOfFrames(10000)}) {
+         {picturePng(), pictureJpeg(), pictureGif(), encodeBmp(pictureBmp()), gifOfFrames(10000),
+          encodeGreyJpegOfManyScans(solidImage(16, 8, 90, 0, 0)), pngWithTextChunks(100, 8'000'000),
+          withDamagedCrc(pngWithTextChunks(1, 100), "zTXt"), gifOfTinyFrames(4096, 4096, 500, 3)}) {
         const DecodeOutcome outcome =
             decodeImageBytes(bytes.data(), bytes.size(), [](const RgbaImage&) { return true; });
-        EXPECT_TRUE(outcome.ok()) << outcome.problem;
+        EXPECT_TRUE(outcome.ok()) << outcome.problem << " in a fixture of " << bytes.size() << " bytes";
     }
+}
+
+// Every scan a pass over the blocks of its components: 694 scans of 65536
+// blocks are more than the budget, though the coefficients fit in memory.
+TEST(DamagedInput, AProgressiveJpegOfTooManyScanBlocksIsRefused) {
+    const Bytes jpeg = manyScanJpeg(2048, 2048, 694, false, true);
+    CountingSink sink;
+    const DecodeOutcome outcome = decodeImageBytes(jpeg.data(), jpeg.size(), sink);
+    EXPECT_EQ(outcome.problem,
+              "progressive JPEG picture of 2048 x 2048 pixels whose scans decode more than 16777216 blocks in all");
+    EXPECT_EQ(sink.frames, 0);
+    // The same scans over a quarter of the blocks decode.
+    const Bytes smaller = manyScanJpeg(1024, 1024, 694, false, true);
+    EXPECT_TRUE(decodeImageBytes(smaller.data(), smaller.size(), sink).ok());
+    EXPECT_EQ(sink.frames, 1);
 }
 
 TEST(DamagedInput, AConsumerThatStopsEndsTheDecoding) {

@@ -169,6 +169,14 @@ BmpPicture bitFields(std::uint32_t headerSize) {
     return picture;
 }
 
+// Any masks at any depth from 16 bits: the fields as given, with or without alpha.
+BmpPicture masked(int bits, std::uint32_t compression, std::vector<std::uint32_t> masks, std::vector<Bytes> rows) {
+    BmpPicture picture = bmp(bits, std::move(rows));
+    picture.compression = compression;
+    picture.masks = std::move(masks);
+    return picture;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Depths, BmpDecoding,
     ::testing::Values(
@@ -184,7 +192,21 @@ INSTANTIATE_TEST_SUITE_P(
         BmpCase{"bit fields", bitFields(40), {{0, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}}},
         BmpCase{"bit fields with alpha (V5 header)",
                 bitFields(124),
-                {{0, 0, 0, 128}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 0}}}));
+                {{0, 0, 0, 128}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 0}}},
+        // Five bits each, blue lowest: 0x7C00 red, 0x03E0 green, 0x001F blue, and one of each halfway.
+        BmpCase{"16 bits without masks",
+                bmp(16, {{0x00, 0x00, 0x1F, 0x00}, {0xE0, 0x03, 0x10, 0x42}}),
+                {{0, 0, 0, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}, {132, 132, 132, 255}}},
+        BmpCase{"16 bits of 5-6-5 masks",
+                masked(16, 3, {0xF800, 0x07E0, 0x001F}, {{0x00, 0xF8, 0x1F, 0x00}, {0xE0, 0x07, 0x20, 0x00}}),
+                {{255, 0, 0, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}, {0, 4, 0, 255}}},
+        BmpCase{"24 bits with masks",
+                masked(24, 3, {0xFF0000, 0x00FF00, 0x0000FF}, {{0, 0, 0, 255, 0, 0}, {0, 255, 0, 0, 0, 255}}),
+                BlackBlueGreenRed},
+        BmpCase{"32 bits with alpha masks after the header",
+                masked(32, 6, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
+                       {{0, 0, 0, 0x80, 255, 0, 0, 255}, {0, 255, 0, 255, 0, 0, 255, 0}}),
+                {{0, 0, 0, 128}, {0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 0}}}));
 
 // Canvas 4 x 2 of the global colours black, red, green, blue.
 const std::vector<std::uint8_t> GifColours = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};

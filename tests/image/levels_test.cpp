@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <tuple>
 #include <vector>
 
+#include "image/image_decoder.h"
 #include "levels/cell_brightness.h"
 #include "levels/levels.h"
 #include "levels/picture_to_chunk.h"
@@ -503,6 +505,131 @@ TEST(PictureToChunk, TheSameFrameGivesTheSameBytes) {
     ChunkImage third{};
     fresh.convert(picture, third);
     EXPECT_EQ(first, third);
+}
+
+}  // namespace
+}  // namespace blokaro::test
+
+namespace blokaro::test {
+namespace {
+
+// Random colours and alphas, clear and opaque runs among them.
+RgbaImage noisyPicture(int width, int height, std::uint32_t seed) {
+    RgbaImage picture = solidImage(width, height, 0, 0, 0);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const auto value = static_cast<std::uint8_t>(seed >> 16);
+        picture.pixels[i] = i % 4 == 3 ? (value < 64 ? value : 255) : value;
+    }
+    return picture;
+}
+
+struct Size {
+    int width, height;
+};
+// The two sizes of their own paths, down- and upscaling, both directions
+// cropped or letterboxed, and pictures thinner than a target pixel.
+const Size Sizes[] = {{256, 192}, {64, 48}, {300, 170}, {170, 300}, {513, 385}, {1000, 7}, {7, 1000}, {3, 2}, {1, 1}};
+
+TEST(StreamedMeasure, BottomUpRowsGiveTheCellsOfTopDownOnesToTheBit) {
+    for (const Size size : Sizes) {
+        const RgbaImage picture = noisyPicture(size.width, size.height, 7);
+        for (const Fit fit : {Fit::Contain, Fit::Cover, Fit::Stretch}) {
+            BrightnessMeter meter;
+            CellBrightness topDown{}, bottomUp{};
+            meter.measure(picture, fit, topDown);
+            meter.start(picture.width, picture.height, fit, RowOrder::BottomUp);
+            for (int y = picture.height - 1; y >= 0; --y) meter.addRow(picture.row(y));
+            meter.finish(bottomUp);
+            ASSERT_EQ(topDown, bottomUp) << size.width << " x " << size.height;
+        }
+    }
+}
+
+TEST(StreamedMeasure, ACanvasMeasuredAgainWhereItChangedIsMeasuredAsAWhole) {
+    for (const Size size : Sizes) {
+        for (const Fit fit : {Fit::Contain, Fit::Cover}) {
+            RgbaImage canvas = noisyPicture(size.width, size.height, 3);
+            BrightnessMeter meter;
+            CellBrightness cells{};
+            const PixelRect whole{0, 0, size.width, size.height};
+            meter.measureChanged(canvas, std::span(&whole, 1), fit, cells);
+            std::uint32_t seed = 11;
+            const auto next = [&seed](int below) {
+                seed = seed * 1103515245u + 12345u;
+                return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(below));
+            };
+            for (int n = 0; n < 12; ++n) {
+                PixelRect changed[2];
+                for (PixelRect& rect : changed) {
+                    rect.left = next(size.width);
+                    rect.top = next(size.height);
+                    rect.right = rect.left + 1 + next(size.width - rect.left);
+                    rect.bottom = rect.top + 1 + next(size.height - rect.top);
+                    const RgbaImage paint = noisyPicture(rect.right - rect.left, rect.bottom - rect.top, seed);
+                    for (int y = rect.top; y < rect.bottom; ++y)
+                        std::memcpy(canvas.row(y) + 4 * rect.left, paint.row(y - rect.top), paint.rowBytes());
+                }
+                meter.measureChanged(canvas, changed, fit, cells);
+                ASSERT_EQ(cells, measure(canvas, fit)) << size.width << " x " << size.height << ", change " << n;
+            }
+        }
+    }
+}
+
+// What import does: every picture and frame measured as the decoder makes it.
+std::vector<ChunkImage> chunksThroughTheSink(const Bytes& bytes, const ChunkingOptions& options) {
+    PictureToChunk converter(options);
+    std::vector<ChunkImage> chunks;
+    ChunkingSink sink(converter, [&chunks](const ChunkImage& chunk) {
+        chunks.push_back(chunk);
+        return true;
+    });
+    const DecodeOutcome outcome = decodeImageBytes(bytes.data(), bytes.size(), sink);
+    EXPECT_TRUE(outcome.ok()) << outcome.problem;
+    return chunks;
+}
+
+std::vector<ChunkImage> chunksOfWholeFrames(const Bytes& bytes, const ChunkingOptions& options) {
+    PictureToChunk converter(options);
+    std::vector<ChunkImage> chunks;
+    const DecodeOutcome outcome = decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) {
+        chunks.emplace_back();
+        converter.convert(frame, chunks.back());
+        return true;
+    });
+    EXPECT_TRUE(outcome.ok()) << outcome.problem;
+    return chunks;
+}
+
+TEST(ChunkingSink, GivesTheBytesOfWholeFrames) {
+    const RgbaImage picture = noisyPicture(301, 203, 5);
+    BmpPicture bmp{picture.width, picture.height, 32, false, 40, 0, {}, {}, {}};
+    for (int y = 0; y < picture.height; ++y) {
+        Bytes row;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = picture.row(y) + 4 * x;
+            row.insert(row.end(), {p[2], p[1], p[0], 0});
+        }
+        bmp.rows.push_back(row);
+    }
+    // Frames on a canvas, moved about, each disposal.
+    GifPicture gif{90, 70, {0, 0, 0, 250, 250, 250, 30, 160, 90, 200, 20, 20}, {}};
+    for (int n = 0; n < 8; ++n) {
+        const int width = 10 + 7 * n, height = 5 + 8 * n;
+        GifFrame frame{n * 3, 60 - height + n, width, height, {}, n % 4, n % 3 == 0 ? 0 : -1, 0, n == 5, {}};
+        for (int i = 0; i < width * height; ++i) frame.indices.push_back(static_cast<std::uint8_t>((i * 7 + n) % 4));
+        gif.frames.push_back(frame);
+    }
+    const Bytes inputs[] = {encodeRgbaPng(picture), encodeRgbaPng(picture, true), encodeBmp(bmp),
+                            encodeJpeg(picture, 3, true), encodeGif(gif)};
+    for (const Bytes& input : inputs)
+        for (const Fit fit : {Fit::Contain, Fit::Cover, Fit::Stretch}) {
+            const ChunkingOptions options{Dither::Diffuse, false, fit};
+            const std::vector<ChunkImage> streamed = chunksThroughTheSink(input, options);
+            EXPECT_FALSE(streamed.empty());
+            EXPECT_EQ(streamed, chunksOfWholeFrames(input, options));
+        }
 }
 
 }  // namespace

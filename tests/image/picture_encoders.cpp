@@ -81,8 +81,9 @@ Bytes encodeRgbaPng(const RgbaImage& image, bool interlaced) {
     return encodePng(picture);
 }
 
-Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height, bool interlaced) {
     PngPicture picture;
+    picture.interlaced = interlaced;
     picture.width = static_cast<int>(width);
     picture.height = static_cast<int>(height);
     picture.colourType = PNG_COLOR_TYPE_RGB;

@@ -26,7 +26,7 @@ Bytes encodePng(const PngPicture& picture);
 // 8-bit RGBA, one row after the other.
 Bytes encodeRgbaPng(const RgbaImage& image, bool interlaced = false);
 // Only the signature and the header, for sizes no test should allocate.
-Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height);
+Bytes pngHeaderOnly(std::uint32_t width, std::uint32_t height, bool interlaced = false);
 
 // components 1 (grey: the red channel), 3 or 4 (CMYK as stored: the four channels).
 Bytes encodeJpeg(const RgbaImage& image, int components, bool progressive, int quality = 95);

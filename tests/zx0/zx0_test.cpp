@@ -204,7 +204,7 @@ TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
 
 TEST(Zx0Parse, ALimitOnCandidatesStillGivesTheInputBack) {
     const Bytes input = randomBytes(5000, 6, 2);
-    const Bytes stream = zx0::pack(input, {.exactUpTo = 0, .maxCandidates = 4});
+    const Bytes stream = zx0::pack(input, {.exactPairs = 0, .maxCandidates = 4});
     EXPECT_EQ(referenceUnpack(stream), input);
     EXPECT_GE(stream.size(), zx0::pack(input).size());
 }
