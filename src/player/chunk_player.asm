@@ -318,6 +318,14 @@ draw_after_odd:
         jp nz,draw_row
         jp draw_exit
 
+; The stacks, in what is left before the handler: the main code goes at
+; most 6 bytes deep (a call and two pushes, in the decompressor or in
+; make_tables), the handler 4.
+        ds 4
+interrupt_stack:
+        ds 12
+player_stack:
+
         ds VECTOR * 257 - $     ; the handler's address, as the vector table gives it
 
 ; The frame interrupt. The draw reads the frame with POP, so the return
@@ -351,10 +359,7 @@ interrupt_resume:
 interrupt_return:
         jp 0                    ; the interrupted instruction
 
-        ds 8
-interrupt_stack:
-        ds 32
-player_stack:
-
         include "unpack_zx0.asm"
+; One past the last byte, which must lie at 10000h or below: the player's
+; end wraps to 0 when it is at 10000h exactly.
 player_end:

@@ -13,6 +13,8 @@ namespace {
 namespace symbols = z80::chunk_player_code_symbols;
 
 constexpr std::uint16_t CodeStart = symbols::play;
+// The player's end wraps to 0 when its code reaches 65536: it must stay below.
+static_assert(symbols::player_end > symbols::play, "the player does not fit below 65536");
 constexpr std::uint32_t FramesEnd = symbols::player_frames_end;
 
 void put(ProgramImage& image, std::uint32_t address, std::span<const std::uint8_t> bytes) {
