@@ -19,7 +19,6 @@ namespace {
 constexpr std::uint8_t TokenClear = 0xFD, TokenLoad = 0xEF, TokenCode = 0xAF, TokenRandomize = 0xF9, TokenUsr = 0xC0,
                        TokenVal = 0xB0;
 constexpr int LoaderLine = 10;
-constexpr const char* Creator = "blokaro-cli";
 
 void check(libspectrum_error error, const char* what) {
     if (error != LIBSPECTRUM_ERROR_NONE) throw std::runtime_error(std::string("libspectrum: ") + what + " failed");
