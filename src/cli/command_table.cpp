@@ -312,9 +312,9 @@ std::vector<CommandSpec> buildTable() {
          "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
          "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it); anything\n"
          "that is not a whole number of them is an error. OUTPUT's extension, in any case, picks the file:\n"
-         "  .tap  a tape: a BASIC program that starts itself (line 10) and loads the player with the\n"
-         "      frames as a CODE block at 24320, then with --colours-from the 768 attributes at 22528,\n"
-         "      and runs it: LOAD \"\" on a 48K Spectrum or in an emulator plays the animation.\n"
+         "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
+         "      at 24320, the player as one at 64256, then with --colours-from the 768 attributes at\n"
+         "      22528, and runs it: LOAD \"\" on a 48K Spectrum or in an emulator plays the animation.\n"
          "  .sna, .z80  a 48K snapshot (.z80 version 3) that starts playing when it is loaded.\n"
          "The player draws each frame into the screen bitmap through the dither patterns exactly as\n"
          "to-screen expands it, with every attribute 71 unless --colours-from is given, and shows the\n"
