@@ -49,6 +49,8 @@ std::vector<Run> runsFor(std::uint8_t pick) {
          {{"OUT.scr", 6912, true}}},
         {{"import", "--invert", "--fit=stretch", "IN", pick & 1 ? "OUT.png" : "OUT.bmp"}, {{"OUT", 0}}},
         {{"import", "--delay=7", "IN", "IN", pick & 1 ? "OUT.gif" : "OUT.jpg"}, {{"OUT", 0}}},
+        {{"import", "--as=screen", pick & 1 ? "--dither=ordered" : "--report", "IN", "OUT.scr"},
+         {{"OUT.scr", 6912, true}}},
         {{"export", "IN", pick & 1 ? "OUT.asm" : "OUT.c"}, {{"OUT", 0}}},
         {{"export", "--label=picture", "IN", pick & 1 ? "OUT.h" : "OUT.bin"}, {{"OUT", 0}}},
         {{"export", pick & 1 ? "--layout=bytes" : "--layout=linear", "IN", "OUT.inc"}, {{"OUT.inc", 0}}, true},

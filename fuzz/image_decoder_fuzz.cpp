@@ -1,13 +1,15 @@
 // Feeds arbitrary bytes to the picture decoders. The first byte picks the
 // decoder by writing its signature in front of the rest, so every decoder is
 // reached whatever the fuzzer's corpus holds; each picture is also put
-// through the level choice row by row, as import does.
+// through the level choice row by row, as import does, and its first frame
+// through the colour screen conversion in the dither the last byte picks.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
 
+#include "colour/screen_converter.h"
 #include "image/image_decoder.h"
 #include "levels/picture_to_chunk.h"
 
@@ -69,5 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzSink sink(converter);
     // A refusal is as good an outcome as a picture here: only crashes, hangs and leaks count.
     static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), sink));
+
+    blokaro::PictureToScreen screenConverter({static_cast<blokaro::ScreenDither>(data[size - 1] % 3), false,
+                                              static_cast<blokaro::Fit>(data[size - 1] / 3 % 3)});
+    blokaro::ScreenImage screen{};
+    static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), [&](const blokaro::RgbaImage& frame) {
+        if (frame.width <= MaxConvertedSide && frame.height <= MaxConvertedSide) screenConverter.convert(frame, screen);
+        return false;  // the first frame is enough
+    }));
     return 0;
 }

@@ -131,8 +131,8 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          true},
         {"import",
-         "import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] [--force] INPUT... OUTPUT",
+         "import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
+         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--report] [--delay=CS] [--force] INPUT... OUTPUT",
          "convert PNG, JPEG, GIF and BMP pictures, every frame of an animation, into chunk pictures",
          "Each INPUT is a PNG, a JPEG, a GIF or a BMP, told by its content, not its name; several\n"
          "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
@@ -150,15 +150,26 @@ std::vector<CommandSpec> buildTable() {
          "  .gif   the chunk previews of all frames as a looping animation (one frame: a still image)\n"
          "OUTPUT is written only when every frame is: a damaged INPUT leaves it untouched.\n"
          "A picture larger than 16384 x 16384 pixels, a GIF of more than 10000 frames, or a GIF whose\n"
-         "frames come to more than 4294967296 pixels (16 frames of 16384 x 16384) is refused.",
-         {{"--dither",
+         "frames come to more than 4294967296 pixels (16 frames of 16384 x 16384) is refused.\n"
+         "With --as=screen each frame becomes a colour screen instead: every 8 x 8 cell gets the BRIGHT\n"
+         "bit, the two colours and the pixels that look nearest to the picture in CIELAB, every pair\n"
+         "of colours tried; FLASH is never set. .scr holds the screens, .png, .bmp, .jpg and .jpeg the\n"
+         "first screen's preview as \"Save picture as\" writes it, .gif the previews of all frames.",
+         {{"--as",
+           "chunk|screen",
+           {"chunk", "screen"},
+           "chunk (the default): chunk pictures as above; screen: colour screens"},
+          {"--dither",
            "diffuse|ordered|none",
            {"diffuse", "ordered", "none"},
            "diffuse (the default) passes each cell's error on, Floyd-Steinberg style, 7/16 right,\n"
            "      3/16 below-left, 5/16 below, 1/16 below-right; ordered compares each cell with its\n"
            "      threshold in a fixed 8 x 8 pattern across the 64 x 48 cells, so a cell of an animation\n"
            "      whose source does not change keeps its level (and the frames pack better); none\n"
-           "      gives each cell its nearest level"},
+           "      gives each cell its nearest level. With --as=screen the same three for pixels: diffuse\n"
+           "      in linear light, tried with every pair of colours; ordered an 8 x 8 pattern in each\n"
+           "      character cell, which then depends on its own block only; none each pixel the\n"
+           "      nearer of its cell's two colours"},
           {"--gamma",
            "G",
            {},
@@ -182,6 +193,7 @@ std::vector<CommandSpec> buildTable() {
            {},
            "the attributes of .scr frames and the colours of the previews, from the screen file\n"
            "      SCREEN; without it every attribute is 71, bright white ink on black paper"},
+          {"--report", nullptr, {}, "--as=screen: print the mean colour error (CIE76) of each frame and of all"},
           {"--delay", "CS", {}, ".gif: hundredths of a second a frame, 1 to 65535 (default 4, 25 frames a second)"},
           {"--force",
            nullptr,

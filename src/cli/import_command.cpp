@@ -4,13 +4,19 @@
 
 #include <charconv>
 #include <cstdint>
+#include <iostream>
+#include <sstream>
 
 #include "cli/commands.h"
 #include "cli/import_outputs.h"
 #include "cli/picture_files.h"
+#include "cli/screen_import.h"
+#include "colour/colour_error.h"
+#include "colour/screen_converter.h"
 #include "export/safe_file.h"
 #include "image/image_decoder.h"
 #include "levels/picture_to_chunk.h"
+#include "render/renderers.h"
 
 namespace blokaro::cli {
 
@@ -35,6 +41,25 @@ std::optional<double> gammaFrom(const std::string& text) {
     return value;
 }
 
+bool asScreen(const Arguments& arguments) { return arguments.value("--as") == "screen"; }
+
+Fit fitFrom(const Arguments& arguments) {
+    const auto fit = arguments.value("--fit");
+    if (fit == "cover") return Fit::Cover;
+    if (fit == "stretch") return Fit::Stretch;
+    return Fit::Contain;
+}
+
+ScreenOptions screenOptionsFrom(const Arguments& arguments) {
+    ScreenOptions options;
+    const auto dither = arguments.value("--dither");
+    if (dither == "none") options.dither = ScreenDither::None;
+    if (dither == "ordered") options.dither = ScreenDither::Ordered;
+    options.invert = arguments.has("--invert");
+    options.fit = fitFrom(arguments);
+    return options;
+}
+
 ChunkingOptions chunkingOptionsFrom(const Arguments& arguments) {
     ChunkingOptions options;
     const auto dither = arguments.value("--dither");
@@ -42,9 +67,7 @@ ChunkingOptions chunkingOptionsFrom(const Arguments& arguments) {
     if (dither == "ordered") options.dither = Dither::Ordered;
     if (const auto gamma = arguments.value("--gamma")) options.tone.gamma = *gammaFrom(*gamma);
     options.invert = arguments.has("--invert");
-    const auto fit = arguments.value("--fit");
-    if (fit == "cover") options.fit = Fit::Cover;
-    if (fit == "stretch") options.fit = Fit::Stretch;
+    options.fit = fitFrom(arguments);
     return options;
 }
 
@@ -70,6 +93,70 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
         diagnostics.warn(path, "--delay applies to .gif output; option ignored");
     if (arguments.value("--colours-from") && output.kind == ImportOutputKind::Chunk)
         diagnostics.warn(path, "--colours-from does not apply to chunk pictures; option ignored");
+    if (asScreen(arguments)) {
+        if (arguments.value("--colours-from"))
+            diagnostics.warn(path, "--colours-from does not apply to --as=screen; option ignored");
+        if (arguments.value("--gamma")) diagnostics.warn(path, "--gamma applies to --as=chunk; option ignored");
+        if (arguments.has("--normalize")) diagnostics.warn(path, "--normalize applies to --as=chunk; option ignored");
+    } else if (arguments.has("--report")) {
+        diagnostics.warn(path, "--report applies to --as=screen; option ignored");
+    }
+}
+
+std::string twoPlaces(double value) {
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(2);
+    text << value;
+    return text.str();
+}
+
+// Every frame into a colour screen; with --report the mean colour error of
+// each frame and of all of them, printed once the output is written.
+void runScreenImport(const Arguments& arguments, const std::vector<std::string>& inputs, const std::string& outputPath,
+                     const ImportOutput& output, std::uint16_t delay, Diagnostics& diagnostics) {
+    const bool report = arguments.has("--report");
+    PictureToScreen converter(screenOptionsFrom(arguments));
+    ScreenImage screen{};
+    auto preview = std::make_unique<PreviewImage>();
+    std::string lines;
+    ColourError total;
+    std::size_t frameCount = 0;
+    std::string failedInput;
+    std::string problem;
+    const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+        const auto frames = makeScreenFrameWriter(output, stream, delay);
+        for (const std::string& input : inputs) {
+            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
+                converter.convert(frame, screen);
+                ++frameCount;
+                if (report) {
+                    renderScreenPreview(screen, PictureMode::Color, *preview);
+                    const ColourError error = meanColourError(converter.source(), *preview);
+                    total.blurred += error.blurred;
+                    total.plain += error.plain;
+                    lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
+                             ", plain error " + twoPlaces(error.plain) + "\n";
+                }
+                return frames->add(screen);
+            });
+            if (!outcome.problem.empty()) {
+                failedInput = input;
+                problem = outcome.problem;
+            }
+            if (!outcome.ok()) return false;
+        }
+        return frames->finish();
+    });
+    if (!problem.empty()) {
+        diagnostics.fail(failedInput, problem);
+    } else if (!written) {
+        diagnostics.failWrite(outputPath, written);
+    } else if (report && frameCount > 0) {
+        const auto n = static_cast<double>(frameCount);
+        std::cout << lines << "all " << frameCount << (frameCount == 1 ? " frame" : " frames") << ": blurred error "
+                  << twoPlaces(total.blurred / n) << ", plain error " << twoPlaces(total.plain / n) << '\n';
+    }
 }
 
 // Read, not measured: files under /proc say 0 bytes and hold more.
@@ -107,7 +194,12 @@ std::string validateImport(const Arguments& arguments) {
         return "invalid value '" + printableName(*delay) + "' for --delay (choose 1 to 65535 hundredths of a second)";
     if (const auto gamma = arguments.value("--gamma"); gamma && !gammaFrom(*gamma))
         return "invalid value '" + printableName(*gamma) + "' for --gamma (choose 0.2 to 5)";
-    if (arguments.operands.size() < 2 || importOutputFor(arguments.operands.back())) return {};
+    if (arguments.operands.size() < 2) return {};
+    const auto output = importOutputFor(arguments.operands.back());
+    if (asScreen(arguments) && output && output->kind == ImportOutputKind::Chunk)
+        return "--as=screen writes .scr, .png, .bmp, .jpg, .jpeg or .gif, not a chunk picture: '" +
+               printableName(arguments.operands.back()) + "'";
+    if (output) return {};
     return "OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: '" +
            printableName(arguments.operands.back()) + "'";
 }
@@ -140,13 +232,16 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     const auto colours = coloursFrom(arguments, diagnostics);
     if (diagnostics.anyFailed() || !colours) return;
     warnAboutUnusedOptions(arguments, output, outputPath, diagnostics);
+    const auto delay = arguments.value("--delay");
+    if (asScreen(arguments))
+        return runScreenImport(arguments, inputs, outputPath, output, delay ? *delayFrom(*delay) : DefaultDelay,
+                               diagnostics);
 
     ChunkingOptions options = chunkingOptionsFrom(arguments);
     if (arguments.has("--normalize")) {
         options.tone.stretch = brightnessRangeOf(inputs, options.fit, diagnostics);
         if (!options.tone.stretch) return;
     }
-    const auto delay = arguments.value("--delay");
     PictureToChunk converter(options);
     std::string failedInput;
     std::string problem;

@@ -446,15 +446,17 @@ TEST_F(CliImport, UsageErrors) {
         arguments.insert(arguments.end(), words.begin(), words.end());
         const CliRun run = runCli(arguments);
         EXPECT_EQ(run.exitCode, 2) << words.front();
-        EXPECT_NE(run.err.find("Usage: blokaro-cli import [--dither=diffuse|ordered|none]"), std::string::npos)
+        EXPECT_NE(run.err.find("Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none]"),
+                  std::string::npos)
             << run.err;
         EXPECT_EQ(run.err.rfind("blokaro-cli import: ", 0), 0u) << run.err;  // one line says what is wrong
     }
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"anim.gif", "colours.scr", "photo.jpg"}));
     EXPECT_EQ(runCli({"import", "--gamma=0.1", photo, folder / "out.chk"}).err,
               "blokaro-cli import: invalid value '0.1' for --gamma (choose 0.2 to 5)\n"
-              "Usage: blokaro-cli import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-              "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] [--force] INPUT... OUTPUT\n"
+              "Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] "
+              "[--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] [--report] "
+              "[--delay=CS] [--force] INPUT... OUTPUT\n"
               "Try 'blokaro-cli import --help' for more information.\n");
     // The largest delay and both ends of the gamma are allowed.
     EXPECT_EQ(runCli({"import", "--delay=65535", photo, animation, folder / "out.gif"}).exitCode, 0);
@@ -475,11 +477,11 @@ TEST_F(CliImport, AnOptionForAnotherOutputIsIgnoredWithAWarning) {
 TEST_F(CliImport, HelpUsesTheInterfaceWords) {
     const CliRun run = runCli({"import", "--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(
-        run.out.rfind("Usage: blokaro-cli import [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-                      "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--delay=CS] [--force] INPUT... OUTPUT\n",
-                      0),
-        0u);
+    EXPECT_EQ(run.out.rfind("Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] "
+                            "[--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] [--report] "
+                            "[--delay=CS] [--force] INPUT... OUTPUT\n",
+                            0),
+              0u);
 }
 
 }  // namespace

@@ -1,0 +1,114 @@
+#include "colour/screen_converter.h"
+
+#include <algorithm>
+
+namespace blokaro {
+
+namespace {
+
+constexpr int CarriedWidth = LinearFrame::Width + 2;
+constexpr int CellColumnsOnScreen = LinearFrame::Width / CellSide;
+constexpr int CellRowsOnScreen = LinearFrame::Height / CellSide;
+
+inline std::size_t carriedIndex(int x, int y) {
+    return static_cast<std::size_t>(y) * CarriedWidth + static_cast<std::size_t>(x + 1);
+}
+
+inline void add(Linear& to, const Linear& value) {
+    to.r += value.r;
+    to.g += value.g;
+    to.b += value.b;
+}
+
+// Preview index to colour number.
+constexpr int colourNumber(int index) { return index > 7 ? index - 7 : index; }
+
+constexpr std::uint8_t attribute(int ink, int paper, bool bright) {
+    return static_cast<std::uint8_t>((bright ? 0x40 : 0) | paper << 3 | ink);
+}
+
+// Whether attribute a shows a one-colour cell of colour number c at the
+// brightness given: c must be its paper (pixels clear) or its ink (pixels
+// set). Black looks the same at both brightnesses.
+bool shows(std::uint8_t a, int c, bool bright) {
+    if (brightOf(a) != bright && c != 0) return false;
+    return paperOf(a) == c || inkOf(a) == c;
+}
+
+}  // namespace
+
+void ScreenConverter::place(const CellChoice& choice, int column, int row, ScreenImage& screen) const {
+    const Candidate& c = candidates()[static_cast<std::size_t>(choice.candidate)];
+    CellBits rows = choice.rows;
+    const bool noneSet = std::all_of(rows.begin(), rows.end(), [](std::uint8_t r) { return r == 0; });
+    const bool allSet = std::all_of(rows.begin(), rows.end(), [](std::uint8_t r) { return r == 0xFF; });
+    std::uint8_t a = 0;
+    if (c.zero != c.one && !noneSet && !allSet) {
+        // Colour numbers rise with brightness: zero is the darker colour.
+        a = attribute(colourNumber(c.one), colourNumber(c.zero), c.bright);
+    } else {
+        const int colour = colourNumber(allSet ? c.one : c.zero);
+        a = attribute(colour, colour, c.bright);
+        if (dither_ != ScreenDither::Ordered) {
+            if (column > 0 && shows(screen[attributeOffset(row, column - 1)], colour, c.bright))
+                a = screen[attributeOffset(row, column - 1)];
+            else if (row > 0 && shows(screen[attributeOffset(row - 1, column)], colour, c.bright))
+                a = screen[attributeOffset(row - 1, column)];
+        }
+        rows.fill(paperOf(a) == colour ? 0x00 : 0xFF);
+    }
+    screen[attributeOffset(row, column)] = a;
+    for (int y = 0; y < CellSide; ++y)
+        screen[lineOffset(row * CellSide + y) + static_cast<std::size_t>(column)] = rows[static_cast<std::size_t>(y)];
+}
+
+void ScreenConverter::convert(const LinearFrame& source, ScreenImage& screen) {
+    if (dither_ == ScreenDither::Diffuse)
+        carried_.assign(static_cast<std::size_t>(CarriedWidth) * (LinearFrame::Height + 1), Linear{});
+    std::array<Linear, CellPixelCount> carried{};
+    for (int row = 0; row < CellRowsOnScreen; ++row)
+        for (int column = 0; column < CellColumnsOnScreen; ++column) {
+            const int left = column * CellSide, top = row * CellSide;
+            for (int y = 0; y < CellSide; ++y)
+                for (int x = 0; x < CellSide; ++x)
+                    cell_.linear[static_cast<std::size_t>(y * CellSide + x)] = source.at(left + x, top + y);
+            prepareCell(cell_, dither_ == ScreenDither::None, dither_ != ScreenDither::None);
+            CellChoice choice;
+            switch (dither_) {
+            case ScreenDither::None:
+                choice = searchPlain(cell_);
+                break;
+            case ScreenDither::Ordered:
+                choice = searchOrdered(cell_);
+                break;
+            case ScreenDither::Diffuse: {
+                for (int y = 0; y < CellSide; ++y)
+                    for (int x = 0; x < CellSide; ++x)
+                        carried[static_cast<std::size_t>(y * CellSide + x)] = carried_[carriedIndex(left + x, top + y)];
+                Spill spill;
+                choice = searchDiffused(cell_, carried, spill);
+                // Shares that fall outside the picture are dropped.
+                if (left + CellSide < LinearFrame::Width)
+                    for (int y = 0; y < CellSide; ++y)
+                        add(carried_[carriedIndex(left + CellSide, top + y)], spill.right[static_cast<std::size_t>(y)]);
+                if (top + CellSide < LinearFrame::Height)
+                    for (int k = 0; k < CellSide + 2; ++k) {
+                        const int x = left - 1 + k;
+                        if (x >= 0 && x < LinearFrame::Width)
+                            add(carried_[carriedIndex(x, top + CellSide)], spill.below[static_cast<std::size_t>(k)]);
+                    }
+                break;
+            }
+            }
+            place(choice, column, row, screen);
+        }
+}
+
+void PictureToScreen::convert(const RgbaImage& frame, ScreenImage& screen) {
+    scaler_.scale(frame, options_.fit, source_);
+    if (options_.invert)
+        for (Linear& p : source_.pixels) p = {1 - p.r, 1 - p.g, 1 - p.b};
+    converter_.convert(source_, screen);
+}
+
+}  // namespace blokaro

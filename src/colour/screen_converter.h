@@ -1,0 +1,66 @@
+#pragma once
+// A linear-light 256 x 192 frame to a colour screen: per 8 x 8 cell the
+// brightness, the two colours and the 64 pixels with the least error in
+// CIELAB, as the dither mode says; FLASH is never set.
+#include <vector>
+
+#include "colour/cell_search.h"
+#include "colour/linear_frame.h"
+#include "image/rgba_image.h"
+#include "levels/cell_brightness.h"
+#include "model/screen.h"
+
+namespace blokaro {
+
+enum class ScreenDither {
+    Diffuse,  // error diffusion in linear light, carried from cell to cell
+    Ordered,  // a fixed pattern in each cell: a cell depends on its own 8 x 8 block only
+    None,     // each pixel the nearer of its cell's two colours
+};
+
+// Which of the two colours is ink, and the attribute of a one-colour cell,
+// are free. A two-colour cell takes the higher colour number as ink (the
+// brighter colour, as "Optimize" orients cells), so cells of the same two
+// colours always share their attribute. A one-colour cell (or a pair that
+// used one colour only) takes the attribute of its left neighbour, else of
+// the one above, when that attribute can show it, clearing or filling its
+// pixels to match; else ink and paper are both its colour, pixels clear.
+// With Ordered, a one-colour cell never looks at its neighbours, so that an
+// unchanged block gives unchanged bytes.
+class ScreenConverter {
+public:
+    explicit ScreenConverter(ScreenDither dither) : dither_(dither) {}
+    // The same frame always gives the same bytes.
+    void convert(const LinearFrame& source, ScreenImage& screen);
+
+private:
+    void place(const CellChoice& choice, int column, int row, ScreenImage& screen) const;
+
+    ScreenDither dither_;
+    CellSource cell_{};
+    // Diffusion error, 256 + 2 columns (one spare each side) by 192 + 1 rows.
+    std::vector<Linear> carried_;
+};
+
+struct ScreenOptions {
+    ScreenDither dither = ScreenDither::Diffuse;
+    bool invert = false;  // 1 - each linear channel, as the chunk import inverts brightness
+    Fit fit = Fit::Contain;
+};
+
+// A decoded frame to a screen, keeping the linear-light source it converted
+// so that the result can be measured against it.
+class PictureToScreen {
+public:
+    explicit PictureToScreen(const ScreenOptions& options) : options_(options), converter_(options.dither) {}
+    void convert(const RgbaImage& frame, ScreenImage& screen);
+    const LinearFrame& source() const { return source_; }
+
+private:
+    ScreenOptions options_;
+    LinearScaler scaler_;
+    ScreenConverter converter_;
+    LinearFrame source_;
+};
+
+}  // namespace blokaro
