@@ -142,7 +142,7 @@ void programFor26Frames(benchmark::State& state, FramePacking packing) {
     for (auto _ : state) {
         timer.timeCandidate([&] {
             const ProgramBuild build = buildProgram(frames, optionsFor(packing));
-            bytes = build.image ? programFileBytes(*build.image, ProgramFile::Tap).size() : 0;
+            bytes = build.image ? programFileBytes(*build.image, ProgramFile::Tap).value().size() : 0;
             benchmark::DoNotOptimize(bytes);
         });
         timer.timeBaseline([&] {

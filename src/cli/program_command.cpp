@@ -1,7 +1,6 @@
 // program: chunk frames as a tape or snapshot that plays them on a 48K Spectrum.
 #include <algorithm>
 #include <charconv>
-#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -118,14 +117,12 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
                                     " of them fit");
         return;
     }
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = programFileBytes(*build.image, *programFileForExtension(extensionOf(output)));
-    } catch (const std::runtime_error& error) {
-        diagnostics.fail(output, error.what());
+    const auto bytes = programFileBytes(*build.image, *programFileForExtension(extensionOf(output)));
+    if (!bytes) {
+        diagnostics.failWith(output, bytes.failure());
         return;
     }
-    if (const SaveResult written = writeWholeFile(output, bytes.data(), bytes.size()); !written)
+    if (const SaveResult written = writeWholeFile(output, bytes.value().data(), bytes.value().size()); !written)
         diagnostics.failWrite(output, written);
 }
 

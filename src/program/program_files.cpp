@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
+#include <optional>
 #include <string>
 
 #include "files/picture_file_rules.h"
@@ -20,16 +20,16 @@ constexpr std::uint8_t TokenClear = 0xFD, TokenLoad = 0xEF, TokenCode = 0xAF, To
                        TokenVal = 0xB0;
 constexpr int LoaderLine = 10;
 
-void check(libspectrum_error error, const char* what) {
-    if (error != LIBSPECTRUM_ERROR_NONE) throw std::runtime_error(std::string("libspectrum: ") + what + " failed");
+// libspectrum's error as the project's failure; nothing when there was none.
+std::optional<Failure> failureOf(libspectrum_error error, const char* step) {
+    if (error == LIBSPECTRUM_ERROR_NONE) return std::nullopt;
+    if (error == LIBSPECTRUM_ERROR_MEMORY) return Failure{Failed::Memory, 0, {}};
+    return Failure{Failed::Writing, 0, std::string("libspectrum could not ") + step};
 }
 
-void initialise() {
-    static const bool done = [] {
-        check(libspectrum_init(), "start-up");
-        return true;
-    }();
-    (void)done;
+libspectrum_error initialise() {
+    static const libspectrum_error error = libspectrum_init();
+    return error;
 }
 
 // VAL "n": the number as text, which the ROM reads when the line runs; it
@@ -107,7 +107,7 @@ std::vector<std::uint8_t> taken(libspectrum_byte* data, std::size_t length) {
     return {data, data + length};
 }
 
-std::vector<std::uint8_t> tapeFile(const ProgramImage& image) {
+Result<std::vector<std::uint8_t>> tapeFile(const ProgramImage& image) {
     const std::unique_ptr<libspectrum_tape, decltype(&libspectrum_tape_free)> tape(libspectrum_tape_alloc(),
                                                                                    libspectrum_tape_free);
     for (const TapeBlock& block : tapeBlocks(image)) {
@@ -122,11 +122,13 @@ std::vector<std::uint8_t> tapeFile(const ProgramImage& image) {
     }
     libspectrum_byte* data = nullptr;
     std::size_t length = 0;
-    check(libspectrum_tape_write(&data, &length, tape.get(), LIBSPECTRUM_ID_TAPE_TAP), "writing the tape");
+    if (auto failure =
+            failureOf(libspectrum_tape_write(&data, &length, tape.get(), LIBSPECTRUM_ID_TAPE_TAP), "write the tape"))
+        return *failure;
     return taken(data, length);
 }
 
-std::vector<std::uint8_t> snapshotFile(const ProgramImage& image, libspectrum_id_t type) {
+Result<std::vector<std::uint8_t>> snapshotFile(const ProgramImage& image, libspectrum_id_t type) {
     const std::unique_ptr<libspectrum_snap, decltype(&libspectrum_snap_free)> snap(libspectrum_snap_alloc(),
                                                                                    libspectrum_snap_free);
     libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_48);
@@ -150,7 +152,9 @@ std::vector<std::uint8_t> snapshotFile(const ProgramImage& image, libspectrum_id
     libspectrum_byte* data = nullptr;
     std::size_t length = 0;
     int flags = 0;
-    check(libspectrum_snap_write(&data, &length, &flags, snap.get(), type, nullptr, 0), "writing the snapshot");
+    if (auto failure = failureOf(libspectrum_snap_write(&data, &length, &flags, snap.get(), type, nullptr, 0),
+                                 "write the snapshot"))
+        return *failure;
     return taken(data, length);
 }
 
@@ -182,8 +186,8 @@ std::vector<std::uint8_t> basicLoader(const ProgramImage& image) {
     return text;
 }
 
-std::vector<std::uint8_t> programFileBytes(const ProgramImage& image, ProgramFile kind) {
-    initialise();
+Result<std::vector<std::uint8_t>> programFileBytes(const ProgramImage& image, ProgramFile kind) {
+    if (auto failure = failureOf(initialise(), "start")) return *failure;
     switch (kind) {
     case ProgramFile::Tap:
         return tapeFile(image);
@@ -192,7 +196,7 @@ std::vector<std::uint8_t> programFileBytes(const ProgramImage& image, ProgramFil
     case ProgramFile::Z80:
         return snapshotFile(image, LIBSPECTRUM_ID_SNAPSHOT_Z80);
     }
-    throw std::logic_error("unknown program file");
+    return Failure{Failed::Writing, 0, "no such program file"};
 }
 
 }  // namespace blokaro

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "program/program_image.h"
+#include "result/result.h"
 
 namespace blokaro {
 
@@ -20,7 +21,8 @@ enum class ProgramFile { Tap, Sna, Z80 };
 // ROM stores it.
 std::vector<std::uint8_t> basicLoader(const ProgramImage& image);
 
-// The whole file. Throws std::runtime_error when libspectrum fails.
-std::vector<std::uint8_t> programFileBytes(const ProgramImage& image, ProgramFile kind);
+// The whole file, or libspectrum's failure to make it (out of memory, or a
+// Writing failure whose detail names the step).
+Result<std::vector<std::uint8_t>> programFileBytes(const ProgramImage& image, ProgramFile kind);
 
 }  // namespace blokaro

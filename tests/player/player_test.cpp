@@ -69,7 +69,7 @@ TEST_P(PlayerTest, ShowsEveryFrameAsToScreenAtTheRateAndLoops) {
     ASSERT_EQ(build.packing, c.packing);
 
     Z80Machine machine;
-    startFromSnapshot(machine, programFileBytes(*build.image, c.file), c.file);
+    startFromSnapshot(machine, programFileBytes(*build.image, c.file).value(), c.file);
 
     // Frame n is drawn 50 n / fps interrupts after frame 0, in whole interrupts.
     const unsigned fps = static_cast<unsigned>(c.fps);
@@ -117,7 +117,7 @@ TEST(PlayerRate, ALateFrameIsShownAtOnceAndTheNextFollowsAtTheRate) {
     const ProgramBuild build = buildProgram(frames, options);
     ASSERT_TRUE(build.image);
     Z80Machine machine;
-    startFromSnapshot(machine, programFileBytes(*build.image, ProgramFile::Sna), ProgramFile::Sna);
+    startFromSnapshot(machine, programFileBytes(*build.image, ProgramFile::Sna).value(), ProgramFile::Sna);
     std::uint64_t lastDone = 0;
     for (std::size_t shown = 0; shown < 4; ++shown) {
         ASSERT_EQ(machine.runUntil(player::draw_frame, 4 * Z80Machine::frameTStates), Z80Machine::Stop::address);

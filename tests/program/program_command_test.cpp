@@ -46,7 +46,8 @@ TEST(ProgramCommand, WritesTheLibrarysFileForEachExtensionAndRange) {
         const CliRun run = runCli({"program", "--fps=12", "--border=3", "--colours-from=" + folder / "colours.scr",
                                    "--frames=1-3", folder / "anim.chk", folder / name});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_EQ(readBytes(folder / name), programFileBytes(*buildProgram(subset, options).image, kind)) << name;
+        EXPECT_EQ(readBytes(folder / name), programFileBytes(*buildProgram(subset, options).image, kind).value())
+            << name;
     }
 }
 

@@ -89,7 +89,7 @@ TEST_P(TapeTest, ReadsBackAsALoaderAndBlocksWhoseCodePlays) {
     ASSERT_TRUE(build.image);
 
     std::vector<Bytes> blocks;
-    tapeBlocksData(programFileBytes(*build.image, ProgramFile::Tap), blocks);
+    tapeBlocksData(programFileBytes(*build.image, ProgramFile::Tap).value(), blocks);
     ASSERT_EQ(blocks.size(), colours ? 8u : 6u);
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         SCOPED_TRACE("block " + std::to_string(b));
