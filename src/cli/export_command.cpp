@@ -13,11 +13,15 @@
 #include "files/file_prefix.h"
 #include "files/path_parts.h"
 #include "files/picture_file_rules.h"
+#include "spectrum_files/spectrum_input.h"
 #include "zx0/zx0_packer.h"
 
 namespace blokaro::cli {
 
 namespace {
+
+// An extension that names the kind of frames: the file is read as they are.
+bool namesFrameKind(const std::string& input) { return frameDataKind(extensionOf(input), std::nullopt).has_value(); }
 
 // More than any program's worth of frames; also stops a device that never ends.
 constexpr std::size_t MaxInputBytes = std::size_t{16} << 20;
@@ -107,8 +111,8 @@ void writePatterns(const Arguments& arguments, Diagnostics& diagnostics) {
 }
 
 std::string validatePatterns(const Arguments& arguments) {
-    if (arguments.value("--pack") || arguments.value("--frames"))
-        return "--layout=patterns writes the pattern tables: --pack and --frames do not go with it";
+    if (arguments.value("--pack") || arguments.value("--frames") || arguments.value("--screen"))
+        return "--layout=patterns writes the pattern tables: --pack, --frames and --screen do not go with it";
     const std::string& output = arguments.operands.at(0);
     if (!outputFor(output) || *outputFor(output) == DataOutput::Zx0Stream)
         return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin for --layout=patterns: '" +
@@ -153,6 +157,25 @@ SaveResult writeOutput(const std::string& output, DataOutput kind, const CodeDat
     return writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+// A file not named .chk or .scr may be a tape, snapshot or +3DOS file: its
+// chosen screens are the frames. Nothing after a failure; the bytes as they
+// are for any other file.
+std::optional<std::vector<std::uint8_t>> framesOfSpectrumFile(const std::string& input, std::vector<std::uint8_t> bytes,
+                                                              const Arguments& arguments, Diagnostics& diagnostics,
+                                                              bool& screens) {
+    screens = false;
+    if (namesFrameKind(input)) return bytes;
+    const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
+    if (!format) return bytes;
+    const SpectrumScreens spectrum = readSpectrumScreens(bytes.data(), bytes.size(), *format);
+    const auto chosen = chosenSpectrumScreens(input, spectrum, screenChoiceOf(arguments), diagnostics);
+    if (!chosen) return std::nullopt;
+    bytes.clear();
+    for (const ScreenImage& screen : *chosen) bytes.insert(bytes.end(), screen.begin(), screen.end());
+    screens = true;
+    return bytes;
+}
+
 }  // namespace
 
 std::vector<const char*> exportOperands(const Arguments& arguments) {
@@ -162,6 +185,7 @@ std::vector<const char*> exportOperands(const Arguments& arguments) {
 
 std::string validateExport(const Arguments& arguments) {
     if (patternsWanted(arguments)) return validatePatterns(arguments);
+    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
     if (arguments.operands.size() < 2) return {};
     const std::string& input = arguments.operands[0];
     const std::string& output = arguments.operands[1];
@@ -179,13 +203,16 @@ std::string validateExport(const Arguments& arguments) {
     const auto option = arguments.value("--layout");
     const auto layout = option ? layoutNamed(*option) : std::nullopt;
     const auto size = regularFileSize(input);
-    const auto kind = frameDataKind(extensionOf(input), size);
-    if (kind && size && *size > 0 && *size % inputFrameSize(*kind) == 0) {
-        std::string problem = frameRangeProblem(arguments, static_cast<std::size_t>(*size / inputFrameSize(*kind)));
-        if (!problem.empty()) return problem;
-    } else if (std::string problem = frameRangeProblem(arguments, std::nullopt); !problem.empty()) {
-        return problem;
-    }
+    auto kind = frameDataKind(extensionOf(input), size);
+    // A tape's size says nothing: its screens are screen frames.
+    const bool spectrumFile =
+        !namesFrameKind(input) && readSpectrumInput(input).outcome == SpectrumInput::Outcome::Spectrum;
+    if (spectrumFile && kind) kind = DataKind::Screen;
+    // A --frames range past the input's frames, when its size tells how many.
+    std::optional<std::size_t> frameCount;
+    if (!spectrumFile && kind && size && *size > 0 && *size % inputFrameSize(*kind) == 0)
+        frameCount = static_cast<std::size_t>(*size / inputFrameSize(*kind));
+    if (std::string problem = frameRangeProblem(arguments, frameCount); !problem.empty()) return problem;
     if (!layout || !kind) return {};
     std::string mismatch = layoutMismatch(*layout, *kind);
     // Two screens are also nine chunk frames: the size alone cannot always tell.
@@ -201,9 +228,12 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
     }
     const std::string& input = arguments.operands.at(0);
     const std::string& output = arguments.operands.at(1);
-    const auto bytes = readWholeInput(input, diagnostics);
+    const auto read = readWholeInput(input, diagnostics);
+    if (!read) return;
+    bool screens = false;
+    const auto bytes = framesOfSpectrumFile(input, *read, arguments, diagnostics, screens);
     if (!bytes) return;
-    const auto kind = frameDataKind(extensionOf(input), bytes->size());
+    const auto kind = screens ? std::optional{DataKind::Screen} : frameDataKind(extensionOf(input), bytes->size());
     if (!kind) {
         diagnostics.fail(input, std::to_string(bytes->size()) + " bytes, neither a whole number of " +
                                     frameWords(DataKind::Chunk) + " nor of " + frameWords(DataKind::Screen));
