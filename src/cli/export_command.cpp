@@ -205,8 +205,9 @@ std::string validateExport(const Arguments& arguments) {
     const auto size = regularFileSize(input);
     auto kind = frameDataKind(extensionOf(input), size);
     // A tape's size says nothing: its screens are screen frames.
+    // (Only a regular file whose size gave a kind is read here: a pipe must be left for the run.)
     const bool spectrumFile =
-        !namesFrameKind(input) && readSpectrumInput(input).outcome == SpectrumInput::Outcome::Spectrum;
+        kind && !namesFrameKind(input) && readSpectrumInput(input).outcome == SpectrumInput::Outcome::Spectrum;
     if (spectrumFile && kind) kind = DataKind::Screen;
     // A --frames range past the input's frames, when its size tells how many.
     std::optional<std::size_t> frameCount;
