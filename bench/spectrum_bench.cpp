@@ -30,9 +30,9 @@ void screenFromFile(benchmark::State& state, const test::SpectrumBytes& file, co
     RatioTimer timer;
     for (auto _ : state) {
         timer.timeCandidate([&] {
-            const SpectrumInput input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
-            if (input.spectrum.screens.empty()) state.SkipWithError("no screen read");
-            benchmark::DoNotOptimize(input.spectrum.screens.data());
+            const Result<SpectrumInput> input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
+            if (!input || input.value().spectrum.screens.empty()) state.SkipWithError("no screen read");
+            benchmark::DoNotOptimize(input);
         });
         timer.timeBaseline([&] { readBytes(path, bytes); });
     }

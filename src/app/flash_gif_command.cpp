@@ -30,7 +30,8 @@ bool exportFlashGif(Platform& platform, const std::string& path, const ScreenCho
         return fail(platform, "Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
     // Not a screen file by the rules: a screen only by its content.
     if (recogniseDroppedFile(*found) != PictureKind::Screen) {
-        const ScreenByContent byContent = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
+        const Result<ScreenByContent> read = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
+        const ScreenByContent byContent = read ? read.value() : ScreenByContent{};
         if (byContent.outcome == ScreenByContent::Outcome::Unreadable) return fail(platform, byContent.reason);
         got = byContent.outcome == ScreenByContent::Outcome::Screen ? screen.size() : 0;
         screen = byContent.screen;

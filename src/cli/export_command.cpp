@@ -206,9 +206,10 @@ std::string validateExport(const Arguments& arguments) {
     auto kind = frameDataKind(extensionOf(input), size);
     // A tape's size says nothing: its screens are screen frames.
     // (Only a regular file whose size gave a kind is read here: a pipe must be left for the run.)
-    const bool spectrumFile =
-        kind && !namesFrameKind(input) &&
-        readSpectrumInput(input, SlowFileReads::WaitForData).outcome == SpectrumInput::Outcome::Spectrum;
+    const bool spectrumFile = kind && !namesFrameKind(input) && [&input] {
+        const Result<SpectrumInput> read = readSpectrumInput(input, SlowFileReads::WaitForData);
+        return read && read.value().outcome == SpectrumInput::Outcome::Spectrum;
+    }();
     if (spectrumFile && kind) kind = DataKind::Screen;
     // A --frames range past the input's frames, when its size tells how many.
     std::optional<std::size_t> frameCount;

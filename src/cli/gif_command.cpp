@@ -42,14 +42,12 @@ Result<ScreenImage> readWholeScreen(const std::string& name) {
 // The screen of a tape, snapshot or +3DOS file that --screen picks, or the
 // bytes of a pipe that brings exactly 6912; anything else is no screen.
 Result<ScreenImage> readScreenByContent(const std::string& name, const Arguments& arguments) {
-    const ScreenByContent found = screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);
+    const Result<ScreenByContent> read = screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);
+    if (!read) return read.failure();
+    const ScreenByContent& found = read.value();
     switch (found.outcome) {
     case ScreenByContent::Outcome::Screen:
         return found.screen;
-    case ScreenByContent::Outcome::CannotOpen:
-        return Failure{Failed::Opening, found.error, {}};
-    case ScreenByContent::Outcome::CannotRead:
-        return Failure{Failed::Reading, found.error, {}};
     case ScreenByContent::Outcome::Unreadable:
         return Failure{Failed::Input, 0, found.reason};
     case ScreenByContent::Outcome::NotAScreen:

@@ -58,14 +58,13 @@ bool choiceFitsOneScreen(const std::string& path, const ScreenChoice& choice, Di
 std::optional<bool> readSpectrumOrStart(const std::string& path, const ScreenChoice& choice,
                                         std::vector<ScreenImage>& screens, std::vector<std::uint8_t>& bytes,
                                         FileStart& start, std::size_t n, Diagnostics& diagnostics) {
-    SpectrumInput input = readSpectrumInput(path, SlowFileReads::WaitForData);
+    Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::WaitForData);
+    if (!read) {
+        diagnostics.failWith(path, read.failure());
+        return std::nullopt;
+    }
+    SpectrumInput& input = read.value();
     switch (input.outcome) {
-    case SpectrumInput::Outcome::CannotOpen:
-        diagnostics.failWithError(path, CannotOpen, input.error);
-        return std::nullopt;
-    case SpectrumInput::Outcome::CannotRead:
-        diagnostics.failWithError(path, CannotRead, input.error);
-        return std::nullopt;
     case SpectrumInput::Outcome::Spectrum: {
         auto chosen = chosenSpectrumScreens(path, input.spectrum, choice, diagnostics);
         if (!chosen) return std::nullopt;

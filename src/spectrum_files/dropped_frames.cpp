@@ -32,8 +32,9 @@ DroppedFrames recogniseDroppedFrames(const std::string& path) {
         frames.kindName = "screen file";
         return frames;
     }
-    SpectrumInput input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
-    if (input.outcome != SpectrumInput::Outcome::Spectrum) return frames;
+    Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
+    if (!read || read.value().outcome != SpectrumInput::Outcome::Spectrum) return frames;
+    SpectrumInput& input = read.value();
     frames.kindName = spectrumFormatName(input.spectrum.format);
     frames.error = input.spectrum.error;
     if (frames.error.empty() && input.spectrum.screens.empty())

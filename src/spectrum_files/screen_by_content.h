@@ -16,16 +16,15 @@ struct ScreenByContent {
         Screen,      // screen holds it
         NotAScreen,  // neither kind of file
         Unreadable,  // a tape, snapshot or +3DOS file without that screen: reason says why
-        CannotOpen,  // error tells why
-        CannotRead,
     };
     Outcome outcome = Outcome::NotAScreen;
     ScreenImage screen{};
     std::string reason;
-    int error = 0;
 };
 
 // choice.all is taken as its first screen.
-[[nodiscard]] ScreenByContent screenByContent(const std::string& path, const ScreenChoice& choice, SlowFileReads reads);
+// A file that cannot be opened or read fails as an Opening or a Reading.
+[[nodiscard]] Result<ScreenByContent> screenByContent(const std::string& path, const ScreenChoice& choice,
+                                                      SlowFileReads reads);
 
 }  // namespace blokaro

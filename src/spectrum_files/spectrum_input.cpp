@@ -1,7 +1,6 @@
 #include "spectrum_files/spectrum_input.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "files/file_prefix.h"
 #include "files/picture_file_rules.h"
@@ -9,13 +8,6 @@
 namespace blokaro {
 
 namespace {
-
-SpectrumInput failedRead(SpectrumInput::Outcome outcome, int error) {
-    SpectrumInput input;
-    input.outcome = outcome;
-    input.error = error;
-    return input;
-}
 
 SpectrumInput tooLong(SpectrumFormat format) {
     SpectrumInput input;
@@ -28,7 +20,7 @@ SpectrumInput tooLong(SpectrumFormat format) {
 
 }  // namespace
 
-SpectrumInput readSpectrumInput(const std::string& path, SlowFileReads reads) {
+Result<SpectrumInput> readSpectrumInput(const std::string& path, SlowFileReads reads) {
     // A regular file is read at its size, anything else to one byte past the
     // most; so is a file that says it is empty (those of /proc say so).
     auto size = regularFileSize(path);
@@ -38,10 +30,7 @@ SpectrumInput readSpectrumInput(const std::string& path, SlowFileReads reads) {
                                     : size ? static_cast<std::size_t>(*size)
                                            : MaxSpectrumFileSize + 1);
     const Result<FileStart> read = readFileStart(path, bytes.data(), bytes.size(), reads, huge || !size);
-    if (!read)
-        return failedRead(read.failure().what == Failed::Opening ? SpectrumInput::Outcome::CannotOpen
-                                                                 : SpectrumInput::Outcome::CannotRead,
-                          read.failure().error);
+    if (!read) return read.failure();
     bytes.resize(std::min(read.value().count, bytes.size()));
 
     SpectrumInput input;
