@@ -58,19 +58,19 @@ BENCHMARK(screenOutOfA1MBTzx)->Unit(benchmark::kMicrosecond);
 
 // A 128K snapshot, compressed, showing its shadow screen: eight pages to inflate.
 void screenOutOfA128KZ80(benchmark::State& state) {
-    test::SnapshotSpec spec;
-    spec.is128 = true;
-    spec.page5 = test::seededScreen(2);
-    spec.page7 = test::seededScreen(3);
-    spec.shadowScreen = true;
-    screenFromFile(state, test::snapshotOf(spec, test::SnapshotKind::Z80), "game.z80");
+    test::SnapshotFixture fixture;
+    fixture.is128 = true;
+    fixture.page5 = test::seededScreen(2);
+    fixture.page7 = test::seededScreen(3);
+    fixture.shadowScreen = true;
+    screenFromFile(state, test::snapshotOf(fixture, test::SnapshotKind::Z80), "game.z80");
 }
 BENCHMARK(screenOutOfA128KZ80)->Unit(benchmark::kMicrosecond);
 
 void screenOutOfA48KZ80(benchmark::State& state) {
-    test::SnapshotSpec spec;
-    spec.page5 = test::seededScreen(4);
-    screenFromFile(state, test::snapshotOf(spec, test::SnapshotKind::Z80), "game.z80");
+    test::SnapshotFixture fixture;
+    fixture.page5 = test::seededScreen(4);
+    screenFromFile(state, test::snapshotOf(fixture, test::SnapshotKind::Z80), "game.z80");
 }
 BENCHMARK(screenOutOfA48KZ80)->Unit(benchmark::kMicrosecond);
 

@@ -38,6 +38,9 @@ std::string previewOutputFor(const Arguments& arguments, const std::string& inpu
 std::string gifOutputFor(const Arguments& arguments, const std::string& input);
 std::string editOutputFor(const Arguments& arguments, const std::string& input);
 
+// A single call's refusal of an existing OUTPUT that is a tape, snapshot or +3DOS file.
+[[nodiscard]] std::string refuseSpectrumOutput(const Arguments& arguments);
+
 // Usage checks that need more than the option table.
 [[nodiscard]] std::string validateToChunk(const Arguments& arguments);
 [[nodiscard]] std::string validateToScreen(const Arguments& arguments);

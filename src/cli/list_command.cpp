@@ -13,6 +13,8 @@ void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagn
     if (const PictureKind kind = recogniseDroppedFile(input); kind != PictureKind::Neither) {
         if (!fileOpens(input)) {
             diagnostics.failWithError(input, CannotOpen, errno);
+        } else if (regularFileSize(input) == std::optional<std::uint64_t>{0}) {
+            diagnostics.fail(input, EmptyFile);
         } else if (kind == PictureKind::Screen) {
             out << "1\tscreen file\n";
         } else {
@@ -25,6 +27,7 @@ void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagn
     const SpectrumInput& read = result.value();
     switch (read.outcome) {
     case SpectrumInput::Outcome::NotSpectrum:
+        if (read.start.empty() && !read.longer) return diagnostics.fail(input, EmptyFile);
         diagnostics.failText("no screen in " + printableName(input));
         return;
     case SpectrumInput::Outcome::Spectrum:

@@ -6,6 +6,8 @@
 
 #include "cli/diagnostics.h"
 #include "files/path_parts.h"
+#include "spectrum_files/spectrum_formats.h"
+#include "spectrum_files/spectrum_input.h"
 
 namespace blokaro::cli {
 
@@ -53,9 +55,22 @@ std::string outputKindProblem(const std::string& output, PictureKind writes) {
         extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "gif" || extension == "bmp";
     const bool otherKind =
         (writes == PictureKind::Chunk && extension == "scr") || (writes == PictureKind::Screen && extension == "chk");
-    if (!picture && !otherKind) return {};
+    // The names the tape and snapshot readers know: these commands read them but never write them.
+    const bool spectrum = extension == "tap" || extension == "tzx" || extension == "pzx" || extension == "csw" ||
+                          extension == "wav" || extension == "sna" || extension == "z80" || extension == "szx";
+    if (!picture && !otherKind && !spectrum) return {};
     return "OUTPUT '" + printableName(output) + "' is named for another kind of file (." + extensionOf(output) +
            "); this writes " + (writes == PictureKind::Chunk ? "a 1536-byte chunk picture" : "a 6912-byte screen");
+}
+
+std::string spectrumOutputProblem(const std::string& input, const std::string& output) {
+    if (!regularFileSize(output)) return {};
+    const Result<SpectrumInput> read = readSpectrumInput(output, SlowFileReads::TakeWhatIsThere);
+    if (!read || read.value().outcome != SpectrumInput::Outcome::Spectrum) return {};
+    const std::string identity = inputIdentity(input);
+    if (!identity.empty() && identity == inputIdentity(output)) return sameFileText(output, input);
+    return "OUTPUT '" + printableName(output) + "' is a " + spectrumFormatName(read.value().spectrum.format) +
+           "; this would replace it with a bare picture";
 }
 
 std::string splitNameProblem(const std::string& name) {

@@ -29,9 +29,15 @@ std::string inputIdentity(const std::string& path);
 std::string sameFileText(const std::string& output, const std::string& input);
 
 // "" or why not: OUTPUT's extension names another kind of file than the
-// picture written (.png, .jpg, .jpeg, .gif, .bmp, and .scr for a chunk
+// picture written (.png, .jpg, .jpeg, .gif, .bmp, a tape's or snapshot's
+// .tap, .tzx, .pzx, .csw, .wav, .sna, .z80 or .szx, and .scr for a chunk
 // picture or .chk for a screen, in any case). No extension is fine.
 [[nodiscard]] std::string outputKindProblem(const std::string& output, PictureKind writes);
+
+// "" or why not: an existing OUTPUT that is a tape, snapshot or +3DOS file
+// by its content, which a bare picture written over it would destroy (the
+// same-file refusal when it is INPUT).
+[[nodiscard]] std::string spectrumOutputProblem(const std::string& input, const std::string& output);
 
 // "" or why not: split's NAME must end in a file name, not be empty, end in
 // '/' or be "." or "..".

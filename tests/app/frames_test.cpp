@@ -35,12 +35,12 @@ protected:
 };
 
 TEST_F(Frames, TapesSnapshotsAndPlus3FilesLoadTheirFirstScreenAsAScreenDropDoes) {
-    SnapshotSpec shadow;
+    SnapshotFixture shadow;
     shadow.is128 = true;
     shadow.page5 = seededScreen(3);
     shadow.page7 = seededScreen(4);
     shadow.shadowScreen = true;
-    SnapshotSpec plain;
+    SnapshotFixture plain;
     plain.page5 = seededScreen(5);
     const struct {
         std::string name;
@@ -147,7 +147,7 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
 }
 
 TEST_F(Frames, TheGifCommandExportsTheShownScreenOfASnapshotAndRefusesAPng) {
-    SnapshotSpec shadow;
+    SnapshotFixture shadow;
     shadow.is128 = true;
     shadow.page5 = seededScreen(3);
     shadow.page7 = seededScreen(4);

@@ -1,6 +1,7 @@
 // edit and split against the window's edits and split save run in-process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cli_runner.h"
@@ -59,6 +60,77 @@ TEST(CliEditInput, ShortChunkFileEditsTheStartUpPictureWithItsPrefix) {
     std::copy(content.begin(), content.end(), expected.begin());
     invertChunk(expected);
     EXPECT_EQ(readBytes(folder / "out.chk"), bytesOf(expected));
+}
+
+// A bare file of several frames: --screen picks the frames edited; written
+// over INPUT, every other frame and the bytes after the last come back as they were.
+struct FramesCase {
+    const char* name;
+    std::vector<std::string> options;
+    bool overInput;
+    std::vector<int> edited;  // the frames of OUTPUT, -1 for the trailing bytes
+    std::vector<int> written;
+};
+
+void PrintTo(const FramesCase& c, std::ostream* os) { *os << c.name; }
+
+class CliEditFrames : public ::testing::TestWithParam<FramesCase> {};
+
+TEST_P(CliEditFrames, EditsTheChosenFramesAndLosesNothingInPlace) {
+    ScratchFolder folder;
+    std::vector<ChunkImage> frames(3, patternChunk());
+    for (std::size_t i = 0; i < frames.size(); ++i) frames[i][i] ^= 0x5A;
+    const Bytes tail{1, 2, 3, 4};
+    Bytes file;
+    for (const ChunkImage& frame : frames) file.insert(file.end(), frame.begin(), frame.end());
+    file.insert(file.end(), tail.begin(), tail.end());
+    const std::string input = folder / "anim.chk";
+    writeBytes(input, file);
+    const std::string output = GetParam().overInput ? input : folder / "out.chk";
+    std::vector<std::string> call{"edit", "--invert"};
+    call.insert(call.end(), GetParam().options.begin(), GetParam().options.end());
+    call.push_back(input);
+    call.push_back(output);
+    const CliRun run = runCli(call);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Bytes expected;
+    for (int frame : GetParam().written) {
+        if (frame < 0) {
+            expected.insert(expected.end(), tail.begin(), tail.end());
+            continue;
+        }
+        ChunkImage picture = frames[static_cast<std::size_t>(frame)];
+        const auto& edited = GetParam().edited;
+        if (std::find(edited.begin(), edited.end(), frame) != edited.end()) invertChunk(picture);
+        expected.insert(expected.end(), picture.begin(), picture.end());
+    }
+    EXPECT_EQ(readBytes(output), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliEditFrames,
+                         ::testing::Values(FramesCase{"InPlaceFirst", {}, true, {0}, {0, 1, 2, -1}},
+                                           FramesCase{"InPlaceAll", {"--screen=all"}, true, {0, 1, 2}, {0, 1, 2, -1}},
+                                           FramesCase{"InPlaceSecond", {"--screen=2"}, true, {1}, {0, 1, 2, -1}},
+                                           FramesCase{"ElsewhereAll", {"--screen=all"}, false, {0, 1, 2}, {0, 1, 2}},
+                                           FramesCase{"ElsewhereThird", {"--screen=3"}, false, {2}, {2}}));
+
+TEST(CliEditInput, ScreenWithAPaletteKeepsItInPlaceAndAFramePastTheLastIsRefused) {
+    ScratchFolder folder;
+    Bytes file = bytesOf(patternScreen());
+    const Bytes palette(64, 0x3C);
+    file.insert(file.end(), palette.begin(), palette.end());
+    const std::string screen = folder / "ula.scr";
+    writeBytes(screen, file);
+    const CliRun run = runCli({"edit", "--invert-data", screen, screen});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    Bytes expected = edited(patternScreen(), invertBitmap);
+    expected.insert(expected.end(), palette.begin(), palette.end());
+    EXPECT_EQ(readBytes(screen), expected);
+
+    const CliRun past = runCli({"edit", "--invert-data", "--screen=2", screen, folder / "out.scr"});
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_EQ(past.err, "blokaro-cli: " + screen + ": no screen 2: the file holds 1 screen\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.scr"));
 }
 
 TEST(CliSplit, WritesDataAndAttributesAsTheSplitSaveDoes) {

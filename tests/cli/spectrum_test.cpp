@@ -2,6 +2,9 @@
 // screen: list, --screen, --screen=all, and damaged files that write nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "cli_runner.h"
 #include "fixtures.h"
 #include "spectrum_fixtures.h"
@@ -16,13 +19,13 @@ protected:
         writeBytes(tape, tapeOf({codeHeader("SCREEN$", 6912), romBlock(0xFF, patternScreen()),
                                  romBlock(0xFF, SpectrumBytes(50, 3)), romBlock(0xFF, flashingScreen())},
                                 TapeKind::Tzx));
-        SnapshotSpec spec;
-        spec.is128 = true;
-        spec.page5 = patternScreen();
-        spec.page7 = flashingScreen();
-        spec.shadowScreen = true;
+        SnapshotFixture fixture;
+        fixture.is128 = true;
+        fixture.page5 = patternScreen();
+        fixture.page7 = flashingScreen();
+        fixture.shadowScreen = true;
         snapshot = folder / "shadow.z80";
-        writeBytes(snapshot, snapshotOf(spec, SnapshotKind::Z80));
+        writeBytes(snapshot, snapshotOf(fixture, SnapshotKind::Z80));
         writeBytes(reference / "first.scr", bytesOf(patternScreen()));
         writeBytes(reference / "second.scr", bytesOf(flashingScreen()));
     }
@@ -45,6 +48,50 @@ protected:
     std::string tape;
     std::string snapshot;
 };
+
+// Written back bare, a tape's, snapshot's or +3DOS file's screens would lose
+// the rest of it: edit refuses OUTPUT == INPUT for them, by name or by content.
+TEST_F(CliSpectrum, EditOverATapeSnapshotOrPlus3FileIsRefusedAndLeavesIt) {
+    writeBytes(folder / "disk.scr", plus3DosFile(patternScreen()));
+    writeBytes(folder / "tape", readBytes(tape));
+    std::filesystem::create_symlink(folder / "tape", folder / "link");
+    for (const std::string& file : {tape, snapshot, folder / "disk.scr", folder / "tape", folder / "link"}) {
+        const Bytes before = readBytes(file);
+        const CliRun run = runCli({"edit", "--invert-all", "--screen=all", file, file});
+        EXPECT_EQ(run.exitCode, 2) << file;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), file == tape || file == snapshot ? 4 : 1)
+            << run.err;
+        EXPECT_EQ(readBytes(file), before) << file;
+    }
+    const CliRun run = runCli({"edit", "--invert-all", folder / "tape", folder / "tape"});
+    EXPECT_EQ(run.err, "blokaro-cli edit: OUTPUT '" + folder / "tape" + "' is the input '" + folder / "tape" +
+                           "'; it would be destroyed\n");
+}
+
+// An OUTPUT named for a tape or snapshot, or one by content, is refused
+// before anything is written.
+TEST_F(CliSpectrum, PictureCommandsRefuseAnOutputThatIsATapeOrSnapshot) {
+    writeBytes(folder / "in.scr", bytesOf(patternScreen()));
+    writeBytes(folder / "in.chk", bytesOf(patternChunk()));
+    writeBytes(folder / "tape", readBytes(tape));
+    const std::vector<std::vector<std::string>> calls{
+        {"to-chunk", folder / "in.scr", folder / "new.z80"},   {"to-chunk", folder / "in.scr", folder / "new.TAP"},
+        {"to-screen", folder / "in.chk", folder / "new.sna"},  {"to-screen", folder / "in.chk", folder / "tape"},
+        {"edit", "--invert-all", folder / "in.scr", snapshot}, {"edit", "--invert", folder / "in.chk", tape},
+    };
+    for (const auto& call : calls) {
+        const std::string output = call.back();
+        const bool existed = std::filesystem::exists(output);
+        const Bytes before = existed ? readBytes(output) : Bytes{};
+        const CliRun run = runCli(call);
+        EXPECT_EQ(run.exitCode, 2) << output;
+        EXPECT_NE(run.err.find("OUTPUT '" + output + "' is "), std::string::npos) << run.err;
+        EXPECT_EQ(std::filesystem::exists(output), existed);
+        if (existed) {
+            EXPECT_EQ(readBytes(output), before);
+        }
+    }
+}
 
 TEST_F(CliSpectrum, ListNamesEveryScreenWhereItIsAndTheTapesName) {
     writeBytes(folder / "disk", plus3DosFile(patternScreen()));

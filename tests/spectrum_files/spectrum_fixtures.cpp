@@ -107,22 +107,22 @@ SpectrumBytes tapeOf(const std::vector<SpectrumBytes>& blocks, TapeKind kind) {
     return taken(buffer, length);
 }
 
-SpectrumBytes snapshotOf(const SnapshotSpec& spec, SnapshotKind kind) {
+SpectrumBytes snapshotOf(const SnapshotFixture& fixture, SnapshotKind kind) {
     useLibspectrum();
     libspectrum_snap* snap = libspectrum_snap_alloc();
-    libspectrum_snap_set_machine(snap, spec.is128 ? LIBSPECTRUM_MACHINE_128 : LIBSPECTRUM_MACHINE_48);
+    libspectrum_snap_set_machine(snap, fixture.is128 ? LIBSPECTRUM_MACHINE_128 : LIBSPECTRUM_MACHINE_48);
     libspectrum_snap_set_pc(snap, 0x8000);
     libspectrum_snap_set_sp(snap, 0xFF00);
     libspectrum_snap_set_im(snap, 1);
-    if (spec.is128) {
+    if (fixture.is128) {
         for (int page = 0; page < 8; ++page)
             libspectrum_snap_set_pages(snap, page,
-                                       page == 5   ? pageWith(spec.page5, 5)
-                                       : page == 7 ? pageWith(spec.page7, 7)
+                                       page == 5   ? pageWith(fixture.page5, 5)
+                                       : page == 7 ? pageWith(fixture.page7, 7)
                                                    : plainPage(page));
-        libspectrum_snap_set_out_128_memoryport(snap, static_cast<libspectrum_byte>(spec.shadowScreen ? 0x08 : 0x00));
+        libspectrum_snap_set_out_128_memoryport(snap, static_cast<libspectrum_byte>(fixture.shadowScreen ? 0x08 : 0x00));
     } else {
-        libspectrum_snap_set_pages(snap, 5, pageWith(spec.page5, 5));
+        libspectrum_snap_set_pages(snap, 5, pageWith(fixture.page5, 5));
         libspectrum_snap_set_pages(snap, 2, plainPage(2));
         libspectrum_snap_set_pages(snap, 0, plainPage(0));
     }
@@ -133,7 +133,7 @@ SpectrumBytes snapshotOf(const SnapshotSpec& spec, SnapshotKind kind) {
     std::size_t length = 0;
     int outFlags = 0;
     const libspectrum_error error = libspectrum_snap_write(
-        &buffer, &length, &outFlags, snap, id, nullptr, spec.compressed ? 0 : LIBSPECTRUM_FLAG_SNAPSHOT_NO_COMPRESSION);
+        &buffer, &length, &outFlags, snap, id, nullptr, fixture.compressed ? 0 : LIBSPECTRUM_FLAG_SNAPSHOT_NO_COMPRESSION);
     libspectrum_snap_free(snap);
     check(error, "write the snapshot");
     return taken(buffer, length);

@@ -28,14 +28,14 @@ enum class TapeKind { Tap, Tzx };
 SpectrumBytes tapeOf(const std::vector<SpectrumBytes>& blocks, TapeKind kind);
 
 enum class SnapshotKind { Sna, Z80, Szx };
-struct SnapshotSpec {
+struct SnapshotFixture {
     bool is128 = false;
     ScreenImage page5{};
     ScreenImage page7{};        // 128K only
     bool shadowScreen = false;  // bit 3 of port 0x7FFD
     bool compressed = true;     // Z80 and SZX
 };
-SpectrumBytes snapshotOf(const SnapshotSpec& spec, SnapshotKind kind);
+SpectrumBytes snapshotOf(const SnapshotFixture& fixture, SnapshotKind kind);
 
 // A 48K version 1 Z80 snapshot, its memory run-length coded (ED ED count byte)
 // with the end marker, or stored as it is.

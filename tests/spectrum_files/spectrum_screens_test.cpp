@@ -75,8 +75,8 @@ TEST(SpectrumTapes, BlockNumbersAreTzxlistsOnesAndAHeaderWithoutItsScreenNamesNo
 }
 
 TEST(SpectrumSnapshots, The48KScreenIsPage5InEveryFormat) {
-    SnapshotSpec spec;
-    spec.page5 = seededScreen(4);
+    SnapshotFixture fixture;
+    fixture.page5 = seededScreen(4);
     const struct {
         SnapshotKind kind;
         bool compressed;
@@ -88,8 +88,8 @@ TEST(SpectrumSnapshots, The48KScreenIsPage5InEveryFormat) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(spectrumFormatName(c.format) + std::string(c.compressed ? " compressed" : ""));
-        spec.compressed = c.compressed;
-        expectScreens(snapshotOf(spec, c.kind), c.format, {{seededScreen(4), "page 5", ""}});
+        fixture.compressed = c.compressed;
+        expectScreens(snapshotOf(fixture, c.kind), c.format, {{seededScreen(4), "page 5", ""}});
     }
 }
 
@@ -105,19 +105,19 @@ TEST(SpectrumSnapshots, Version1Z80SnapshotsStoredAndCompressed) {
 }
 
 TEST(SpectrumSnapshots, A128KSnapshotShowingTheShadowScreenGivesPage7ThenPage5) {
-    SnapshotSpec spec;
-    spec.is128 = true;
-    spec.page5 = seededScreen(6);
-    spec.page7 = seededScreen(7);
-    spec.shadowScreen = true;
+    SnapshotFixture fixture;
+    fixture.is128 = true;
+    fixture.page5 = seededScreen(6);
+    fixture.page7 = seededScreen(7);
+    fixture.shadowScreen = true;
     for (const SnapshotKind kind : {SnapshotKind::Z80, SnapshotKind::Szx, SnapshotKind::Sna}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        const SpectrumBytes bytes = snapshotOf(spec, kind);
+        const SpectrumBytes bytes = snapshotOf(fixture, kind);
         expectScreens(bytes, *recogniseSpectrumFile(bytes.data(), bytes.size()),
                       {{seededScreen(7), "page 7", ""}, {seededScreen(6), "page 5", ""}});
     }
-    spec.shadowScreen = false;
-    const SpectrumBytes normal = snapshotOf(spec, SnapshotKind::Z80);
+    fixture.shadowScreen = false;
+    const SpectrumBytes normal = snapshotOf(fixture, SnapshotKind::Z80);
     expectScreens(normal, SpectrumFormat::Z80, {{seededScreen(6), "page 5", ""}});
 }
 
@@ -152,11 +152,11 @@ TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
     shortTape.resize(3000);
     SpectrumBytes shortTzx = tapeOf(twoScreenBlocks(), TapeKind::Tzx);
     shortTzx.resize(4000);
-    SnapshotSpec spec;
-    spec.page5 = seededScreen(2);
-    SpectrumBytes shortZ80 = snapshotOf(spec, SnapshotKind::Z80);
+    SnapshotFixture fixture;
+    fixture.page5 = seededScreen(2);
+    SpectrumBytes shortZ80 = snapshotOf(fixture, SnapshotKind::Z80);
     shortZ80.resize(shortZ80.size() / 2);
-    SpectrumBytes shortSzx = snapshotOf(spec, SnapshotKind::Szx);
+    SpectrumBytes shortSzx = snapshotOf(fixture, SnapshotKind::Szx);
     shortSzx.resize(shortSzx.size() - 100);
     SpectrumBytes wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     const std::string cswSignature = "Compressed Square Wave\x1a\x02\x00";
