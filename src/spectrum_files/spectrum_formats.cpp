@@ -37,10 +37,23 @@ std::optional<SpectrumFormat> bySignature(const std::uint8_t* bytes, std::size_t
     return std::nullopt;
 }
 
+// Blocks of a length word and that many bytes, from the first byte to the
+// last: a damaged first block still marks a tape, whose reading names the damage.
+bool blocksFillFile(const std::uint8_t* bytes, std::size_t size) {
+    std::size_t at = 0;
+    while (size - at >= 2) {
+        const std::size_t length = word(bytes, at);
+        if (length < 2 || length > size - at - 2) return false;
+        at += 2 + length;
+    }
+    return at == size;
+}
+
 // A TAP is blocks of a length word and that many bytes, each as the ROM saves
 // it: a flag byte, the data and an XOR checksum over both. The first block
 // decides: a 19-byte header (flag 0) or a data block (flag 255), complete and
-// with the right checksum. A damage further on is libspectrum's to name.
+// with the right checksum, or with a wrong one when the blocks fill the file
+// exactly. A damage further on is libspectrum's or the screen reader's to name.
 bool looksLikeTap(const std::uint8_t* bytes, std::size_t size) {
     if (size < 4) return false;
     const std::size_t length = word(bytes, 0);
@@ -53,7 +66,7 @@ bool looksLikeTap(const std::uint8_t* bytes, std::size_t size) {
     }
     std::uint8_t sum = 0;
     for (std::size_t i = 0; i < length; ++i) sum ^= bytes[2 + i];
-    return sum == 0;
+    return sum == 0 || blocksFillFile(bytes, size);
 }
 
 // The registers of a Z80 snapshot's first 30 bytes: the interrupt flip-flops

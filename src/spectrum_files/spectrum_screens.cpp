@@ -81,6 +81,15 @@ void readTape(const std::uint8_t* bytes, std::size_t size, SpectrumScreens& resu
         const libspectrum_byte* data = libspectrum_tape_block_data(block);
         const std::size_t length = libspectrum_tape_block_data_length(block);
         if (data != nullptr && length == RomBlockLength) {
+            // A screen whose block fails its checksum is damaged; taking it would hide that.
+            std::uint8_t sum = 0;
+            for (std::size_t i = 0; i < length; ++i) sum ^= data[i];
+            if (sum != 0) {
+                result.error = std::string("damaged ") + spectrumFormatName(result.format) + ": block " +
+                               std::to_string(number) + " fails its checksum";
+                result.screens.clear();
+                return;
+            }
             FileScreen found;
             std::copy_n(data + 1, ScreenImageSize, found.screen.begin());
             found.place = "block " + std::to_string(number);

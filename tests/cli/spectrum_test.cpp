@@ -209,6 +209,11 @@ TEST_F(CliSpectrum, DamagedFilesFailOnOneLineWithTheReasonAndWriteNothing) {
     badChecksum[127] ^= 0x10;
     SpectrumBytes cutSnapshot = readBytes(snapshot);
     cutSnapshot.resize(cutSnapshot.size() - 1000);
+    // A screen block whose checksum fails, after a header and as a tape's only block.
+    SpectrumBytes badBlock = tapeOf({codeHeader("SCREEN$", 6912), romBlock(0xFF, patternScreen())}, TapeKind::Tap);
+    badBlock[21 + 100] ^= 1;
+    SpectrumBytes badFirstBlock = tapeOf({romBlock(0xFF, patternScreen())}, TapeKind::Tap);
+    badFirstBlock[100] ^= 1;
     const struct {
         const char* name;
         SpectrumBytes bytes;
@@ -217,6 +222,8 @@ TEST_F(CliSpectrum, DamagedFilesFailOnOneLineWithTheReasonAndWriteNothing) {
         {"cut.tzx", cutTape, "damaged TZX tape: "},
         {"bad.p3d", badChecksum, "+3DOS header checksum is "},
         {"cut.z80", cutSnapshot, "damaged Z80 snapshot: "},
+        {"bad.tap", badBlock, "damaged TAP tape: block 1 fails its checksum"},
+        {"first.tap", badFirstBlock, "damaged TAP tape: block 0 fails its checksum"},
     };
     writeBytes(folder / "old.chk", Bytes(1536, 7));
     for (const auto& file : files) {
@@ -239,8 +246,8 @@ TEST_F(CliSpectrum, DamagedFilesFailOnOneLineWithTheReasonAndWriteNothing) {
         }
     }
     EXPECT_EQ(readBytes(folder / "old.chk"), Bytes(1536, 7));
-    EXPECT_EQ(folder.entries(),
-              (std::vector<std::string>{"bad.p3d", "cut.tzx", "cut.z80", "game.tzx", "old.chk", "shadow.z80"}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"bad.p3d", "bad.tap", "cut.tzx", "cut.z80", "first.tap",
+                                                          "game.tzx", "old.chk", "shadow.z80"}));
 }
 
 TEST_F(CliSpectrum, ScreenChoicesThatCannotBeMet) {

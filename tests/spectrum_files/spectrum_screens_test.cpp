@@ -158,6 +158,11 @@ TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
     shortZ80.resize(shortZ80.size() / 2);
     SpectrumBytes shortSzx = snapshotOf(fixture, SnapshotKind::Szx);
     shortSzx.resize(shortSzx.size() - 100);
+    // A tape's only block with a bad checksum is still a tape: the blocks fill the file.
+    SpectrumBytes badFirstBlock = tapeOf({romBlock(0xFF, seededScreen(3))}, TapeKind::Tap);
+    badFirstBlock[100] ^= 1;
+    SpectrumBytes badScreenBlock = tapeOf(twoScreenBlocks(), TapeKind::Tap);
+    badScreenBlock[badScreenBlock.size() - 10] ^= 1;
     SpectrumBytes wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
     const std::string cswSignature = "Compressed Square Wave\x1a\x02\x00";
     SpectrumBytes csw(cswSignature.begin(), cswSignature.end());
@@ -173,6 +178,8 @@ TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
         {"+3DOS cut short", shortPlus3, "+3DOS file cut short: 5000 of 6912 screen bytes"},
         {"TAP cut short", shortTape, "damaged TAP tape: libspectrum_tap_read: "},
         {"TZX cut short", shortTzx, "damaged TZX tape: "},
+        {"TAP first block checksum", badFirstBlock, "damaged TAP tape: block 0 fails its checksum"},
+        {"TAP screen block checksum", badScreenBlock, "damaged TAP tape: block "},
         {"Z80 cut short", shortZ80, "damaged Z80 snapshot: "},
         {"SZX cut short", shortSzx, "damaged SZX snapshot: "},
         {"WAV", wav, "a sampled (WAV) tape: only tapes of data blocks are read"},
@@ -196,8 +203,7 @@ TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
     const ScreenImage screen = seededScreen(1);
     SpectrumBytes almostTap = romBlock(0xFF, screen);
     almostTap.insert(almostTap.begin(), 2, 0x1B);
-    almostTap[0] = 0x02;
-    almostTap[100] ^= 1;  // the checksum no longer holds
+    almostTap[0] = 0x03;  // one byte more than the block holds
     const struct {
         const char* what;
         SpectrumBytes bytes;
@@ -205,7 +211,7 @@ TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
         {"png", png},
         {"text", SpectrumBytes(text.begin(), text.end())},
         {"sna-sized ramp", ramp},
-        {"tap block with a bad checksum", almostTap},
+        {"tap block longer than the file", almostTap},
         {"empty", {}},
         {"screen", SpectrumBytes(screen.begin(), screen.end())},
     };
