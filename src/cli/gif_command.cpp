@@ -9,6 +9,7 @@
 #include "cli/picture_files.h"
 #include "export/safe_gif_file.h"
 #include "gif/flash_gif.h"
+#include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/screen_by_content.h"
 
 namespace blokaro::cli {
@@ -67,7 +68,7 @@ void gifOne(const Arguments& arguments, const std::string& input, const std::str
     const std::string& name = found ? *found : input;
     // A screen file by its name or size is read by its first 6912 bytes;
     // another file is a screen only by its content.
-    const bool screenFile = !found || recogniseDroppedFile(name) == PictureKind::Screen;
+    const bool screenFile = !found || pictureKindByRules(name) == PictureKind::Screen;
     if (found && screenFile) warnAboutLongFile(name, ScreenImageSize, "screen", diagnostics);
     const Result<ScreenImage> screen = screenFile ? readWholeScreen(name) : readScreenByContent(name, arguments);
     if (!screen) return diagnostics.failWith(name, screen.failure());

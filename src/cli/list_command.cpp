@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/picture_files.h"
+#include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/spectrum_input.h"
 
 namespace blokaro::cli {
@@ -10,7 +11,7 @@ namespace blokaro::cli {
 void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagnostics) {
     const std::string& input = arguments.operands.at(0);
     // A screen file by its name or size is one screen, as every command reads it.
-    if (const PictureKind kind = recogniseDroppedFile(input); kind != PictureKind::Neither) {
+    if (const PictureKind kind = pictureKindByRules(input); kind != PictureKind::Neither) {
         if (!fileOpens(input)) {
             diagnostics.failWithError(input, CannotOpen, errno);
         } else if (regularFileSize(input) == std::optional<std::uint64_t>{0}) {

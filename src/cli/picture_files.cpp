@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/spectrum_input.h"
 
 namespace blokaro::cli {
@@ -135,7 +136,7 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
 
 std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Diagnostics& diagnostics,
                                                     const ScreenChoice& choice) {
-    if (recogniseDroppedFile(path) != PictureKind::Neither) {
+    if (pictureKindByRules(path) != PictureKind::Neither) {
         if (!choiceFitsOneScreen(path, choice, diagnostics)) return std::nullopt;
         auto screen = loadPrefix(path, newScreenImage(), "screen", diagnostics);
         if (!screen) return std::nullopt;
@@ -199,7 +200,7 @@ std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostic
     // else by the length it delivered, when it ended within the read.
     std::optional<std::uint64_t> size = regularFileSize(path);
     if (!size && !start->longer) size = start->count;
-    input.kind = recognisePictureBy(extension, size);
+    input.kind = isPlus3DosScreenFile(path) ? PictureKind::Neither : recognisePictureBy(extension, size);
     if (input.kind == PictureKind::Neither) {
         // Read again whole: a regular file can be. Its first bytes stay as read.
         std::vector<std::uint8_t> unused;

@@ -5,6 +5,7 @@
 #include "files/file_prefix.h"
 #include "files/path_parts.h"
 #include "model/chunk.h"
+#include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/spectrum_input.h"
 
 namespace blokaro {
@@ -21,7 +22,7 @@ std::size_t wholeFrames(const std::string& path, std::size_t frameSize) {
 
 DroppedFrames recogniseDroppedFrames(const std::string& path) {
     DroppedFrames frames;
-    frames.kind = recogniseDroppedFile(path);
+    frames.kind = pictureKindByRules(path);
     if (frames.kind == PictureKind::Chunk) {
         frames.count = wholeFrames(path, ChunkImageSize);
         frames.kindName = "chunk file";

@@ -55,6 +55,8 @@ TEST_F(Frames, TapesSnapshotsAndPlus3FilesLoadTheirFirstScreenAsAScreenDropDoes)
         {"plain.sna", snapshotOf(plain, SnapshotKind::Sna), seededScreen(5), "plain.sna: SNA snapshot, frame 1 of 1"},
         {"plain.szx", snapshotOf(plain, SnapshotKind::Szx), seededScreen(5), "plain.szx: SZX snapshot, frame 1 of 1"},
         {"title.bin", plus3DosFile(seededScreen(6)), seededScreen(6), "title.bin: +3DOS file, frame 1 of 1"},
+        // As +3 disks name them: the header makes it no screen file of 7040 bytes.
+        {"TITLE.SCR", plus3DosFile(seededScreen(7)), seededScreen(7), "TITLE.SCR: +3DOS file, frame 1 of 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

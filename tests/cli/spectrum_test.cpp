@@ -95,6 +95,10 @@ TEST_F(CliSpectrum, PictureCommandsRefuseAnOutputThatIsATapeOrSnapshot) {
 
 TEST_F(CliSpectrum, ListNamesEveryScreenWhereItIsAndTheTapesName) {
     writeBytes(folder / "disk", plus3DosFile(patternScreen()));
+    writeBytes(folder / "disk.scr", plus3DosFile(patternScreen()));
+    Bytes badHeader = plus3DosFile(patternScreen());
+    badHeader[127] ^= 1;
+    writeBytes(folder / "bad.scr", badHeader);
     writeBytes(folder / "noscreen.tap", tapeOf({romBlock(0xFF, SpectrumBytes(50, 3))}, TapeKind::Tap));
     const struct {
         std::string file;
@@ -104,6 +108,8 @@ TEST_F(CliSpectrum, ListNamesEveryScreenWhereItIsAndTheTapesName) {
         {snapshot, "1\tpage 7\n2\tpage 5\n"},
         {folder / "disk", "1\tdata\n"},
         {reference / "first.scr", "1\tscreen file\n"},
+        {folder / "disk.scr", "1\tdata\n"},
+        {folder / "bad.scr", "1\tscreen file\n"},  // a header whose checksum fails is no +3DOS file
     };
     for (const auto& c : cases) {
         const CliRun run = runCli({"list", c.file});
@@ -132,7 +138,10 @@ TEST_F(CliSpectrum, EveryCommandReadsTheChosenScreenAsItReadsAScreenFile) {
         {{"preview", "--screen=2"}, snapshot, "first.scr", "out.png"},
         {{"edit", "--optimize", "--screen=2"}, tape, "second.scr", "out.scr"},
         {{"export", "--layout=linear"}, tape, "first.scr", "out.bin"},
+        {{"preview"}, folder / "DISK.SCR", "second.scr", "out.png"},
+        {{"to-chunk"}, folder / "DISK.SCR", "second.scr", "out.chk"},
     };
+    writeBytes(folder / "DISK.SCR", plus3DosFile(flashingScreen()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.front() + " " + c.input);
         std::vector<std::string> call = c.arguments;

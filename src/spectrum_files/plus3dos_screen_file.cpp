@@ -1,0 +1,31 @@
+#include "spectrum_files/plus3dos_screen_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "files/file_prefix.h"
+#include "model/screen.h"
+#include "spectrum_files/plus3dos_file.h"
+
+namespace blokaro {
+
+bool isPlus3DosScreenFile(const std::string& path) {
+    if (regularFileSize(path) != std::optional<std::uint64_t>{Plus3DosHeaderSize + ScreenImageSize}) return false;
+    std::array<std::uint8_t, Plus3DosHeaderSize> header{};
+    const Result<FileStart> read =
+        readFileStart(path, header.data(), header.size(), SlowFileReads::TakeWhatIsThere, false);
+    if (!read || read.value().count < header.size()) return false;
+    static constexpr char Signature[] = "PLUS3DOS\x1a";
+    if (!std::equal(Signature, Signature + 9, header.begin())) return false;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i + 1 < header.size(); ++i) sum += header[i];
+    return (sum & 0xFF) == header.back();
+}
+
+PictureKind pictureKindByRules(const std::string& path) {
+    const PictureKind kind = recogniseDroppedFile(path);
+    return kind != PictureKind::Neither && isPlus3DosScreenFile(path) ? PictureKind::Neither : kind;
+}
+
+}  // namespace blokaro
