@@ -98,7 +98,7 @@ std::vector<CommandSpec> buildTable() {
          "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
          "the dither patterns of the levels, with every attribute 71 unless --colours-from is given.\n"
          "The batch form writes DIR/NAME.scr for every INPUT named NAME.EXT.",
-         {ColoursFrom, ScreenOption, OutputDirOption, JobsOption},
+         {ColoursFrom, ColoursScreenOption, OutputDirOption, JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateToScreen,
@@ -122,7 +122,7 @@ std::vector<CommandSpec> buildTable() {
          "named NAME.EXT. Any other INPUT that is a tape, snapshot or +3DOS file is a screen (see list).",
          {{"--black-white", nullptr, {}, "screens: the \"Picture black-white\" preview"},
           {"--colours-from", "SCREEN", {}, "chunk pictures: draw in the attribute colours of the screen file SCREEN"},
-          ScreenOption,
+          PreviewScreenOption,
           OutputDirOption,
           {"--format", "FORMAT", {"bmp", "jpg", "png"}, "batch form: the format of every output, and its extension"},
           JobsOption},
@@ -145,7 +145,7 @@ std::vector<CommandSpec> buildTable() {
          "exports beside the inputs, N files at a time.\n"
          "An INPUT that is not a screen by name or size must be one by content: a tape, snapshot or\n"
          "+3DOS file (game.tzx gives game.tzx.gif), or exactly 6912 bytes; anything else is refused.",
-         {ScreenOption, OutputDirOption, JobsOption},
+         {OneScreenOption, OutputDirOption, JobsOption},
          {"INPUT"},
          true,
          validateGif,
@@ -185,7 +185,8 @@ std::vector<CommandSpec> buildTable() {
          refuseSpectrumOutput},
         {"import",
          "import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--report] [--delay=CS] [--force] INPUT... OUTPUT",
+         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--screen=N] [--report] [--delay=CS] [--force] "
+         "INPUT... OUTPUT",
          "convert PNG, JPEG, GIF and BMP pictures, every frame of an animation, into chunk pictures",
          "Each INPUT is a PNG, a JPEG, a GIF or a BMP, told by its content, not its name; several\n"
          "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
@@ -246,6 +247,7 @@ std::vector<CommandSpec> buildTable() {
            {},
            "the attributes of .scr frames and the colours of the previews, from the screen file\n"
            "      SCREEN; without it every attribute is 71, bright white ink on black paper"},
+          ColoursScreenOption,
           {"--report", nullptr, {}, "--as=screen: print the mean colour error (CIE76) of each frame and of all"},
           {"--delay", "CS", {}, ".gif: hundredths of a second a frame, 1 to 65535 (default 4, 25 frames a second)"},
           {"--force",
@@ -271,7 +273,7 @@ std::vector<CommandSpec> buildTable() {
          "\"Split data and attributes\": INPUT, recognised as a dropped file is, must be a screen.\n"
          "NAME.dat gets its 6144 bitmap bytes in the screen's own line order, NAME.atr its 768\n"
          "attributes. INPUT may be a tape, snapshot or +3DOS file (see list).",
-         {ScreenOption},
+         {OneScreenOption},
          {"INPUT", "NAME"},
          false,
          validateSplit,

@@ -16,7 +16,7 @@ std::string validateToChunk(const Arguments& arguments) {
 }
 
 std::string validateToScreen(const Arguments& arguments) {
-    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
+    if (std::string problem = validateColoursScreenOption(arguments); !problem.empty()) return problem;
     if (isBatch(arguments) || arguments.operands.size() < 2) return {};
     return outputKindProblem(arguments.operands[1], PictureKind::Screen);
 }

@@ -76,10 +76,14 @@ std::optional<ImportColours> coloursFrom(const Arguments& arguments, Diagnostics
     ImportColours colours;
     const auto path = arguments.value("--colours-from");
     if (!path) return colours;
-    const auto picture = readPictureInput(*path, diagnostics);
+    const auto picture = readPictureInput(*path, diagnostics, screenChoiceOf(arguments));
     if (!picture) return std::nullopt;
     if (picture->kind != PictureKind::Screen) {
         diagnostics.fail(*path, "not a screen");
+        return std::nullopt;
+    }
+    if (const ScreenChoice choice = screenChoiceOf(arguments); picture->screens.empty() && choice.number != 1) {
+        diagnostics.fail(*path, "no screen " + std::to_string(choice.number) + ": a screen file holds one");
         return std::nullopt;
     }
     colours.screen = screenFrom(*picture, *path, diagnostics);
@@ -190,6 +194,7 @@ std::optional<BrightnessRange> brightnessRangeOf(const std::vector<std::string>&
 }  // namespace
 
 std::string validateImport(const Arguments& arguments) {
+    if (std::string problem = validateColoursScreenOption(arguments); !problem.empty()) return problem;
     if (const auto delay = arguments.value("--delay"); delay && !delayFrom(*delay))
         return "invalid value '" + printableName(*delay) + "' for --delay (choose 1 to 65535 hundredths of a second)";
     if (const auto gamma = arguments.value("--gamma"); gamma && !gammaFrom(*gamma))

@@ -229,12 +229,36 @@ ChunkImage chunkFrom(const PictureInput& input, const std::string& path, Diagnos
 
 namespace blokaro::cli {
 
+// One name, fitted to what each command reads with it.
 const OptionSpec ScreenOption{"--screen",
                               "N|all",
                               {},
-                              "which screen of a tape, snapshot or +3DOS file to read (INPUT's, else that of\n"
-                              "      --colours-from), numbered from 1 in file order as list shows them (default 1);\n"
-                              "      all: every one, as frames back to back (to-chunk, edit, export)"};
+                              "which screen of INPUT to read when it is a tape, snapshot or +3DOS file, numbered\n"
+                              "      from 1 in file order as list shows them (default 1); all: every one, as frames\n"
+                              "      back to back"};
+const OptionSpec OneScreenOption{"--screen",
+                                 "N",
+                                 {},
+                                 "which screen of INPUT to read when it is a tape, snapshot or +3DOS file, numbered\n"
+                                 "      from 1 in file order as list shows them (default 1)"};
+const OptionSpec PreviewScreenOption{
+    "--screen",
+    "N",
+    {},
+    "which screen of a tape, snapshot or +3DOS file to read (INPUT's, else that of\n"
+    "      --colours-from), numbered from 1 in file order as list shows them (default 1)"};
+const OptionSpec ColoursScreenOption{"--screen",
+                                     "N",
+                                     {},
+                                     "which screen of --colours-from gives the colours when it is a tape, snapshot or\n"
+                                     "      +3DOS file, numbered from 1 in file order as list shows them (default 1)"};
+
+std::string validateColoursScreenOption(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
+    if (arguments.value(ScreenOption.name) && !arguments.value("--colours-from"))
+        return "--screen picks the screen of --colours-from, and there is no --colours-from";
+    return {};
+}
 
 ScreenChoice screenChoiceOf(const Arguments& arguments) {
     const auto value = arguments.value(ScreenOption.name);

@@ -54,8 +54,16 @@ ScreenChoice screenChoiceOf(const Arguments& arguments);
 // "all" where one screen is read (allowAll false).
 [[nodiscard]] std::string validateScreenOption(const Arguments& arguments, bool allowAll);
 
-// --screen=N|all, for the table of every command that reads a screen.
+// --screen=N|all, for the table of every command that reads a screen: of
+// INPUT, with all (to-chunk, edit, export); of INPUT, one (gif, split); of
+// INPUT or else --colours-from (preview); of --colours-from (to-screen, import).
 extern const OptionSpec ScreenOption;
+extern const OptionSpec OneScreenOption;
+extern const OptionSpec PreviewScreenOption;
+extern const OptionSpec ColoursScreenOption;
+
+// validateScreenOption for a --screen of --colours-from, which needs one.
+[[nodiscard]] std::string validateColoursScreenOption(const Arguments& arguments);
 
 // Chunk ▸ "Open": the file's first bytes over the start-up chunk picture,
 // with the same reports for 1536 bytes.

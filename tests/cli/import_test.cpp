@@ -454,7 +454,7 @@ TEST_F(CliImport, UsageErrors) {
     EXPECT_EQ(runCli({"import", "--gamma=0.1", photo, folder / "out.chk"}).err,
               "blokaro-cli import: invalid value '0.1' for --gamma (choose 0.2 to 5)\n"
               "Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] "
-              "[--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] [--report] "
+              "[--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] [--screen=N] [--report] "
               "[--delay=CS] [--force] INPUT... OUTPUT\n"
               "Try 'blokaro-cli import --help' for more information.\n");
     // The largest delay and both ends of the gamma are allowed.
@@ -476,11 +476,13 @@ TEST_F(CliImport, AnOptionForAnotherOutputIsIgnoredWithAWarning) {
 TEST_F(CliImport, HelpUsesTheInterfaceWords) {
     const CliRun run = runCli({"import", "--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out.rfind("Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] "
-                            "[--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] [--report] "
-                            "[--delay=CS] [--force] INPUT... OUTPUT\n",
-                            0),
-              0u);
+    EXPECT_EQ(
+        run.out.rfind(
+            "Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] "
+            "[--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] [--screen=N] [--report] "
+            "[--delay=CS] [--force] INPUT... OUTPUT\n",
+            0),
+        0u);
 }
 
 }  // namespace

@@ -49,6 +49,26 @@ TEST(CliHelp, OptionsOfACommandAreDescribedInItsHelp) {
     EXPECT_NE(run.out.find("\"Invert data and attributes\""), std::string::npos);
 }
 
+// A shared option is described as the command takes it.
+TEST(CliHelp, ScreenOptionIsDescribedForWhatEachCommandReads) {
+    const struct {
+        const char* command;
+        const char* described;
+        const char* absent;
+    } cases[] = {
+        {"gif", "--screen=N\n      which screen of INPUT", "--colours-from"},
+        {"split", "--screen=N\n      which screen of INPUT", "all:"},
+        {"to-chunk", "--screen=N|all\n", "--colours-from"},
+        {"to-screen", "--screen=N\n      which screen of --colours-from", "all:"},
+        {"import", "--screen=N\n      which screen of --colours-from", "all:"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = runCli({c.command, "--help"});
+        EXPECT_NE(run.out.find(c.described), std::string::npos) << c.command << run.out;
+        EXPECT_EQ(run.out.find(c.absent), std::string::npos) << c.command;
+    }
+}
+
 TEST(CliHelp, VersionIsTheProjectVersion) {
     const CliRun run = runCli({"--version"});
     EXPECT_EQ(run.exitCode, 0);
@@ -113,7 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"preview", "IN", "OUT"}, "OUTPUT must end in"},
                       UsageCase{{"gif"}, "gif: missing INPUT"}, UsageCase{{"edit", "IN", "OUT"}, "choose one edit"},
                       UsageCase{{"edit", "--invert-data", "--optimize", "IN", "OUT"}, "choose only one edit"},
-                      UsageCase{{"split", "IN"}, "split: missing NAME"}));
+                      UsageCase{{"split", "IN"}, "split: missing NAME"},
+                      // --screen picks a screen of --colours-from, which these need.
+                      UsageCase{{"to-screen", "--screen=2", "IN", "OUT.scr"}, "there is no --colours-from"},
+                      UsageCase{{"import", "--screen=2", "IN", "OUT.chk"}, "there is no --colours-from"}));
 
 }  // namespace
 }  // namespace blokaro::test
