@@ -83,7 +83,8 @@ void editFrames(const EditRow& edit, const ScreenChoice& choice, const std::stri
     const std::size_t last = choice.all ? frames : first + 1;
     if (first >= frames) {
         const char* name = edit.kind == PictureKind::Chunk ? "chunk picture" : "screen";
-        diagnostics.fail(input, "no " + std::string(name) + " " + std::to_string(choice.number) + ": the file holds " +
+        diagnostics.fail(input, "no " + std::string(name) + " " + std::to_string(choice.number) + ": the " +
+                                    (edit.kind == PictureKind::Chunk ? "chunk" : "screen") + " file holds " +
                                     std::to_string(frames) + " " + name + (frames == 1 ? "" : "s"));
         return;
     }
@@ -127,7 +128,7 @@ void editOne(const Arguments& arguments, const std::string& input, const std::st
     // bare would lose the rest of it.
     const std::string identity = inputIdentity(input);
     const bool overInput = !identity.empty() && identity == outputDestination(output);
-    if (!picture->screens.empty()) {
+    if (picture->container) {
         if (overInput) return diagnostics.failText(sameFileText(output, input));
         // The screens of a tape are edited frame by frame, into one file.
         std::vector<ScreenImage> screens = picture->screens;

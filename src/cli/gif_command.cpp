@@ -69,6 +69,17 @@ void gifOne(const Arguments& arguments, const std::string& input, const std::str
     // A screen file by its name or size is read by its first 6912 bytes;
     // another file is a screen only by its content.
     const bool screenFile = !found || pictureKindByRules(name) == PictureKind::Screen;
+    if (found && screenFile && screenChoiceOf(arguments).number > 1) {
+        // A later screen of a screen file of several.
+        const auto later = laterScreens(name, screenChoiceOf(arguments), diagnostics);
+        if (!later) return;
+        const std::string path = output.empty() ? gifNameFor(name) : output;
+        const ScreenImage& chosen = later->front();
+        const Result<void> saved =
+            saveGifFile(path, [&chosen](ByteSink& sink) { return encodeFlashGif(chosen, sink); });
+        if (!saved) diagnostics.failWith(path, saved.failure());
+        return;
+    }
     if (found && screenFile) warnAboutLongFile(name, ScreenImageSize, "screen", diagnostics);
     const Result<ScreenImage> screen = screenFile ? readWholeScreen(name) : readScreenByContent(name, arguments);
     if (!screen) return diagnostics.failWith(name, screen.failure());

@@ -82,10 +82,6 @@ std::optional<ImportColours> coloursFrom(const Arguments& arguments, Diagnostics
         diagnostics.fail(*path, "not a screen");
         return std::nullopt;
     }
-    if (const ScreenChoice choice = screenChoiceOf(arguments); picture->screens.empty() && choice.number != 1) {
-        diagnostics.fail(*path, "no screen " + std::to_string(choice.number) + ": a screen file holds one");
-        return std::nullopt;
-    }
     colours.screen = screenFrom(*picture, *path, diagnostics);
     colours.fromScreen = true;
     return colours;

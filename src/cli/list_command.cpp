@@ -17,7 +17,11 @@ void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagn
         } else if (regularFileSize(input) == std::optional<std::uint64_t>{0}) {
             diagnostics.fail(input, EmptyFile);
         } else if (kind == PictureKind::Screen) {
-            out << "1\tscreen file\n";
+            // A file of several whole screens holds one after another, as the window steps through them.
+            const std::size_t count = screensInFile(input);
+            if (count == 1) out << "1\tscreen file\n";
+            for (std::size_t i = 0; i < count && count > 1; ++i)
+                out << i + 1 << "\tscreen file at byte " << i * ScreenImageSize << '\n';
         } else {
             diagnostics.failText("no screen in " + printableName(input));
         }

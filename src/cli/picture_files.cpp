@@ -87,6 +87,45 @@ std::optional<bool> readSpectrumOrStart(const std::string& path, const ScreenCho
 
 }  // namespace
 
+std::optional<std::vector<ScreenImage>> laterScreens(const std::string& path, const ScreenChoice& choice,
+                                                     Diagnostics& diagnostics) {
+    if (!choice.all && choice.number == 1) return std::vector<ScreenImage>{};
+    const std::size_t count = screensInFile(path);
+    if (choice.all && count <= 1) return std::vector<ScreenImage>{};
+    if (!choice.all && static_cast<std::size_t>(choice.number) > count) {
+        diagnostics.fail(path, "no screen " + std::to_string(choice.number) + ": the screen file holds " +
+                                   std::to_string(count) + (count == 1 ? " screen" : " screens"));
+        return std::nullopt;
+    }
+    if (count > MaxSpectrumFileSize / ScreenImageSize) {
+        diagnostics.fail(path, "more than " + std::to_string(MaxSpectrumFileSize) + " bytes; too long to read whole");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(count * ScreenImageSize);
+    const Result<FileStart> read = readFileStart(path, bytes.data(), bytes.size(), SlowFileReads::WaitForData, false);
+    if (!read) {
+        diagnostics.failWith(path, read.failure());
+        return std::nullopt;
+    }
+    if (read.value().count < bytes.size()) {
+        diagnostics.fail(path, "cut short while it was read");
+        return std::nullopt;
+    }
+    std::vector<ScreenImage> screens;
+    for (std::size_t i = choice.all ? 0 : static_cast<std::size_t>(choice.number - 1);
+         i < (choice.all ? count : static_cast<std::size_t>(choice.number)); ++i) {
+        ScreenImage screen = newScreenImage();
+        std::copy_n(bytes.begin() + static_cast<long>(i * ScreenImageSize), ScreenImageSize, screen.begin());
+        screens.push_back(screen);
+    }
+    return screens;
+}
+
+std::size_t screensInFile(const std::string& path) {
+    const auto size = regularFileSize(path);
+    return size ? std::max<std::size_t>(1, static_cast<std::size_t>(*size / ScreenImageSize)) : 1;
+}
+
 std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path, const SpectrumScreens& spectrum,
                                                               const ScreenChoice& choice, Diagnostics& diagnostics) {
     if (!spectrum.error.empty()) {
@@ -136,7 +175,12 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
 
 std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Diagnostics& diagnostics,
                                                     const ScreenChoice& choice) {
-    if (pictureKindByRules(path) != PictureKind::Neither) {
+    if (const PictureKind kind = pictureKindByRules(path); kind != PictureKind::Neither) {
+        if (kind == PictureKind::Screen) {
+            auto later = laterScreens(path, choice, diagnostics);
+            if (!later) return std::nullopt;
+            if (!later->empty()) return later;
+        }
         if (!choiceFitsOneScreen(path, choice, diagnostics)) return std::nullopt;
         auto screen = loadPrefix(path, newScreenImage(), "screen", diagnostics);
         if (!screen) return std::nullopt;
@@ -179,6 +223,7 @@ std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostic
         const auto spectrum =
             readSpectrumOrStart(path, choice, input.screens, input.bytes, input.start, ScreenImageSize, diagnostics);
         if (!spectrum) return std::nullopt;
+        input.container = *spectrum;
         input.kind = *spectrum ? PictureKind::Screen
                                : recognisePictureBy(extension, input.start.longer
                                                                    ? std::nullopt
@@ -212,6 +257,11 @@ std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostic
             return std::nullopt;
         }
         input.kind = PictureKind::Screen;
+        input.container = true;
+    } else if (input.kind == PictureKind::Screen) {
+        auto later = laterScreens(path, choice, diagnostics);
+        if (!later) return std::nullopt;
+        input.screens = std::move(*later);
     }
     return input;
 }

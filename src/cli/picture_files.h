@@ -85,7 +85,9 @@ struct PictureInput {
     PictureKind kind = PictureKind::Neither;
     std::vector<std::uint8_t> bytes;  // the first bytes, up to a screen's
     FileStart start;
-    std::vector<ScreenImage> screens;  // a tape's, snapshot's or +3DOS file's
+    std::vector<ScreenImage>
+        screens;             // a tape's, snapshot's or +3DOS file's, or those chosen past a screen file's first
+    bool container = false;  // the screens are a tape's, snapshot's or +3DOS file's
 };
 
 // Reports "cannot open", "cannot read", "empty file" or "not a screen or
@@ -93,6 +95,16 @@ struct PictureInput {
 // for any of them.
 [[nodiscard]] std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostics& diagnostics,
                                                            const ScreenChoice& choice = {});
+
+// Whole screens in a screen file (its size over 6912, at least 1), as the
+// window steps through them.
+std::size_t screensInFile(const std::string& path);
+
+// The screens choice picks out of a screen file of several, read whole: empty
+// when the first bytes serve (the first screen, or all of a file of one);
+// nothing after a failure, reported ("no screen K: ..." past the last).
+[[nodiscard]] std::optional<std::vector<ScreenImage>> laterScreens(const std::string& path, const ScreenChoice& choice,
+                                                                   Diagnostics& diagnostics);
 
 // The picture of a PictureInput, with the warnings of a short or long file.
 ScreenImage screenFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics);

@@ -129,7 +129,7 @@ TEST(CliEditInput, ScreenWithAPaletteKeepsItInPlaceAndAFramePastTheLastIsRefused
 
     const CliRun past = runCli({"edit", "--invert-data", "--screen=2", screen, folder / "out.scr"});
     EXPECT_EQ(past.exitCode, 1);
-    EXPECT_EQ(past.err, "blokaro-cli: " + screen + ": no screen 2: the file holds 1 screen\n");
+    EXPECT_EQ(past.err, "blokaro-cli: " + screen + ": no screen 2: the screen file holds 1 screen\n");
     EXPECT_FALSE(std::filesystem::exists(folder / "out.scr"));
 }
 

@@ -93,6 +93,37 @@ TEST_F(CliSpectrum, PictureCommandsRefuseAnOutputThatIsATapeOrSnapshot) {
     }
 }
 
+// A screen file of several whole screens is read as the window steps through
+// it: list shows each, --screen picks one and all takes them all.
+TEST_F(CliSpectrum, AScreenFileOfSeveralScreensIsReadScreenByScreen) {
+    Bytes three = bytesOf(patternScreen());
+    const Bytes second = bytesOf(flashingScreen());
+    three.insert(three.end(), second.begin(), second.end());
+    three.insert(three.end(), second.begin(), second.end());
+    three[2 * 6912] ^= 0xFF;  // the third differs from the second
+    const std::string screens = folder / "three.scr";
+    writeBytes(screens, three);
+    const CliRun list = runCli({"list", screens});
+    EXPECT_EQ(list.out, "1\tscreen file at byte 0\n2\tscreen file at byte 6912\n3\tscreen file at byte 13824\n");
+
+    const CliRun pick = runCli({"to-chunk", "--screen=2", screens, folder / "two.chk"});
+    EXPECT_EQ(pick.exitCode, 0) << pick.err;
+    EXPECT_EQ(pick.err, "");
+    EXPECT_EQ(readBytes(folder / "two.chk"), referenceOutput({"to-chunk"}, "second.scr", "two.chk"));
+    ASSERT_EQ(runCli({"preview", "--screen=2", screens, folder / "two.png"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder / "two.png"), referenceOutput({"preview"}, "second.scr", "two.png"));
+    ASSERT_EQ(runCli({"gif", "--screen=2", "--output-dir=" + (folder / "gif"), screens}).exitCode, 0);
+    ASSERT_EQ(runCli({"gif", "--output-dir=" + (reference / "gif"), reference / "second.scr"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder / "gif/three.gif"), readBytes(reference / "gif/second.gif"));
+
+    ASSERT_EQ(runCli({"to-chunk", "--screen=all", screens, folder / "all.chk"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder / "all.chk").size(), 3u * 1536);
+    const CliRun past = runCli({"to-chunk", "--screen=4", screens, folder / "four.chk"});
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_EQ(past.err, "blokaro-cli: " + screens + ": no screen 4: the screen file holds 3 screens\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "four.chk"));
+}
+
 TEST_F(CliSpectrum, ListNamesEveryScreenWhereItIsAndTheTapesName) {
     writeBytes(folder / "disk", plus3DosFile(patternScreen()));
     writeBytes(folder / "disk.scr", plus3DosFile(patternScreen()));
@@ -276,7 +307,7 @@ TEST_F(CliSpectrum, ScreenChoicesThatCannotBeMet) {
          "blokaro-cli: " + tape + ": no screen 3: the TZX tape holds 2 screens"},
         {{"to-chunk", "--screen=2", reference / "first.scr", folder / "o.chk"},
          1,
-         "blokaro-cli: " + (reference / "first.scr") + ": no screen 2: a screen file holds one"},
+         "blokaro-cli: " + (reference / "first.scr") + ": no screen 2: the screen file holds 1 screen"},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli(c.arguments);
