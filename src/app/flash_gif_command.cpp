@@ -4,6 +4,7 @@
 #include "files/file_prefix.h"
 #include "files/picture_file_rules.h"
 #include "gif/flash_gif.h"
+#include "spectrum_files/dropped_frames.h"
 #include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/screen_by_content.h"
 
@@ -30,7 +31,13 @@ bool exportFlashGif(Platform& platform, const std::string& path, const ScreenCho
     if (!found)
         return fail(platform, "Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
     // Not a screen file by the rules: a screen only by its content.
-    if (pictureKindByRules(*found) != PictureKind::Screen) {
+    const bool screenFile = pictureKindByRules(*found) == PictureKind::Screen;
+    if (screenFile && choice.number > 1) {
+        // A later screen of a screen file of several, as the window steps to it.
+        got = readFileFrame(*found, static_cast<std::size_t>(choice.number - 1), screen.data(), screen.size())
+                  ? screen.size()
+                  : 0;
+    } else if (!screenFile) {
         const Result<ScreenByContent> read = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
         const ScreenByContent byContent = read ? read.value() : ScreenByContent{};
         if (byContent.outcome == ScreenByContent::Outcome::Unreadable) return fail(platform, byContent.reason);

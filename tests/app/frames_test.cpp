@@ -3,6 +3,8 @@
 // GIF command on files that are screens only by their content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "app/flash_gif_command.h"
@@ -164,6 +166,17 @@ TEST_F(Frames, TheGifCommandExportsTheShownScreenOfASnapshotAndRefusesAPng) {
     FakePlatform reference;
     ASSERT_TRUE(exportFlashGif(reference, dir / "page5.scr"));
     EXPECT_EQ(readBytes(dir / "shadow.z80.gif"), readBytes(dir / "page5.gif"));
+
+    // The shown screen of a screen file of several.
+    Bytes screens(2 * ScreenImageSize);
+    std::copy(shadow.page7.begin(), shadow.page7.end(), screens.begin());
+    std::copy(shadow.page5.begin(), shadow.page5.end(), screens.begin() + ScreenImageSize);
+    writeBytes(dir / "two.scr", screens);
+    drop(dir / "two.scr");
+    step(1);
+    menu(MenuCommand::SavePictureAsGif, dir / "x");
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_EQ(readBytes(dir / "two.gif"), readBytes(dir / "page5.gif"));
 
     Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     png.resize(9000, 0x33);
