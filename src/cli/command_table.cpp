@@ -162,7 +162,10 @@ std::vector<CommandSpec> buildTable() {
          "OUTPUT is the edited picture, 1536 bytes for a chunk picture, 6912 for a screen. The batch\n"
          "form writes DIR/NAME.chk (chunk edits) or DIR/NAME.scr (screen edits) for every INPUT named NAME.EXT.\n"
          "A tape, snapshot or +3DOS file is a screen (see list); with --screen=all each of its screens\n"
-         "is edited and OUTPUT holds them back to back.",
+         "is edited and OUTPUT holds them back to back. A .chk or .scr of several pictures is read the\n"
+         "same way: --screen=N edits picture N, all every one. OUTPUT may be INPUT for such a bare file:\n"
+         "the chosen pictures are edited and every other one, and any bytes after the last (a ULA+\n"
+         "palette), are written back as they were. Over a tape, snapshot or +3DOS file it is refused.",
          {{"--invert", nullptr, {}, "chunk pictures: \"Invert\", every level L becomes 15 - L"},
           {"--swap-halves", nullptr, {}, "chunk pictures: \"Swap L<>R\", the two cells of each byte trade places"},
           {"--invert-data", nullptr, {}, "screens: \"Invert data\", every pixel flips"},

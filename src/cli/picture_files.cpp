@@ -283,14 +283,14 @@ namespace blokaro::cli {
 const OptionSpec ScreenOption{"--screen",
                               "N|all",
                               {},
-                              "which screen of INPUT to read when it is a tape, snapshot or +3DOS file, numbered\n"
-                              "      from 1 in file order as list shows them (default 1); all: every one, as frames\n"
-                              "      back to back"};
+                              "which screen of INPUT to read when it is a tape, snapshot or +3DOS file or holds\n"
+                              "      several, numbered from 1 in file order as list shows them (default 1); all: every\n"
+                              "      one, as frames back to back"};
 const OptionSpec OneScreenOption{"--screen",
                                  "N",
                                  {},
-                                 "which screen of INPUT to read when it is a tape, snapshot or +3DOS file, numbered\n"
-                                 "      from 1 in file order as list shows them (default 1)"};
+                                 "which screen of INPUT to read when it is a tape, snapshot or +3DOS file or holds\n"
+                                 "      several, numbered from 1 in file order as list shows them (default 1)"};
 const OptionSpec PreviewScreenOption{
     "--screen",
     "N",
