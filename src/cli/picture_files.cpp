@@ -280,12 +280,13 @@ ChunkImage chunkFrom(const PictureInput& input, const std::string& path, Diagnos
 namespace blokaro::cli {
 
 // One name, fitted to what each command reads with it.
-const OptionSpec ScreenOption{"--screen",
-                              "N|all",
-                              {},
-                              "which screen of INPUT to read when it is a tape, snapshot or +3DOS file or holds\n"
-                              "      several, numbered from 1 in file order as list shows them (default 1); all: every\n"
-                              "      one, as frames back to back"};
+const OptionSpec ScreenOption{
+    "--screen",
+    "N|all",
+    {},
+    "which screen of INPUT to read when it is a tape, snapshot or +3DOS file or holds\n"
+    "      several, numbered from 1 in file order as list shows them (default 1); all: every\n"
+    "      one, as frames back to back"};
 const OptionSpec OneScreenOption{"--screen",
                                  "N",
                                  {},
