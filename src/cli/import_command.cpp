@@ -117,7 +117,6 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
                      const ImportOutput& output, std::uint16_t delay, Diagnostics& diagnostics) {
     const bool report = arguments.has("--report");
     PictureToScreen converter(screenOptionsFrom(arguments));
-    ScreenImage screen{};
     auto preview = std::make_unique<PreviewImage>();
     std::string lines;
     ColourError total;
@@ -126,20 +125,21 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     std::string problem;
     const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
+        // Each picture is scaled as its rows are decoded, never held whole.
+        ScreenSink sink(converter, [&](const ScreenImage& screen) {
+            ++frameCount;
+            if (report) {
+                renderScreenPreview(screen, PictureMode::Color, *preview);
+                const ColourError error = meanColourError(converter.source(), *preview);
+                total.blurred += error.blurred;
+                total.plain += error.plain;
+                lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
+                         ", plain error " + twoPlaces(error.plain) + "\n";
+            }
+            return frames->add(screen);
+        });
         for (const std::string& input : inputs) {
-            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
-                converter.convert(frame, screen);
-                ++frameCount;
-                if (report) {
-                    renderScreenPreview(screen, PictureMode::Color, *preview);
-                    const ColourError error = meanColourError(converter.source(), *preview);
-                    total.blurred += error.blurred;
-                    total.plain += error.plain;
-                    lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
-                             ", plain error " + twoPlaces(error.plain) + "\n";
-                }
-                return frames->add(screen);
-            });
+            const DecodeOutcome outcome = decodeImageFile(input, sink);
             if (!outcome.problem.empty()) {
                 failedInput = input;
                 problem = outcome.problem;

@@ -105,10 +105,46 @@ void ScreenConverter::convert(const LinearFrame& source, ScreenImage& screen) {
 }
 
 void PictureToScreen::convert(const RgbaImage& frame, ScreenImage& screen) {
-    scaler_.scale(frame, options_.fit, source_);
+    start(frame.width, frame.height, RowOrder::TopDown);
+    for (int y = 0; y < frame.height; ++y) addRow(frame.row(y));
+    finish(screen);
+}
+
+void PictureToScreen::start(int width, int height, RowOrder order) {
+    scaler_.start(width, height, options_.fit, order);
+}
+
+void PictureToScreen::finish(ScreenImage& screen) { convertScaled(screen); }
+
+void PictureToScreen::convertChanged(const RgbaImage& canvas, std::span<const PixelRect> changed, ScreenImage& screen) {
+    scaler_.scaleChanged(canvas, changed, options_.fit);
+    convertScaled(screen);
+}
+
+void PictureToScreen::convertScaled(ScreenImage& screen) {
+    const LinearFrame& scaled = scaler_.frame();
     if (options_.invert)
-        for (Linear& p : source_.pixels) p = {1 - p.r, 1 - p.g, 1 - p.b};
+        std::transform(scaled.pixels.begin(), scaled.pixels.end(), source_.pixels.begin(), [](const Linear& p) {
+            return Linear{1 - p.r, 1 - p.g, 1 - p.b};
+        });
+    else
+        source_.pixels = scaled.pixels;
     converter_.convert(source_, screen);
+}
+
+bool ScreenSink::startPicture(int width, int height, RowOrder order) {
+    converter_.start(width, height, order);
+    return true;
+}
+
+bool ScreenSink::finishPicture() {
+    converter_.finish(screen_);
+    return consumer_(screen_);
+}
+
+bool ScreenSink::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
+    converter_.convertChanged(canvas, changed, screen_);
+    return consumer_(screen_);
 }
 
 }  // namespace blokaro

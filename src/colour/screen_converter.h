@@ -2,10 +2,14 @@
 // A linear-light 256 x 192 frame to a colour screen: per 8 x 8 cell the
 // brightness, the two colours and the 64 pixels with the least error in
 // CIELAB, as the dither mode says; FLASH is never set.
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "colour/cell_search.h"
 #include "colour/linear_frame.h"
+#include "image/picture_sink.h"
 #include "image/rgba_image.h"
 #include "levels/cell_brightness.h"
 #include "model/screen.h"
@@ -53,14 +57,45 @@ struct ScreenOptions {
 class PictureToScreen {
 public:
     explicit PictureToScreen(const ScreenOptions& options) : options_(options), converter_(options.dither) {}
+    // A whole frame.
     void convert(const RgbaImage& frame, ScreenImage& screen);
+    // A picture as its rows arrive (start, every row, finish), or an
+    // animation's canvas scaled again only where it changed: the same bytes
+    // as convert gives for the whole frame.
+    void start(int width, int height, RowOrder order);
+    void addRow(const std::uint8_t* rgba) { scaler_.addRow(rgba); }
+    void finish(ScreenImage& screen);
+    void convertChanged(const RgbaImage& canvas, std::span<const PixelRect> changed, ScreenImage& screen);
+
     const LinearFrame& source() const { return source_; }
 
 private:
+    void convertScaled(ScreenImage& screen);
+
     ScreenOptions options_;
     LinearScaler scaler_;
     ScreenConverter converter_;
     LinearFrame source_;
+};
+
+// A decoder's sink that makes every picture or frame into a colour screen
+// as its rows arrive and hands it to the consumer (the converter's source()
+// is that screen's); false from the consumer stops the decoding.
+class ScreenSink final : public PictureSink {
+public:
+    using ScreenConsumer = std::function<bool(const ScreenImage& screen)>;
+    ScreenSink(PictureToScreen& converter, ScreenConsumer consumer)
+        : converter_(converter), consumer_(std::move(consumer)) {}
+
+    bool startPicture(int width, int height, RowOrder order) override;
+    void takeRow(const std::uint8_t* rgba) override { converter_.addRow(rgba); }
+    bool finishPicture() override;
+    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
+
+private:
+    PictureToScreen& converter_;
+    ScreenConsumer consumer_;
+    ScreenImage screen_{};
 };
 
 }  // namespace blokaro
