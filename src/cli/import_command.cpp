@@ -119,7 +119,7 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     PictureToScreen converter(screenOptionsFrom(arguments));
     auto preview = std::make_unique<PreviewImage>();
     std::string lines;
-    ColourError total;
+    ColourError total, error;
     std::size_t frameCount = 0;
     std::string failedInput;
     std::string problem;
@@ -129,8 +129,11 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
         ScreenSink sink(converter, [&](const ScreenImage& screen) {
             ++frameCount;
             if (report) {
-                renderScreenPreview(screen, PictureMode::Color, *preview);
-                const ColourError error = meanColourError(converter.source(), *preview);
+                // A repeated frame has the error of the one before.
+                if (!converter.repeated()) {
+                    renderScreenPreview(screen, PictureMode::Color, *preview);
+                    error = meanColourError(converter.source(), *preview);
+                }
                 total.blurred += error.blurred;
                 total.plain += error.plain;
                 lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +

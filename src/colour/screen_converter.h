@@ -31,6 +31,11 @@ enum class ScreenDither {
 // pixels to match; else ink and paper are both its colour, pixels clear.
 // With Ordered, a one-colour cell never looks at its neighbours, so that an
 // unchanged block gives unchanged bytes.
+//
+// The search is a function of a cell's source pixels (and with Diffuse the
+// error carried into them) alone: a cell whose inputs are the same bits as in
+// the frame converted last takes that frame's choice without a search, so an
+// animation costs little where it does not change the picture.
 class ScreenConverter {
 public:
     explicit ScreenConverter(ScreenDither dither) : dither_(dither) {}
@@ -38,12 +43,22 @@ public:
     void convert(const LinearFrame& source, ScreenImage& screen);
 
 private:
+    using CellPixels = std::array<Linear, CellPixelCount>;
+    // What a cell's search took and gave in the frame converted last.
+    struct Remembered {
+        CellPixels linear;
+        CellPixels carried;  // Diffuse only
+        CellChoice choice;
+        Spill spill;
+    };
+    CellChoice choose(Remembered& last, const CellPixels& carried, Spill& spill);
     void place(const CellChoice& choice, int column, int row, ScreenImage& screen) const;
 
     ScreenDither dither_;
     CellSource cell_{};
     // Diffusion error, 256 + 2 columns (one spare each side) by 192 + 1 rows.
     std::vector<Linear> carried_;
+    std::vector<Remembered> remembered_;  // per cell, row by row; empty before the first frame
 };
 
 struct ScreenOptions {
@@ -68,6 +83,9 @@ public:
     void convertChanged(const RgbaImage& canvas, std::span<const PixelRect> changed, ScreenImage& screen);
 
     const LinearFrame& source() const { return source_; }
+    // Whether the frame converted last had the source of the one before to
+    // the bit (and so its screen).
+    bool repeated() const { return repeated_; }
 
 private:
     void convertScaled(ScreenImage& screen);
@@ -75,7 +93,10 @@ private:
     ScreenOptions options_;
     LinearScaler scaler_;
     ScreenConverter converter_;
-    LinearFrame source_;
+    LinearFrame source_, next_;
+    // A frame whose source has the bits of the one before is that screen again.
+    bool converted_ = false, repeated_ = false;
+    ScreenImage last_{};
 };
 
 // A decoder's sink that makes every picture or frame into a colour screen
