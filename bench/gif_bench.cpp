@@ -21,6 +21,7 @@ public:
     std::string saveFileDialog(const std::string&, const std::string&, const std::string&) override { return {}; }
     void showMessage(const std::string&, const std::string&) override { ++count; }
     void drawOnCanvas(int, const PreviewImage&) override {}
+    void showStatus(const std::string&) override {}
     bool isControlOn(Control) const override { return false; }
     int count = 0;
 };

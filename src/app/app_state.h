@@ -5,6 +5,7 @@
 #include "model/chunk.h"
 #include "model/screen.h"
 #include "render/preview_image.h"
+#include "spectrum_files/dropped_frames.h"
 
 namespace blokaro {
 
@@ -15,6 +16,8 @@ struct AppState {
     PreviewImage screenPreview;   // shown at canvas x 256
     ScreenImage scratchScreen{};  // the screen "Save chunk as" builds
     std::string currentPath;      // the last file loaded or dropped
+    DroppedFrames frames;         // what the dropped file offers; none after a dialog's load
+    std::size_t frameIndex = 0;   // the frame of it shown, from 0
     LineOffsetTable lines = buildLineOffsetTable();
 };
 

@@ -2,7 +2,9 @@
 
 #include "export/safe_gif_file.h"
 #include "files/file_prefix.h"
+#include "files/picture_file_rules.h"
 #include "gif/flash_gif.h"
+#include "spectrum_files/screen_by_content.h"
 
 namespace blokaro {
 
@@ -15,7 +17,7 @@ bool fail(Platform& platform, const std::string& text) {
 
 }  // namespace
 
-bool exportFlashGif(Platform& platform, const std::string& path) {
+bool exportFlashGif(Platform& platform, const std::string& path, const ScreenChoice& choice) {
     ScreenImage screen{};
     std::size_t got = 0;
     // The first name that opens (a folder does not) is read, even when short.
@@ -26,6 +28,13 @@ bool exportFlashGif(Platform& platform, const std::string& path) {
     });
     if (!found)
         return fail(platform, "Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
+    // Not a screen file by the rules: a screen only by its content.
+    if (recogniseDroppedFile(*found) != PictureKind::Screen) {
+        const ScreenByContent byContent = screenByContent(*found, choice);
+        if (byContent.outcome == ScreenByContent::Outcome::Unreadable) return fail(platform, byContent.reason);
+        got = byContent.outcome == ScreenByContent::Outcome::Screen ? screen.size() : 0;
+        screen = byContent.screen;
+    }
     if (got < screen.size()) return fail(platform, "\nSorry, " + *found + " doesn't look like a SCR file to me!\n");
 
     const std::string output = gifNameFor(*found);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/redraw.h"
+#include "files/path_parts.h"
 
 namespace blokaro {
 
@@ -25,6 +26,9 @@ bool openIntoPicture(Platform& platform, AppState& state, Picture& picture, cons
     if (chosen.empty()) return false;
     if (!readFilePrefix(chosen, picture.data(), picture.size())) return false;
     state.currentPath = chosen;
+    state.frames = {};
+    state.frameIndex = 0;
+    platform.showStatus(splitAtLastSlash(chosen).name);
     return true;
 }
 
@@ -46,20 +50,49 @@ void loadDroppedFile(Platform& platform, AppState& state, const std::string& nam
 
 void loadDroppedName(Platform& platform, AppState& state, const std::string& name) {
     state.currentPath = name;
+    state.frames = recogniseDroppedFrames(state.currentPath);
+    state.frameIndex = 0;
     // Whether the read succeeds is not looked at: the previews redraw from
     // the unchanged pictures when the file cannot be opened.
-    switch (recogniseDroppedFile(state.currentPath)) {
+    switch (state.frames.kind) {
     case PictureKind::Chunk:
         readFilePrefix(state.currentPath, state.chunk.data(), state.chunk.size());
         redrawChunkCanvas(platform, state);
         break;
     case PictureKind::Screen:
-        readFilePrefix(state.currentPath, state.screen.data(), state.screen.size());
+        // A tape's or snapshot's screens were read with its recognition.
+        if (!state.frames.screens.empty()) {
+            state.screen = state.frames.screens.front();
+        } else {
+            readFilePrefix(state.currentPath, state.screen.data(), state.screen.size());
+        }
         showLoadedScreen(platform, state);
         break;
     case PictureKind::Neither:
         break;
     }
+    platform.showStatus(droppedFileStatus(state.currentPath, state.frames, state.frameIndex));
+}
+
+void stepFrame(Platform& platform, AppState& state, int step) {
+    const DroppedFrames& frames = state.frames;
+    const auto index = static_cast<long>(state.frameIndex) + step;
+    if (index < 0 || index >= static_cast<long>(frames.count)) return;
+    const auto next = static_cast<std::size_t>(index);
+    if (!frames.screens.empty()) {
+        state.screen = frames.screens[next];
+    } else if (frames.kind == PictureKind::Chunk) {
+        if (!readFileFrame(state.currentPath, next, state.chunk.data(), state.chunk.size())) return;
+    } else if (!readFileFrame(state.currentPath, next, state.screen.data(), state.screen.size())) {
+        return;
+    }
+    state.frameIndex = next;
+    if (frames.kind == PictureKind::Chunk) {
+        redrawChunkCanvas(platform, state);
+    } else {
+        showLoadedScreen(platform, state);
+    }
+    platform.showStatus(droppedFileStatus(state.currentPath, state.frames, state.frameIndex));
 }
 
 }  // namespace blokaro

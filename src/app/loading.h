@@ -15,6 +15,9 @@ void openScreenFile(Platform& platform, AppState& state);
 void loadDroppedFile(Platform& platform, AppState& state, const std::string& names);
 // The drop of one name, taken whole: a name given on the command line may hold a line feed.
 void loadDroppedName(Platform& platform, AppState& state, const std::string& name);
+// Page Down / Page Up: the next or previous frame of the dropped file, loaded
+// as the drop loaded the first; nothing past either end.
+void stepFrame(Platform& platform, AppState& state, int step);
 
 inline constexpr const char* OpenDialogTitle = "Please choose file to load";
 

@@ -20,8 +20,12 @@ struct DropEvent {
     std::string names;  // dropped paths joined by line feeds
 };
 struct CloseEvent {};
+// Page Down (+1) or Page Up (-1), or the mouse wheel over the canvas.
+struct FrameStepEvent {
+    int step = 1;
+};
 
-using Event = std::variant<ControlEvent, MenuEvent, DropEvent, CloseEvent>;
+using Event = std::variant<ControlEvent, MenuEvent, DropEvent, CloseEvent, FrameStepEvent>;
 
 // Paths are the file system's bytes, not re-encoded text.
 class Platform {
@@ -42,6 +46,9 @@ public:
 
     // Copies the preview onto the canvas with its top-left corner at (x, 0).
     virtual void drawOnCanvas(int x, const PreviewImage& image) = 0;
+
+    // The line of text in the strip under the controls; empty clears it.
+    virtual void showStatus(const std::string& text) = 0;
 
     // Whether a check box is checked or a radio button selected.
     virtual bool isControlOn(Control control) const = 0;

@@ -44,7 +44,9 @@ void writeContent(Platform& platform, AppState& state, const SaveRow& row, const
     }
     case SavedContent::FlashGifBesideCurrent:
         // The dialog only confirms: the file of the current path goes beside itself.
-        exportFlashGif(platform, state.currentPath);
+        // The screen shown of a tape of several; the first of any other file.
+        exportFlashGif(platform, state.currentPath,
+                       {state.frames.screens.empty() ? 1 : static_cast<int>(state.frameIndex) + 1, false});
         break;
     }
 }

@@ -100,6 +100,7 @@ bool handleEvent(Platform& platform, AppState& state, const Event& event) {
             if constexpr (std::is_same_v<E, ControlEvent>) handleControl(platform, state, e.control);
             if constexpr (std::is_same_v<E, MenuEvent>) handleMenu(platform, state, e.command);
             if constexpr (std::is_same_v<E, DropEvent>) loadDroppedFile(platform, state, e.names);
+            if constexpr (std::is_same_v<E, FrameStepEvent>) stepFrame(platform, state, e.step);
             return !std::is_same_v<E, CloseEvent>;
         },
         event);

@@ -91,6 +91,10 @@ inline constexpr ControlRow ControlRows[] = {
 };
 // clang-format on
 
+// The status line: a text in the strip that every control leaves empty,
+// below y = 320 of the area under the menu bar.
+inline constexpr Box StatusLineBox{4, 322, 504, 18};
+
 // One row a control, numbered from 0 (checked below).
 inline constexpr int ControlCount = static_cast<int>(std::size(ControlRows));
 constexpr bool isKnown(Control control) { return numberOf(control) >= 0 && numberOf(control) < ControlCount; }

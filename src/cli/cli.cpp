@@ -38,7 +38,11 @@ void printHelp(std::ostream& out) {
         out << "      " << command.summary << '\n';
     }
     out << "\nA file that is not the format's size is read by its first bytes, with a warning; a file\n"
-        << "that holds no byte at all is an error (\"empty file\"). '-' is an ordinary file name;\n"
+        << "that holds no byte at all is an error (\"empty file\").\n"
+        << "Where a screen is read, a file that is not a screen or chunk picture by its name or size\n"
+        << "may be a tape (.tap, .tzx, .pzx), a snapshot (.sna, .z80, .szx) or a +3DOS file, told by its\n"
+        << "content: its first screen is read, or the one --screen=N names (see list).\n"
+        << "'-' is an ordinary file name;\n"
         << "/dev/stdin and pipes such as <(command) are read to their end and count as a file of the\n"
         << "length they delivered.\n\n"
         << "Every output is written complete or not at all: the new content goes to a temporary file\n"
@@ -160,6 +164,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
                  [&](const BatchFile& file, Diagnostics& fileDiagnostics) {
                      command->runOne(parsed.arguments, file.input, file.output, fileDiagnostics);
                  });
+    } else if (command->print != nullptr) {
+        command->print(parsed.arguments, out, diagnostics);
     } else {
         command->run(parsed.arguments, diagnostics);
     }

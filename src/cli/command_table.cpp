@@ -2,6 +2,7 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/picture_files.h"
 
 namespace blokaro::cli {
 
@@ -22,6 +23,9 @@ std::vector<std::string> firstOperand(const Arguments& arguments) { return {argu
 
 std::vector<std::string> allOperands(const Arguments& arguments) { return arguments.operands; }
 
+// list writes nothing.
+std::vector<std::string> noFiles(const Arguments&) { return {}; }
+
 std::vector<std::string> gifOutputs(const Arguments& arguments) {
     std::vector<std::string> outputs;
     for (const std::string& input : arguments.operands) outputs.push_back(gifOutputFor(arguments, input));
@@ -31,43 +35,45 @@ std::vector<std::string> gifOutputs(const Arguments& arguments) {
 std::vector<CommandSpec> buildTable() {
     return {
         {"to-chunk",
-         "to-chunk [--overflow=clamp|and] INPUT OUTPUT",
+         "to-chunk [--overflow=clamp|and] [--screen=N|all] INPUT OUTPUT",
          "convert a screen into a 1536-byte chunk picture",
          "Reads the screen file INPUT as Picture > \"Open..\" does (its first 6912 bytes over the start-up\n"
          "screen), converts it as \"Autoconvert from picture\" does, counting the ink pixels of every\n"
          "4 x 4 block, and writes the 1536-byte chunk file OUTPUT. The batch form writes DIR/NAME.chk\n"
-         "for every INPUT named NAME.EXT.",
+         "for every INPUT named NAME.EXT. INPUT may also be a tape, snapshot or +3DOS file (see list);\n"
+         "with --screen=all each of its screens is one chunk frame of OUTPUT, back to back.",
          {{"--overflow",
            "MODE",
            {"clamp", "and"},
            "how a full block is stored: clamp = \"If overflow replace color to 15\" (the default),\n"
            "      and = \"If overflow color AND 15\""},
+          ScreenOption,
           OutputDirOption,
           JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateToChunk,
          runToChunk,
-         "to-chunk [--overflow=clamp|and] --output-dir=DIR [--jobs=N] INPUT...",
+         "to-chunk [--overflow=clamp|and] [--screen=N|all] --output-dir=DIR [--jobs=N] INPUT...",
          chunkOutputFor,
          convertToChunk},
         {"to-screen",
-         "to-screen [--colours-from=SCREEN] INPUT OUTPUT",
+         "to-screen [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
          "expand a chunk picture into a 6912-byte screen",
          "Reads the chunk file INPUT as Chunk > \"Open\" does (its first 1536 bytes over the start-up\n"
          "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
          "the dither patterns of the levels, with every attribute 71 unless --colours-from is given.\n"
          "The batch form writes DIR/NAME.scr for every INPUT named NAME.EXT.",
-         {ColoursFrom, OutputDirOption, JobsOption},
+         {ColoursFrom, ScreenOption, OutputDirOption, JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateToScreen,
          runToScreen,
-         "to-screen [--colours-from=SCREEN] --output-dir=DIR [--jobs=N] INPUT...",
+         "to-screen [--colours-from=SCREEN] [--screen=N] --output-dir=DIR [--jobs=N] INPUT...",
          screenOutputFor,
          convertToScreen},
         {"preview",
-         "preview [--black-white] [--colours-from=SCREEN] INPUT OUTPUT",
+         "preview [--black-white] [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
          "write the preview of a screen or chunk picture as BMP, JPEG or PNG",
          "INPUT is recognised as a file dropped on the window is: extension \"chk\" or 1536 bytes is a\n"
          "chunk picture, else extension \"scr\" or 6912 bytes is a screen (extensions in any case).\n"
@@ -75,9 +81,10 @@ std::vector<CommandSpec> buildTable() {
          "(white on black). OUTPUT's extension picks the format: .bmp, .jpg, .jpeg or .png, in any\n"
          "case; the image is written as the save commands write it. An option for the other kind\n"
          "of picture is ignored with a warning. The batch form writes DIR/NAME.FORMAT for every INPUT\n"
-         "named NAME.EXT.",
+         "named NAME.EXT. Any other INPUT that is a tape, snapshot or +3DOS file is a screen (see list).",
          {{"--black-white", nullptr, {}, "screens: the \"Picture black-white\" preview"},
           {"--colours-from", "SCREEN", {}, "chunk pictures: draw in the attribute colours of the screen file SCREEN"},
+          ScreenOption,
           OutputDirOption,
           {"--format", "FORMAT", {"bmp", "jpg", "png"}, "batch form: the format of every output, and its extension"},
           JobsOption},
@@ -85,46 +92,53 @@ std::vector<CommandSpec> buildTable() {
          false,
          validatePreview,
          runPreview,
-         "preview [--black-white] [--colours-from=SCREEN] --output-dir=DIR --format=bmp|jpg|png [--jobs=N] INPUT...",
+         "preview [--black-white] [--colours-from=SCREEN] [--screen=N] --output-dir=DIR --format=bmp|jpg|png "
+         "[--jobs=N] INPUT...",
          previewOutputFor,
          previewOne},
         {"gif",
-         "gif INPUT...",
+         "gif [--screen=N] INPUT...",
          "export screens as GIF images beside them, animated when a cell flashes",
          "For each INPUT, the \"GIF+flash(*.gif)\" export: reads INPUT, else INPUT.scr, else INPUT.SCR,\n"
          "and writes the GIF beside it (pic.scr gives pic.gif, PIC.SCR gives PIC.GIF, other names get\n"
          ".gif appended): a still image, or a looping two-frame animation when any cell flashes.\n"
          "Failures are reported on standard error and the other inputs are still exported.\n"
          "With --output-dir the GIFs go into DIR instead (pic.scr gives DIR/pic.gif); --jobs alone\n"
-         "exports beside the inputs, N files at a time.",
-         {OutputDirOption, JobsOption},
+         "exports beside the inputs, N files at a time.\n"
+         "An INPUT that is not a screen by name or size must be one by content: a tape, snapshot or\n"
+         "+3DOS file (game.tzx gives game.tzx.gif), or exactly 6912 bytes; anything else is refused.",
+         {ScreenOption, OutputDirOption, JobsOption},
          {"INPUT"},
          true,
-         nullptr,
+         validateGif,
          runGif,
-         "gif [--output-dir=DIR] [--jobs=N] INPUT...",
+         "gif [--screen=N] [--output-dir=DIR] [--jobs=N] INPUT...",
          gifOutputFor,
          gifOne,
          allOperands,
          gifOutputs},
         {"edit",
-         "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
+         "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] INPUT OUTPUT",
          "apply one of the window's edits and write the result",
          "INPUT is recognised as a file dropped on the window is; the edit must suit its kind.\n"
          "OUTPUT is the edited picture, 1536 bytes for a chunk picture, 6912 for a screen. The batch\n"
-         "form writes DIR/NAME.chk (chunk edits) or DIR/NAME.scr (screen edits) for every INPUT named NAME.EXT.",
+         "form writes DIR/NAME.chk (chunk edits) or DIR/NAME.scr (screen edits) for every INPUT named NAME.EXT.\n"
+         "A tape, snapshot or +3DOS file is a screen (see list); with --screen=all each of its screens\n"
+         "is edited and OUTPUT holds them back to back.",
          {{"--invert", nullptr, {}, "chunk pictures: \"Invert\", every level L becomes 15 - L"},
           {"--swap-halves", nullptr, {}, "chunk pictures: \"Swap L<>R\", the two cells of each byte trade places"},
           {"--invert-data", nullptr, {}, "screens: \"Invert data\", every pixel flips"},
           {"--invert-all", nullptr, {}, "screens: \"Invert data and attributes\""},
           {"--optimize", nullptr, {}, "screens: \"Optimize\", every cell's ink becomes its brighter colour"},
+          ScreenOption,
           OutputDirOption,
           JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateEdit,
          runEdit,
-         "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize --output-dir=DIR [--jobs=N] INPUT...",
+         "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] --output-dir=DIR "
+         "[--jobs=N] INPUT...",
          editOutputFor,
          editOne,
          nullptr,
@@ -213,12 +227,12 @@ std::vector<CommandSpec> buildTable() {
          false,
          refuseImportOutput},
         {"split",
-         "split INPUT NAME",
+         "split [--screen=N] INPUT NAME",
          "write a screen's bitmap and attributes as NAME.dat and NAME.atr",
          "\"Split data and attributes\": INPUT, recognised as a dropped file is, must be a screen.\n"
          "NAME.dat gets its 6144 bitmap bytes in the screen's own line order, NAME.atr its 768\n"
-         "attributes.",
-         {},
+         "attributes. INPUT may be a tape, snapshot or +3DOS file (see list).",
+         {ScreenOption},
          {"INPUT", "NAME"},
          false,
          validateSplit,
@@ -229,12 +243,14 @@ std::vector<CommandSpec> buildTable() {
          firstOperand,
          splitOutputs},
         {"export",
-         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] INPUT OUTPUT",
+         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] INPUT OUTPUT",
          "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
          "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
          "is chunk frames, \"scr\" screen frames (in any case); otherwise a size that is a whole number of\n"
          "1536-byte frames is chunk data, else a whole number of 6912-byte frames is screen data. A size\n"
-         "that is not a whole number of frames of its kind is an error.\n"
+         "that is not a whole number of frames of its kind is an error. An INPUT not named .chk or .scr\n"
+         "that is a tape, snapshot or +3DOS file (see list) gives screen frames: its first screen, the\n"
+         "one --screen=N names, or all of them with --screen=all.\n"
          "OUTPUT's extension, in any case, picks what is written:\n"
          "  .asm, .inc, .s, .z80  assembler source for pasmo and z80asm: a comment line naming the source\n"
          "      file, layout and frame count; a label per frame (NAME for a single frame; NAME_0, NAME_1,\n"
@@ -288,11 +304,41 @@ std::vector<CommandSpec> buildTable() {
            {"zx0", "none"},
            "zx0: pack each frame with ZX0 (the project's packer; its parse is optimal for\n"
            "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
-           "      always one packed stream, and --pack=none with it is a usage error"}},
+           "      always one packed stream, and --pack=none with it is a usage error"},
+          ScreenOption},
          {"INPUT", "OUTPUT"},
          false,
          validateExport,
          runExport},
+        {"list",
+         "list FILE",
+         "list the screens of a tape, snapshot or +3DOS file",
+         "Prints one line for each screen FILE holds, numbered from 1 in file order as --screen\n"
+         "takes them: the number, a tab, where the screen is, and a tab and its name when the tape\n"
+         "gives one. The kind of FILE is told by its content, not its name:\n"
+         "  tapes (.tap, .tzx, .pzx): every data block of exactly 6912 bytes (between its flag and\n"
+         "      checksum), \"block N\" with the blocks counted from 0 as tzxlist does; the name is that\n"
+         "      of a CODE header for 6912 bytes right before it (\"SCREEN$\")\n"
+         "  snapshots (.sna, .z80, .szx): the display memory, \"page 5\"; a 128K snapshot showing its\n"
+         "      shadow screen gives \"page 7\" first and \"page 5\" second\n"
+         "  +3DOS files: the 6912 bytes after the 128-byte \"PLUS3DOS\" header, \"data\", when the\n"
+         "      header's checksum and lengths agree\n"
+         "A screen file (.scr, or 6912 bytes) is \"1, screen file\". A file with no screen is an error,\n"
+         "\"no screen in FILE\"; a damaged one is named with libspectrum's reason. Sampled (WAV) tapes\n"
+         "are not read.",
+         {},
+         {"FILE"},
+         false,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         firstOperand,
+         noFiles,
+         false,
+         nullptr,
+         printList},
     };
 }
 

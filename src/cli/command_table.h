@@ -1,5 +1,6 @@
 #pragma once
 // The usage table: every command with its options, operands and help text.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct CommandSpec {
     bool mayRewriteInput = false;
     // A refusal that protects an existing OUTPUT, or "" (import's --force).
     std::string (*refuse)(const Arguments&) = nullptr;
+    // A command that prints what it finds on standard output runs here instead.
+    void (*print)(const Arguments&, std::ostream& out, Diagnostics&) = nullptr;
 };
 
 // The files a single call of the command reads and writes.

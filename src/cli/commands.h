@@ -1,5 +1,6 @@
 #pragma once
 // One function per command; each reports its failures through diagnostics.
+#include <ostream>
 #include <string>
 
 #include "cli/arguments.h"
@@ -15,6 +16,7 @@ void runEdit(const Arguments& arguments, Diagnostics& diagnostics);
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics);
 void runImport(const Arguments& arguments, Diagnostics& diagnostics);
 void runExport(const Arguments& arguments, Diagnostics& diagnostics);
+void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagnostics);
 
 // One input to one output, as the single call does it; the batch form runs it for every input.
 void convertToChunk(const Arguments& arguments, const std::string& input, const std::string& output,
@@ -37,6 +39,7 @@ std::string editOutputFor(const Arguments& arguments, const std::string& input);
 // Usage checks that need more than the option table.
 [[nodiscard]] std::string validateToChunk(const Arguments& arguments);
 [[nodiscard]] std::string validateToScreen(const Arguments& arguments);
+[[nodiscard]] std::string validateGif(const Arguments& arguments);
 [[nodiscard]] std::string validateSplit(const Arguments& arguments);
 [[nodiscard]] std::string validatePreview(const Arguments& arguments);
 [[nodiscard]] std::string validateEdit(const Arguments& arguments);

@@ -10,11 +10,13 @@ namespace blokaro::cli {
 
 // A single call's OUTPUT; the batch form names its outputs itself.
 std::string validateToChunk(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
     if (isBatch(arguments) || arguments.operands.size() < 2) return {};
     return outputKindProblem(arguments.operands[1], PictureKind::Chunk);
 }
 
 std::string validateToScreen(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
     if (isBatch(arguments) || arguments.operands.size() < 2) return {};
     return outputKindProblem(arguments.operands[1], PictureKind::Screen);
 }
@@ -37,15 +39,17 @@ std::string screenOutputFor(const Arguments& arguments, const std::string& input
 
 void convertToChunk(const Arguments& arguments, const std::string& input, const std::string& output,
                     Diagnostics& diagnostics) {
-    const auto screen = loadScreenFile(input, diagnostics);
-    if (!screen) return;
+    const auto screens = loadScreens(input, diagnostics, screenChoiceOf(arguments));
+    if (!screens) return;
 
     // "If overflow color AND 15" stores a full block as 1.
     const OverflowMode mode =
         arguments.value("--overflow") == "and" ? OverflowMode::Subtract15 : OverflowMode::ClampTo15;
-    ChunkImage chunk{};
-    convertScreenToChunk(*screen, chunk, true, mode, ScreenLineOffsets);
-    writePicture(output, chunk, diagnostics);
+    // Several screens of a tape (--screen=all) are chunk frames back to back.
+    std::vector<ChunkImage> chunks(screens->size());
+    for (std::size_t i = 0; i < screens->size(); ++i)
+        convertScreenToChunk((*screens)[i], chunks[i], true, mode, ScreenLineOffsets);
+    writeFrames(output, chunks, diagnostics);
 }
 
 void convertToScreen(const Arguments& arguments, const std::string& input, const std::string& output,
@@ -56,7 +60,7 @@ void convertToScreen(const Arguments& arguments, const std::string& input, const
     // Without a colour source the attributes are all DefaultAttribute, as
     // with "Take Colors from attributes" clear.
     const auto coloursFrom = arguments.value("--colours-from");
-    const auto colours = loadColourScreen(coloursFrom, diagnostics);
+    const auto colours = loadColourScreen(coloursFrom, diagnostics, screenChoiceOf(arguments));
     if (!colours) return;
 
     ScreenImage screen{};

@@ -85,6 +85,12 @@ void Diagnostics::fail(const std::string& file, const std::string& reason) {
     err_.flush();
 }
 
+void Diagnostics::failText(const std::string& text) {
+    failed_ = true;
+    err_ << "blokaro-cli: " << text << '\n';
+    err_.flush();
+}
+
 void Diagnostics::failWrite(const std::string& file, const SaveResult& result) {
     fail(file, std::string(CannotWrite) + ": " + result.explanation());
 }

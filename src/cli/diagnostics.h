@@ -21,6 +21,8 @@ public:
     // "blokaro-cli: FILE: REASON"; the run then ends with exit status 1.
     // FILE is shown by printableName.
     void fail(const std::string& file, const std::string& reason);
+    // "blokaro-cli: TEXT", a failure whose text names the file itself.
+    void failText(const std::string& text);
     // "blokaro-cli: FILE: cannot write: " and SaveResult::explanation().
     void failWrite(const std::string& file, const SaveResult& result);
     // "blokaro-cli: FILE: WHAT: the system's words for error" (an errno).

@@ -40,6 +40,7 @@ const EditRow& chosenEdit(const Arguments& arguments) {
 }  // namespace
 
 std::string validateEdit(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
     const int count = countEdits(arguments);
     if (count == 1) {
         if (isBatch(arguments) || arguments.operands.size() < 2) return {};
@@ -62,7 +63,7 @@ void runEdit(const Arguments& arguments, Diagnostics& diagnostics) {
 void editOne(const Arguments& arguments, const std::string& input, const std::string& output,
              Diagnostics& diagnostics) {
     const EditRow& edit = chosenEdit(arguments);
-    const auto picture = readPictureInput(input, diagnostics);
+    const auto picture = readPictureInput(input, diagnostics, screenChoiceOf(arguments));
     if (!picture) return;
     if (picture->kind != edit.kind) {
         diagnostics.fail(input, std::string(edit.kind == PictureKind::Chunk ? "not a chunk picture" : "not a screen") +
@@ -77,9 +78,11 @@ void editOne(const Arguments& arguments, const std::string& input, const std::st
         edit.editChunk(chunk);
         writePicture(output, chunk, diagnostics);
     } else {
-        ScreenImage screen = screenFrom(*picture, input, diagnostics);
-        edit.editScreen(screen, ScreenLineOffsets);
-        writePicture(output, screen, diagnostics);
+        // The screens of a tape are edited frame by frame, into one file.
+        std::vector<ScreenImage> screens = picture->screens;
+        if (screens.empty()) screens.push_back(screenFrom(*picture, input, diagnostics));
+        for (ScreenImage& screen : screens) edit.editScreen(screen, ScreenLineOffsets);
+        writeFrames(output, screens, diagnostics);
     }
 }
 

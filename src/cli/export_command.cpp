@@ -11,11 +11,15 @@
 #include "files/file_prefix.h"
 #include "files/path_parts.h"
 #include "files/picture_file_rules.h"
+#include "spectrum_files/spectrum_input.h"
 #include "zx0/zx0_packer.h"
 
 namespace blokaro::cli {
 
 namespace {
+
+// An extension that names the kind of frames: the file is read as they are.
+bool namesFrameKind(const std::string& input) { return frameDataKind(extensionOf(input), std::nullopt).has_value(); }
 
 // More than any program's worth of frames; also stops a device that never ends.
 constexpr std::size_t MaxInputBytes = std::size_t{16} << 20;
@@ -104,9 +108,29 @@ SaveResult writeOutput(const std::string& output, DataOutput kind, const CodeDat
     return writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+// A file not named .chk or .scr may be a tape, snapshot or +3DOS file: its
+// chosen screens are the frames. Nothing after a failure; the bytes as they
+// are for any other file.
+std::optional<std::vector<std::uint8_t>> framesOfSpectrumFile(const std::string& input, std::vector<std::uint8_t> bytes,
+                                                              const Arguments& arguments, Diagnostics& diagnostics,
+                                                              bool& screens) {
+    screens = false;
+    if (namesFrameKind(input)) return bytes;
+    const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
+    if (!format) return bytes;
+    const SpectrumScreens spectrum = readSpectrumScreens(bytes.data(), bytes.size(), *format);
+    const auto chosen = chosenSpectrumScreens(input, spectrum, screenChoiceOf(arguments), diagnostics);
+    if (!chosen) return std::nullopt;
+    bytes.clear();
+    for (const ScreenImage& screen : *chosen) bytes.insert(bytes.end(), screen.begin(), screen.end());
+    screens = true;
+    return bytes;
+}
+
 }  // namespace
 
 std::string validateExport(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
     if (arguments.operands.size() < 2) return {};
     const std::string& input = arguments.operands[0];
     const std::string& output = arguments.operands[1];
@@ -123,8 +147,11 @@ std::string validateExport(const Arguments& arguments) {
     // has refused a layout that is not one of the names.
     const auto option = arguments.value("--layout");
     const auto layout = option ? layoutNamed(*option) : std::nullopt;
-    const auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
+    auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
     if (!layout || !kind) return {};
+    // A tape's size says nothing: its screens are screen frames.
+    if (!namesFrameKind(input) && readSpectrumInput(input).outcome == SpectrumInput::Outcome::Spectrum)
+        kind = DataKind::Screen;
     std::string mismatch = layoutMismatch(*layout, *kind);
     // Two screens are also nine chunk frames: the size alone cannot always tell.
     if (!mismatch.empty() && !frameDataKind(extensionOf(input), std::nullopt))
@@ -135,9 +162,12 @@ std::string validateExport(const Arguments& arguments) {
 void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
     const std::string& input = arguments.operands.at(0);
     const std::string& output = arguments.operands.at(1);
-    const auto bytes = readWholeInput(input, diagnostics);
+    const auto read = readWholeInput(input, diagnostics);
+    if (!read) return;
+    bool screens = false;
+    const auto bytes = framesOfSpectrumFile(input, *read, arguments, diagnostics, screens);
     if (!bytes) return;
-    const auto kind = frameDataKind(extensionOf(input), bytes->size());
+    const auto kind = screens ? std::optional{DataKind::Screen} : frameDataKind(extensionOf(input), bytes->size());
     if (!kind) {
         diagnostics.fail(input, std::to_string(bytes->size()) + " bytes, neither a whole number of " +
                                     frameWords(DataKind::Chunk) + " nor of " + frameWords(DataKind::Screen));

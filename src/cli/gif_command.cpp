@@ -10,6 +10,7 @@
 #include "cli/picture_files.h"
 #include "export/safe_gif_file.h"
 #include "gif/flash_gif.h"
+#include "spectrum_files/screen_by_content.h"
 
 namespace blokaro::cli {
 
@@ -39,14 +40,39 @@ Result<ScreenImage> readWholeScreen(const std::string& name) {
     return screen;
 }
 
+// The screen of a tape, snapshot or +3DOS file that --screen picks, or the
+// bytes of a pipe that brings exactly 6912; anything else is no screen.
+Result<ScreenImage> readScreenByContent(const std::string& name, const Arguments& arguments) {
+    const ScreenByContent found = screenByContent(name, screenChoiceOf(arguments));
+    switch (found.outcome) {
+    case ScreenByContent::Outcome::Screen:
+        return found.screen;
+    case ScreenByContent::Outcome::CannotOpen:
+        return Failure{Failed::Opening, found.error, {}};
+    case ScreenByContent::Outcome::CannotRead:
+        return Failure{Failed::Reading, found.error, {}};
+    case ScreenByContent::Outcome::Unreadable:
+        return Failure{Failed::Input, 0, found.reason};
+    case ScreenByContent::Outcome::NotAScreen:
+        break;
+    }
+    return Failure{Failed::Input, 0,
+                   "not a screen: neither a screen file (.scr or 6912 bytes) nor a tape, snapshot or +3DOS file"};
+}
+
 }  // namespace
 
-void gifOne(const Arguments&, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
+std::string validateGif(const Arguments& arguments) { return validateScreenOption(arguments, false); }
+
+void gifOne(const Arguments& arguments, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
     const auto found = existingScreenFile(input);
     // Nothing found: the name as given, and why it does not open.
     const std::string& name = found ? *found : input;
-    if (found) warnAboutLongFile(name, ScreenImageSize, "screen", diagnostics);
-    const Result<ScreenImage> screen = readWholeScreen(name);
+    // A screen file by its name or size is read by its first 6912 bytes;
+    // another file is a screen only by its content.
+    const bool screenFile = !found || recogniseDroppedFile(name) == PictureKind::Screen;
+    if (found && screenFile) warnAboutLongFile(name, ScreenImageSize, "screen", diagnostics);
+    const Result<ScreenImage> screen = screenFile ? readWholeScreen(name) : readScreenByContent(name, arguments);
     if (!screen) return diagnostics.failWith(name, screen.failure());
     const std::string path = output.empty() ? gifNameFor(name) : output;
     const Result<void> saved =

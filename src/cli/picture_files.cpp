@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "spectrum_files/spectrum_input.h"
+
 namespace blokaro::cli {
 
 namespace {
@@ -43,7 +45,69 @@ std::optional<Picture> loadPrefix(const std::string& path, Picture picture, cons
     return prefixOf(path, picture, bytes.data(), *start, pictureName, diagnostics);
 }
 
+// A file of the old kinds holds one screen.
+bool choiceFitsOneScreen(const std::string& path, const ScreenChoice& choice, Diagnostics& diagnostics) {
+    if (choice.all || choice.number == 1) return true;
+    diagnostics.fail(path, "no screen " + std::to_string(choice.number) + ": a screen file holds one");
+    return false;
+}
+
+// A file the rules leave open, read whole: the screens of a tape, snapshot
+// or +3DOS file in screens (true), or its first bytes in bytes and start
+// (false) for the rules' prefix read, as a read of that many bytes would
+// have left them. Nothing after a failure, reported.
+std::optional<bool> readSpectrumOrStart(const std::string& path, const ScreenChoice& choice,
+                                        std::vector<ScreenImage>& screens, std::vector<std::uint8_t>& bytes,
+                                        FileStart& start, std::size_t n, Diagnostics& diagnostics) {
+    SpectrumInput input = readSpectrumInput(path);
+    switch (input.outcome) {
+    case SpectrumInput::Outcome::CannotOpen:
+        diagnostics.failWithError(path, CannotOpen, input.error);
+        return std::nullopt;
+    case SpectrumInput::Outcome::CannotRead:
+        diagnostics.failWithError(path, CannotRead, input.error);
+        return std::nullopt;
+    case SpectrumInput::Outcome::Spectrum: {
+        auto chosen = chosenSpectrumScreens(path, input.spectrum, choice, diagnostics);
+        if (!chosen) return std::nullopt;
+        screens = std::move(*chosen);
+        return true;
+    }
+    case SpectrumInput::Outcome::NotSpectrum:
+        break;
+    }
+    if (input.start.empty() && !input.longer) {
+        diagnostics.fail(path, EmptyFile);
+        return std::nullopt;
+    }
+    start.count = std::min(input.start.size(), n);
+    start.longer = input.longer || input.start.size() > n;
+    bytes.assign(input.start.begin(), input.start.begin() + static_cast<long>(start.count));
+    return false;
+}
+
 }  // namespace
+
+std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path, const SpectrumScreens& spectrum,
+                                                              const ScreenChoice& choice, Diagnostics& diagnostics) {
+    if (!spectrum.error.empty()) {
+        diagnostics.fail(path, spectrum.error);
+        return std::nullopt;
+    }
+    if (spectrum.screens.empty()) {
+        diagnostics.failText("no screen in " + printableName(path));
+        return std::nullopt;
+    }
+    std::vector<ScreenImage> chosen = chooseScreens(spectrum.screens, choice);
+    if (chosen.empty()) {
+        const std::size_t count = spectrum.screens.size();
+        diagnostics.fail(path, "no screen " + std::to_string(choice.number) + ": the " +
+                                   spectrumFormatName(spectrum.format) + " holds " + std::to_string(count) +
+                                   (count == 1 ? " screen" : " screens"));
+        return std::nullopt;
+    }
+    return chosen;
+}
 
 std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* buffer, std::size_t n,
                                         Diagnostics& diagnostics, bool probe) {
@@ -75,21 +139,61 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
     }
 }
 
-std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics) {
-    return loadPrefix(path, newScreenImage(), "screen", diagnostics);
+std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Diagnostics& diagnostics,
+                                                    const ScreenChoice& choice) {
+    if (recogniseDroppedFile(path) != PictureKind::Neither) {
+        if (!choiceFitsOneScreen(path, choice, diagnostics)) return std::nullopt;
+        auto screen = loadPrefix(path, newScreenImage(), "screen", diagnostics);
+        if (!screen) return std::nullopt;
+        return std::vector<ScreenImage>{*screen};
+    }
+    std::vector<ScreenImage> screens;
+    std::vector<std::uint8_t> bytes;
+    FileStart start;
+    const auto spectrum = readSpectrumOrStart(path, choice, screens, bytes, start, ScreenImageSize, diagnostics);
+    if (!spectrum) return std::nullopt;
+    if (*spectrum) return screens;
+    if (!choiceFitsOneScreen(path, choice, diagnostics)) return std::nullopt;
+    return std::vector<ScreenImage>{prefixOf(path, newScreenImage(), bytes.data(), start, "screen", diagnostics)};
+}
+
+std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics,
+                                          const ScreenChoice& choice) {
+    const auto screens = loadScreens(path, diagnostics, ScreenChoice{choice.number, false});
+    if (!screens) return std::nullopt;
+    return screens->front();
 }
 
 std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics) {
     return loadPrefix(path, ChunkImage{}, "chunk picture", diagnostics);
 }
 
-std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path, Diagnostics& diagnostics) {
+std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path, Diagnostics& diagnostics,
+                                            const ScreenChoice& choice) {
     if (!path) return newScreenImage();
-    return loadScreenFile(*path, diagnostics);
+    return loadScreenFile(*path, diagnostics, choice);
 }
 
-std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostics& diagnostics) {
+std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostics& diagnostics,
+                                             const ScreenChoice& choice) {
     const std::string extension = extensionOf(path);
+    const std::string kindByName = lowerCase(extension);
+    // A pipe not named for either picture is read once, to its end: it may be a tape.
+    if (kindByName != "chk" && kindByName != "scr" && !regularFileSize(path)) {
+        PictureInput input;
+        const auto spectrum =
+            readSpectrumOrStart(path, choice, input.screens, input.bytes, input.start, ScreenImageSize, diagnostics);
+        if (!spectrum) return std::nullopt;
+        input.kind = *spectrum ? PictureKind::Screen
+                               : recognisePictureBy(extension, input.start.longer
+                                                                   ? std::nullopt
+                                                                   : std::optional<std::uint64_t>{input.start.count});
+        if (input.kind == PictureKind::Neither) {
+            diagnostics.fail(path, NotAPicture);
+            return std::nullopt;
+        }
+        return input;
+    }
     // A chunk file by its name is read no further than a chunk picture.
     PictureInput input;
     input.bytes.resize(lowerCase(extension) == "chk" ? ChunkImageSize : ScreenImageSize);
@@ -103,18 +207,54 @@ std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostic
     if (!size && !start->longer) size = start->count;
     input.kind = recognisePictureBy(extension, size);
     if (input.kind == PictureKind::Neither) {
-        diagnostics.fail(path, NotAPicture);
-        return std::nullopt;
+        // Read again whole: a regular file can be. Its first bytes stay as read.
+        std::vector<std::uint8_t> unused;
+        FileStart whole;
+        const auto spectrum = readSpectrumOrStart(path, choice, input.screens, unused, whole, 0, diagnostics);
+        if (!spectrum) return std::nullopt;
+        if (!*spectrum) {
+            diagnostics.fail(path, NotAPicture);
+            return std::nullopt;
+        }
+        input.kind = PictureKind::Screen;
     }
     return input;
 }
 
 ScreenImage screenFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics) {
+    if (!input.screens.empty()) return input.screens.front();
     return prefixOf(path, newScreenImage(), input.bytes.data(), input.start, "screen", diagnostics);
 }
 
 ChunkImage chunkFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics) {
     return prefixOf(path, ChunkImage{}, input.bytes.data(), input.start, "chunk picture", diagnostics);
+}
+
+}  // namespace blokaro::cli
+
+namespace blokaro::cli {
+
+const OptionSpec ScreenOption{"--screen",
+                              "N|all",
+                              {},
+                              "which screen of a tape, snapshot or +3DOS file to read (INPUT's, else that of\n"
+                              "      --colours-from), numbered from 1 in file order as list shows them (default 1);\n"
+                              "      all: every one, as frames back to back (to-chunk, edit, export)"};
+
+ScreenChoice screenChoiceOf(const Arguments& arguments) {
+    const auto value = arguments.value(ScreenOption.name);
+    if (!value) return {};
+    return parseScreenChoice(*value).value_or(ScreenChoice{});
+}
+
+std::string validateScreenOption(const Arguments& arguments, bool allowAll) {
+    const auto value = arguments.value(ScreenOption.name);
+    if (!value) return {};
+    const auto choice = parseScreenChoice(*value);
+    if (!choice) return "--screen must be a number from 1 or 'all': '" + printableName(*value) + "'";
+    if (choice->all && !allowAll)
+        return "--screen=all needs a command that takes several screens (to-chunk, edit, export)";
+    return {};
 }
 
 }  // namespace blokaro::cli

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "cli/diagnostics.h"
 #include "export/safe_file.h"
 #include "files/file_prefix.h"
 #include "files/picture_file_rules.h"
 #include "model/chunk.h"
 #include "model/screen.h"
+#include "spectrum_files/screen_choice.h"
 
 namespace blokaro::cli {
 
@@ -24,31 +26,65 @@ inline constexpr const char* EmptyFile = "empty file";
 
 // Picture ▸ "Open..": the file's first bytes over the start-up screen.
 // Reports "cannot open", "cannot read" or "empty file" and returns nothing
-// when the file cannot be used; warns when it is not 6912 bytes long.
-[[nodiscard]] std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics);
+// when the file cannot be used; warns when it is not 6912 bytes long. A file
+// that the picture rules leave open (no .scr or .chk name, not 6912 or 1536
+// bytes) and that is a tape, snapshot or +3DOS file by its content gives the
+// screen choice picks instead (the first of several).
+[[nodiscard]] std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics,
+                                                        const ScreenChoice& choice = {});
+
+// The same with every screen choice picks: one for a screen file, one or
+// all of a tape's. Reports a damaged file with the reason, "no screen in
+// FILE", or a choice past its last screen.
+[[nodiscard]] std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Diagnostics& diagnostics,
+                                                                  const ScreenChoice& choice);
+
+// The screens choice picks out of a tape, snapshot or +3DOS file read
+// already; reports a damaged file, "no screen in FILE" or a choice past the
+// last screen.
+[[nodiscard]] std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path,
+                                                                            const SpectrumScreens& spectrum,
+                                                                            const ScreenChoice& choice,
+                                                                            Diagnostics& diagnostics);
+
+// --screen, or the first screen without it (validateScreenOption has checked it).
+ScreenChoice screenChoiceOf(const Arguments& arguments);
+
+// A usage problem of --screen, or "": not a number from 1 or "all", or
+// "all" where one screen is read (allowAll false).
+[[nodiscard]] std::string validateScreenOption(const Arguments& arguments, bool allowAll);
+
+// --screen=N|all, for the table of every command that reads a screen.
+extern const OptionSpec ScreenOption;
 
 // Chunk ▸ "Open": the file's first bytes over the start-up chunk picture,
 // with the same reports for 1536 bytes.
 [[nodiscard]] std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics);
 
 // The screen whose attributes colour a chunk picture (--colours-from): the
-// one loaded from path, or the start-up screen without a path. Nothing when
-// the file cannot be read.
+// one loaded from path (choice picks it out of a tape), or the start-up
+// screen without a path. Nothing when the file cannot be read.
 [[nodiscard]] std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path,
-                                                          Diagnostics& diagnostics);
+                                                          Diagnostics& diagnostics, const ScreenChoice& choice = {});
 
 // A file read once and recognised as a dropped file is (extension, else
 // length), so that a pipe, which cannot be read twice, is recognised by the
-// length it delivers and loaded from the same bytes.
+// length it delivers and loaded from the same bytes. Where those rules see
+// neither kind, a tape, snapshot or +3DOS file by its content is a screen:
+// its screens that the choice picks, read already. A pipe not named .scr or
+// .chk is read to its end (at most 16 MiB) to know.
 struct PictureInput {
     PictureKind kind = PictureKind::Neither;
     std::vector<std::uint8_t> bytes;  // the first bytes, up to a screen's
     FileStart start;
+    std::vector<ScreenImage> screens;  // a tape's, snapshot's or +3DOS file's
 };
 
 // Reports "cannot open", "cannot read", "empty file" or "not a screen or
-// chunk picture" and returns nothing for any of them.
-[[nodiscard]] std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostics& diagnostics);
+// chunk picture" (or why a tape cannot give its screen) and returns nothing
+// for any of them.
+[[nodiscard]] std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostics& diagnostics,
+                                                           const ScreenChoice& choice = {});
 
 // The picture of a PictureInput, with the warnings of a short or long file.
 ScreenImage screenFrom(const PictureInput& input, const std::string& path, Diagnostics& diagnostics);
@@ -69,6 +105,15 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
 template <typename Picture>
 void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
     if (const SaveResult saved = writeWholeFile(path, picture.data(), picture.size()); !saved)
+        diagnostics.failWrite(path, saved);
+}
+
+// Pictures of one kind as one file, frame after frame, by the save rule.
+template <typename Picture>
+void writeFrames(const std::string& path, const std::vector<Picture>& frames, Diagnostics& diagnostics) {
+    std::vector<std::uint8_t> bytes;
+    for (const Picture& frame : frames) bytes.insert(bytes.end(), frame.begin(), frame.end());
+    if (const SaveResult saved = writeWholeFile(path, bytes.data(), bytes.size()); !saved)
         diagnostics.failWrite(path, saved);
 }
 

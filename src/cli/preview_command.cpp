@@ -21,7 +21,7 @@ std::optional<PreviewImage> chunkPreviewOf(const PictureInput& picture, const st
                                            const Arguments& arguments, Diagnostics& diagnostics) {
     const ChunkImage chunk = chunkFrom(picture, input, diagnostics);
     const auto coloursFrom = arguments.value("--colours-from");
-    const auto colours = loadColourScreen(coloursFrom, diagnostics);
+    const auto colours = loadColourScreen(coloursFrom, diagnostics, screenChoiceOf(arguments));
     if (!colours) return std::nullopt;
     PreviewImage preview;
     renderChunkPreview(chunk, *colours, coloursFrom ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome,
@@ -32,6 +32,7 @@ std::optional<PreviewImage> chunkPreviewOf(const PictureInput& picture, const st
 }  // namespace
 
 std::string validatePreview(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
     // In the batch form --format names the outputs' extension; a single
     // call's OUTPUT carries its own.
     if (isBatch(arguments) != arguments.value("--format").has_value())
@@ -50,7 +51,7 @@ void runPreview(const Arguments& arguments, Diagnostics& diagnostics) {
 
 void previewOne(const Arguments& arguments, const std::string& input, const std::string& output,
                 Diagnostics& diagnostics) {
-    const auto picture = readPictureInput(input, diagnostics);
+    const auto picture = readPictureInput(input, diagnostics, screenChoiceOf(arguments));
     if (!picture) return;
 
     // --black-white only concerns a screen and --colours-from only a chunk

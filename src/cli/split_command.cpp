@@ -7,6 +7,7 @@
 namespace blokaro::cli {
 
 std::string validateSplit(const Arguments& arguments) {
+    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
     if (arguments.operands.size() < 2) return {};
     return splitNameProblem(arguments.operands[1]);
 }
@@ -14,7 +15,7 @@ std::string validateSplit(const Arguments& arguments) {
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics) {
     const std::string& input = arguments.operands.at(0);
     const std::string& name = arguments.operands.at(1);
-    const auto picture = readPictureInput(input, diagnostics);
+    const auto picture = readPictureInput(input, diagnostics, screenChoiceOf(arguments));
     if (!picture) return;
     if (picture->kind != PictureKind::Screen) {
         diagnostics.fail(input, "not a screen (split takes a screen)");

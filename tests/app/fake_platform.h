@@ -41,6 +41,7 @@ public:
     std::vector<DialogCall> dialogs;
     std::vector<std::pair<std::string, std::string>> messages;
     std::vector<CanvasDraw> draws;
+    std::vector<std::string> statuses;  // every text of the status line, in order
     ControlStates controls;
 
     // What the user does: a control changes its state, then raises its event.
@@ -74,6 +75,7 @@ public:
     }
     void showMessage(const std::string& title, const std::string& text) override { messages.emplace_back(title, text); }
     void drawOnCanvas(int x, const PreviewImage& image) override { draws.push_back({x, image}); }
+    void showStatus(const std::string& text) override { statuses.push_back(text); }
     bool isControlOn(Control control) const override { return controls[control]; }
 
     std::vector<int> drawPositions() const {

@@ -12,13 +12,14 @@ namespace blokaro::test {
 namespace {
 
 const char* const Synopses[] = {
-    "to-chunk [--overflow=clamp|and] INPUT OUTPUT",
-    "to-screen [--colours-from=SCREEN] INPUT OUTPUT",
-    "preview [--black-white] [--colours-from=SCREEN] INPUT OUTPUT",
-    "gif INPUT...",
-    "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize INPUT OUTPUT",
-    "split INPUT NAME",
-    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] INPUT OUTPUT",
+    "to-chunk [--overflow=clamp|and] [--screen=N|all] INPUT OUTPUT",
+    "to-screen [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
+    "preview [--black-white] [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
+    "gif [--screen=N] INPUT...",
+    "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] INPUT OUTPUT",
+    "split [--screen=N] INPUT NAME",
+    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] INPUT OUTPUT",
+    "list FILE",
 };
 
 TEST(CliHelp, HelpListsEveryCommandOnStandardOutput) {

@@ -16,6 +16,7 @@ inline QString describe(const Event& event) {
     if (const auto* m = std::get_if<MenuEvent>(&event)) return QStringLiteral("menu %1").arg(numberOf(m->command));
     if (const auto* d = std::get_if<DropEvent>(&event))
         return QStringLiteral("drop ") + QString::fromLatin1(d->names.data(), static_cast<qsizetype>(d->names.size()));
+    if (const auto* f = std::get_if<FrameStepEvent>(&event)) return QStringLiteral("frame %1").arg(f->step);
     return QStringLiteral("close");
 }
 

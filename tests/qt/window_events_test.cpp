@@ -6,10 +6,12 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "app/qt/canvas.h"
 #include "app/qt/main_window.h"
@@ -31,6 +33,8 @@ private slots:
     void everyMenuItemRaisesItsCommand();
     void dropRaisesOneEventWithAllNames();
     void dragWithoutFilesIsRefused();
+    void pageKeysAndTheWheelStepFrames();
+    void statusLineSitsInTheStripBelowTheControls();
     void closingRaisesCloseEvent();
     void canvasWhiteUntilEachHalfIsDrawn();
     void platformWaitsForTheNextEvent();
@@ -165,6 +169,44 @@ void WindowEventsTest::dropRaisesOneEventWithAllNames() {
     urls.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/one two.scr"))});
     QVERIFY(dragAndDrop(window.canvas(), urls, Qt::CopyAction));
     QCOMPARE(log.described(), QStringList{QStringLiteral("drop /tmp/one two.scr")});
+}
+
+// Page Down and Page Up from whichever control has the focus; the wheel over
+// the canvas a step a notch, small turns adding up.
+void WindowEventsTest::pageKeysAndTheWheelStepFrames() {
+    EventLog& log = tested_->log;
+    MainWindow& window = tested_->window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.button(Control::AutoconvertCheck)->setFocus();
+    QTest::keyClick(window.button(Control::AutoconvertCheck), Qt::Key_PageDown);
+    QTest::keyClick(window.button(Control::AutoconvertCheck), Qt::Key_PageUp);
+    QVERIFY(window.isControlOn(Control::AutoconvertCheck));
+    const QPoint middle(256, 96);
+    const auto turn = [&](int eighths) {
+        QWheelEvent wheel(middle, window.canvas().mapToGlobal(middle), QPoint(), QPoint(0, eighths), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window.canvas(), &wheel);
+    };
+    turn(-120);
+    turn(60);
+    turn(60);
+    turn(40);
+    QCOMPARE(log.described(), (QStringList{"frame 1", "frame -1", "frame 1", "frame -1"}));
+}
+
+void WindowEventsTest::statusLineSitsInTheStripBelowTheControls() {
+    MainWindow& window = tested_->window;
+    QVERIFY(shownAndExposed(window));
+    const QRect line = window.statusLine().geometry();
+    QVERIFY(line.top() >= 320);
+    QVERIFY(line.bottom() < window.centralWidget()->height());
+    for (const ControlRow& row : ControlRows)
+        QVERIFY(!line.intersects(QRect(row.box.x, row.box.y, row.box.width, row.box.height)));
+    window.setStatusText("game.tzx: TZX tape, frame 1 of 2");
+    QCOMPARE(window.statusLine().text(), QStringLiteral("game.tzx: TZX tape, frame 1 of 2"));
+    QVERIFY(window.statusLine().fontMetrics().horizontalAdvance(window.statusLine().text()) <= line.width());
 }
 
 void WindowEventsTest::dragWithoutFilesIsRefused() {

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 
@@ -59,6 +60,26 @@ void Canvas::dropEvent(QDropEvent* event) {
     if (!offerCopy(event)) return;
     const std::string names = droppedFileNames(*event->mimeData());
     if (!names.empty()) emit filesDropped(names);
+}
+
+}  // namespace blokaro
+
+namespace blokaro {
+
+// One step a notch (15 degrees, 120 eighths); a fine-grained wheel or touch
+// pad adds up its small turns to whole notches.
+void Canvas::wheelEvent(QWheelEvent* event) {
+    constexpr int Notch = 120;
+    wheelTurn_ += event->angleDelta().y();
+    event->accept();
+    while (wheelTurn_ <= -Notch) {
+        wheelTurn_ += Notch;
+        emit frameStepped(1);
+    }
+    while (wheelTurn_ >= Notch) {
+        wheelTurn_ -= Notch;
+        emit frameStepped(-1);
+    }
 }
 
 }  // namespace blokaro

@@ -25,15 +25,19 @@ public:
 signals:
     // The local file names of one drop, joined by line feeds.
     void filesDropped(const std::string& names);
+    // The wheel turned over the canvas: +1 towards the user (the next frame), -1 away.
+    void frameStepped(int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     QImage image_;
+    int wheelTurn_ = 0;  // eighths of a degree not yet a whole step
 };
 
 }  // namespace blokaro

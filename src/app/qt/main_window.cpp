@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
@@ -86,6 +88,10 @@ void MainWindow::createControls() {
         widget->setGeometry(rectOf(row.box));
         if (row.initiallyOn) buttons_[indexOf(row.control)]->setChecked(true);
     }
+    // In the empty strip below every control: the loaded file, its kind and frame.
+    status_ = new QLabel(area);
+    status_->setGeometry(rectOf(StatusLineBox));
+    status_->setTextFormat(Qt::PlainText);
 }
 
 void MainWindow::createMenus() {
@@ -140,6 +146,7 @@ void MainWindow::wireEvents() {
         connect(actions_[indexOf(command)], &QAction::triggered, this, [this, command] { sink_(MenuEvent{command}); });
     }
     connect(canvas_, &Canvas::filesDropped, this, [this](const std::string& names) { sink_(DropEvent{names}); });
+    connect(canvas_, &Canvas::frameStepped, this, [this](int step) { sink_(FrameStepEvent{step}); });
 }
 
 void MainWindow::showCentred() {
@@ -181,6 +188,22 @@ QAction* MainWindow::action(MenuCommand command) const {
 bool MainWindow::isControlOn(Control control) const {
     const QAbstractButton* b = button(control);
     return b != nullptr && b->isChecked();
+}
+
+void MainWindow::setStatusText(const std::string& text) {
+    // A file name's bytes need not be UTF-8: what does not decode shows as U+FFFD.
+    status_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+// Page Down and Page Up reach the window from whichever control has the focus,
+// since none of them takes those keys.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+        sink_(FrameStepEvent{event->key() == Qt::Key_PageDown ? 1 : -1});
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

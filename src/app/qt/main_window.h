@@ -13,6 +13,7 @@
 class QAbstractButton;
 class QAction;
 class QGroupBox;
+class QLabel;
 
 namespace blokaro {
 
@@ -37,10 +38,14 @@ public:
     // The menu item of that command, else nullptr.
     QAction* action(MenuCommand command) const;
     bool isControlOn(Control control) const;
+    // The line of text in the strip under the controls.
+    void setStatusText(const std::string& text);
+    QLabel& statusLine() const { return *status_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();
@@ -51,6 +56,7 @@ private:
 
     EventSink sink_;
     Canvas* canvas_ = nullptr;
+    QLabel* status_ = nullptr;
     std::array<QAbstractButton*, ControlCount> buttons_{};
     std::array<QGroupBox*, ControlCount> frames_{};
     std::array<QAction*, MenuCommandCount> actions_{};

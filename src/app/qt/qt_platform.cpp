@@ -39,6 +39,8 @@ void QtPlatform::showMessage(const std::string& title, const std::string& text) 
 
 void QtPlatform::drawOnCanvas(int x, const PreviewImage& image) { window_->canvas().drawPreview(x, image); }
 
+void QtPlatform::showStatus(const std::string& text) { window_->setStatusText(text); }
+
 bool QtPlatform::isControlOn(Control control) const { return window_->isControlOn(control); }
 
 }  // namespace blokaro

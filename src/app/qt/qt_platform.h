@@ -28,6 +28,7 @@ public:
                                const std::string& filterLabel) override;
     void showMessage(const std::string& title, const std::string& text) override;
     void drawOnCanvas(int x, const PreviewImage& image) override;
+    void showStatus(const std::string& text) override;
     bool isControlOn(Control control) const override;
 
 private:

@@ -1,0 +1,65 @@
+#include "spectrum_files/dropped_frames.h"
+
+#include <algorithm>
+
+#include "files/file_prefix.h"
+#include "files/path_parts.h"
+#include "model/chunk.h"
+#include "spectrum_files/spectrum_input.h"
+
+namespace blokaro {
+
+namespace {
+
+// Whole pictures in a file of that size, at least the one the rules load.
+std::size_t wholeFrames(const std::string& path, std::size_t frameSize) {
+    const auto size = regularFileSize(path);
+    return size ? std::max<std::size_t>(1, static_cast<std::size_t>(*size / frameSize)) : 1;
+}
+
+}  // namespace
+
+DroppedFrames recogniseDroppedFrames(const std::string& path) {
+    DroppedFrames frames;
+    frames.kind = recogniseDroppedFile(path);
+    if (frames.kind == PictureKind::Chunk) {
+        frames.count = wholeFrames(path, ChunkImageSize);
+        frames.kindName = "chunk file";
+        return frames;
+    }
+    if (frames.kind == PictureKind::Screen) {
+        frames.count = wholeFrames(path, ScreenImageSize);
+        frames.kindName = "screen file";
+        return frames;
+    }
+    SpectrumInput input = readSpectrumInput(path);
+    if (input.outcome != SpectrumInput::Outcome::Spectrum) return frames;
+    frames.kindName = spectrumFormatName(input.spectrum.format);
+    frames.error = input.spectrum.error;
+    if (frames.error.empty() && input.spectrum.screens.empty())
+        frames.error = std::string(frames.kindName) + " without a screen";
+    if (!frames.error.empty()) return frames;
+    frames.kind = PictureKind::Screen;
+    for (FileScreen& screen : input.spectrum.screens) frames.screens.push_back(screen.screen);
+    frames.count = frames.screens.size();
+    return frames;
+}
+
+bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* picture, std::size_t size) {
+    std::vector<std::uint8_t> bytes((index + 1) * size);
+    const auto read = readFileStart(path, bytes.data(), bytes.size(), false);
+    if (!read || read->error != 0 || read->count < bytes.size()) return false;
+    std::copy_n(bytes.end() - static_cast<long>(size), size, picture);
+    return true;
+}
+
+std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index) {
+    const std::string name = splitAtLastSlash(path).name;
+    if (!frames.error.empty()) return name + ": " + frames.error;
+    if (frames.count == 0) return name + ": not a screen, chunk picture, tape or snapshot";
+    if (frames.count == 1 && frames.screens.empty()) return name;
+    return name + ": " + frames.kindName + ", frame " + std::to_string(index + 1) + " of " +
+           std::to_string(frames.count);
+}
+
+}  // namespace blokaro

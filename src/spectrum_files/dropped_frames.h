@@ -1,0 +1,37 @@
+#pragma once
+// What a file dropped on the window (or named to it) offers as frames: the
+// picture rules decide first, as they always have; only where they load
+// nothing do tapes, snapshots and +3DOS files come in. A chunk or screen
+// file of several whole pictures, and a tape of several screens, has a frame
+// for each.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/picture_file_rules.h"
+#include "model/screen.h"
+
+namespace blokaro {
+
+struct DroppedFrames {
+    PictureKind kind = PictureKind::Neither;  // what every frame loads as
+    std::size_t count = 0;                    // frames; 0 when nothing loads
+    const char* kindName = "";                // "chunk file", "TZX tape", ...
+    std::vector<ScreenImage> screens;         // a tape's, snapshot's or +3DOS file's, read already
+    std::string error;                        // why such a file cannot be read
+};
+
+// A chunk or screen file by the rules is only looked at (its size), not read.
+[[nodiscard]] DroppedFrames recogniseDroppedFrames(const std::string& path);
+
+// Frame index (from 0; not the first, which the rules' prefix read loads) of
+// a chunk or screen file into picture, size bytes; false when the file no
+// longer holds it.
+bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* picture, std::size_t size);
+
+// The status line: the file's name, and for a file of several frames or of
+// a new kind its kind and "frame K of N", or why it cannot be read.
+std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index);
+
+}  // namespace blokaro

@@ -1,0 +1,18 @@
+#pragma once
+// A +3DOS file: the 128-byte header that +3 BASIC's disk commands put before
+// a file's bytes, and the screen saved after one.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "model/screen.h"
+
+namespace blokaro {
+
+inline constexpr std::size_t Plus3DosHeaderSize = 128;
+
+// The screen after the header into screen; empty when it was read, else why
+// not (the checksum, the lengths, the type, a file cut short).
+[[nodiscard]] std::string readPlus3DosScreen(const std::uint8_t* bytes, std::size_t size, ScreenImage& screen);
+
+}  // namespace blokaro

@@ -1,0 +1,30 @@
+#pragma once
+// The screen a file gives the GIF export when the picture rules do not make
+// it a screen file (no .scr name, not 6912 bytes): the chosen screen of a
+// tape, snapshot or +3DOS file, or the bytes of a pipe that brings exactly
+// 6912 (a pipe has no size for the rules to go by).
+#include <string>
+
+#include "model/screen.h"
+#include "spectrum_files/screen_choice.h"
+
+namespace blokaro {
+
+struct ScreenByContent {
+    enum class Outcome {
+        Screen,      // screen holds it
+        NotAScreen,  // neither kind of file
+        Unreadable,  // a tape, snapshot or +3DOS file without that screen: reason says why
+        CannotOpen,  // error tells why
+        CannotRead,
+    };
+    Outcome outcome = Outcome::NotAScreen;
+    ScreenImage screen{};
+    std::string reason;
+    int error = 0;
+};
+
+// choice.all is taken as its first screen.
+[[nodiscard]] ScreenByContent screenByContent(const std::string& path, const ScreenChoice& choice);
+
+}  // namespace blokaro

@@ -1,0 +1,64 @@
+#include "spectrum_files/spectrum_input.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "files/file_prefix.h"
+#include "files/picture_file_rules.h"
+
+namespace blokaro {
+
+namespace {
+
+SpectrumInput failedRead(SpectrumInput::Outcome outcome, int error) {
+    SpectrumInput input;
+    input.outcome = outcome;
+    input.error = error;
+    return input;
+}
+
+SpectrumInput tooLong(SpectrumFormat format) {
+    SpectrumInput input;
+    input.outcome = SpectrumInput::Outcome::Spectrum;
+    input.spectrum.format = format;
+    input.spectrum.error = std::string(spectrumFormatName(format)) + " longer than the " +
+                           std::to_string(MaxSpectrumFileSize) + " bytes read of one";
+    return input;
+}
+
+}  // namespace
+
+SpectrumInput readSpectrumInput(const std::string& path) {
+    // A regular file is read at its size, anything else to one byte past the
+    // most; so is a file that says it is empty (those of /proc say so).
+    auto size = regularFileSize(path);
+    if (size == 0u) size.reset();
+    const bool huge = size && *size > MaxSpectrumFileSize;
+    std::vector<std::uint8_t> bytes(huge   ? ScreenImageSize
+                                    : size ? static_cast<std::size_t>(*size)
+                                           : MaxSpectrumFileSize + 1);
+    const auto read = readFileStart(path, bytes.data(), bytes.size(), huge || !size);
+    if (!read) return failedRead(SpectrumInput::Outcome::CannotOpen, errno);
+    if (read->error != 0) return failedRead(SpectrumInput::Outcome::CannotRead, read->error);
+    bytes.resize(std::min(read->count, bytes.size()));
+
+    SpectrumInput input;
+    input.longer = huge || read->count > MaxSpectrumFileSize;
+    if (input.longer) {
+        // Named by its signature only: recognising more would need it whole.
+        if (const auto format = spectrumSignature(bytes.data(), bytes.size())) return tooLong(*format);
+        bytes.resize(std::min(bytes.size(), ScreenImageSize));
+        input.start = std::move(bytes);
+        return input;
+    }
+    const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
+    if (!format) {
+        input.start = std::move(bytes);
+        return input;
+    }
+    input.outcome = SpectrumInput::Outcome::Spectrum;
+    input.spectrum = readSpectrumScreens(bytes.data(), bytes.size(), *format);
+    return input;
+}
+
+}  // namespace blokaro

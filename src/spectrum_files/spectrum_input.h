@@ -1,0 +1,35 @@
+#pragma once
+// Reading a named file that the picture rules leave open (no .scr or .chk
+// name, not 6912 or 1536 bytes long) to see whether it is a tape, a snapshot
+// or a +3DOS file, and its screens when it is.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "spectrum_files/spectrum_screens.h"
+
+namespace blokaro {
+
+// The most read of a file: more than any tape or snapshot of the machine.
+inline constexpr std::size_t MaxSpectrumFileSize = std::size_t{16} << 20;
+
+struct SpectrumInput {
+    enum class Outcome {
+        CannotOpen,   // error tells why
+        CannotRead,   // error tells why
+        NotSpectrum,  // start holds the file's first bytes
+        Spectrum,     // spectrum holds its screens, or why they could not be read
+    };
+    Outcome outcome = Outcome::NotSpectrum;
+    int error = 0;
+    std::vector<std::uint8_t> start;  // the file, or its first bytes: at least ScreenImageSize when it is longer
+    bool longer = false;              // the file holds more than start
+    SpectrumScreens spectrum;
+};
+
+// Reads the whole file (up to MaxSpectrumFileSize, a pipe to its end) and
+// recognises it by content. A longer file is a Spectrum file only by its
+// signature, and then too long to read.
+[[nodiscard]] SpectrumInput readSpectrumInput(const std::string& path);
+
+}  // namespace blokaro

@@ -1,0 +1,162 @@
+#include "spectrum_files/spectrum_screens.h"
+
+#include <libspectrum.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "spectrum_files/libspectrum_calls.h"
+#include "spectrum_files/plus3dos_file.h"
+
+namespace blokaro {
+
+namespace {
+
+constexpr std::size_t RomBlockLength = ScreenImageSize + 2;  // flag, the screen, checksum
+constexpr std::size_t HeaderBlockLength = 19;
+constexpr std::size_t TapeNameLength = 10;
+
+libspectrum_id_t libspectrumId(SpectrumFormat format) {
+    switch (format) {
+    case SpectrumFormat::Tap:
+        return LIBSPECTRUM_ID_TAPE_TAP;
+    case SpectrumFormat::Tzx:
+        return LIBSPECTRUM_ID_TAPE_TZX;
+    case SpectrumFormat::Pzx:
+        return LIBSPECTRUM_ID_TAPE_PZX;
+    case SpectrumFormat::Sna:
+        return LIBSPECTRUM_ID_SNAPSHOT_SNA;
+    case SpectrumFormat::Z80:
+        return LIBSPECTRUM_ID_SNAPSHOT_Z80;
+    case SpectrumFormat::Szx:
+        return LIBSPECTRUM_ID_SNAPSHOT_SZX;
+    case SpectrumFormat::Wav:  // refused before libspectrum is asked
+    case SpectrumFormat::Csw:
+    case SpectrumFormat::Plus3Dos:
+        break;
+    }
+    return LIBSPECTRUM_ID_UNKNOWN;
+}
+
+std::string failure(SpectrumFormat format, const char* otherwise) {
+    std::string reason = takeLibspectrumError();
+    return std::string("damaged ") + spectrumFormatName(format) + ": " + (reason.empty() ? otherwise : reason);
+}
+
+// The blocks that carry bytes as the ROM saves them.
+bool holdsBytes(libspectrum_tape_type type) {
+    return type == LIBSPECTRUM_TAPE_BLOCK_ROM || type == LIBSPECTRUM_TAPE_BLOCK_TURBO ||
+           type == LIBSPECTRUM_TAPE_BLOCK_PURE_DATA || type == LIBSPECTRUM_TAPE_BLOCK_DATA_BLOCK;
+}
+
+// The name of a CODE header announcing 6912 bytes, without its trailing spaces.
+std::string screenHeaderName(const libspectrum_byte* data, std::size_t length) {
+    if (length != HeaderBlockLength || data[0] != 0x00 || data[1] != 3) return {};
+    if ((data[12] | data[13] << 8) != static_cast<int>(ScreenImageSize)) return {};
+    std::string name(reinterpret_cast<const char*>(data + 2), TapeNameLength);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
+struct TapeFree {
+    void operator()(libspectrum_tape* tape) const { libspectrum_tape_free(tape); }
+};
+struct SnapFree {
+    void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
+};
+
+void readTape(const std::uint8_t* bytes, std::size_t size, SpectrumScreens& result) {
+    const std::unique_ptr<libspectrum_tape, TapeFree> tape(libspectrum_tape_alloc());
+    if (libspectrum_tape_read(tape.get(), bytes, size, libspectrumId(result.format), nullptr) !=
+        LIBSPECTRUM_ERROR_NONE) {
+        result.error = failure(result.format, "libspectrum cannot read it");
+        return;
+    }
+    libspectrum_tape_iterator it = nullptr;
+    std::string headerName;
+    int number = 0;  // counted from 0, as tzxlist shows the blocks
+    for (libspectrum_tape_block* block = libspectrum_tape_iterator_init(&it, tape.get()); block != nullptr;
+         block = libspectrum_tape_iterator_next(&it), ++number) {
+        if (!holdsBytes(libspectrum_tape_block_type(block))) continue;
+        const libspectrum_byte* data = libspectrum_tape_block_data(block);
+        const std::size_t length = libspectrum_tape_block_data_length(block);
+        if (data != nullptr && length == RomBlockLength) {
+            FileScreen found;
+            std::copy_n(data + 1, ScreenImageSize, found.screen.begin());
+            found.place = "block " + std::to_string(number);
+            found.name = headerName;
+            result.screens.push_back(std::move(found));
+        }
+        headerName = data != nullptr ? screenHeaderName(data, length) : std::string{};
+    }
+}
+
+FileScreen pageScreen(const libspectrum_byte* page, int number) {
+    FileScreen found;
+    std::copy_n(page, ScreenImageSize, found.screen.begin());
+    found.place = "page " + std::to_string(number);
+    return found;
+}
+
+void readSnapshot(const std::uint8_t* bytes, std::size_t size, SpectrumScreens& result) {
+    const std::unique_ptr<libspectrum_snap, SnapFree> snap(libspectrum_snap_alloc());
+    if (libspectrum_snap_read(snap.get(), bytes, size, libspectrumId(result.format), nullptr) !=
+        LIBSPECTRUM_ERROR_NONE) {
+        result.error = failure(result.format, "libspectrum cannot read it");
+        return;
+    }
+    const libspectrum_byte* normal = libspectrum_snap_pages(snap.get(), 5);
+    if (normal == nullptr) {
+        result.error = std::string("damaged ") + spectrumFormatName(result.format) + ": no RAM page 5";
+        return;
+    }
+    // Bit 3 of port 0x7FFD shows page 7, the shadow screen, instead of page 5.
+    const bool paged = (libspectrum_machine_capabilities(libspectrum_snap_machine(snap.get())) &
+                        LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY) != 0;
+    const libspectrum_byte* shadow = libspectrum_snap_pages(snap.get(), 7);
+    if (paged && shadow != nullptr && (libspectrum_snap_out_128_memoryport(snap.get()) & 0x08) != 0)
+        result.screens.push_back(pageScreen(shadow, 7));
+    result.screens.push_back(pageScreen(normal, 5));
+}
+
+}  // namespace
+
+SpectrumScreens readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
+    SpectrumScreens result;
+    result.format = format;
+    switch (classOf(format)) {
+    case SpectrumFileClass::Plus3Dos: {
+        FileScreen found;
+        result.error = readPlus3DosScreen(bytes, size, found.screen);
+        found.place = "data";
+        if (result.error.empty()) result.screens.push_back(std::move(found));
+        return result;
+    }
+    case SpectrumFileClass::Tape:
+        // The static blokaro-cli has no audio reader, and a picture tool
+        // decodes no sound: said here, the same in every build.
+        if (format == SpectrumFormat::Wav) {
+            result.error = "a sampled (WAV) tape: only tapes of data blocks are read";
+            return result;
+        }
+        // A CSW tape is sampled too, its pulses run-length coded: it holds no
+        // blocks, so no screen, and libspectrum's reader loses memory on a
+        // damaged one.
+        if (format == SpectrumFormat::Csw) {
+            result.error = "a sampled (CSW) tape: only tapes of data blocks are read";
+            return result;
+        }
+        useLibspectrum();
+        takeLibspectrumError();
+        readTape(bytes, size, result);
+        return result;
+    case SpectrumFileClass::Snapshot:
+        useLibspectrum();
+        takeLibspectrumError();
+        readSnapshot(bytes, size, result);
+        return result;
+    }
+    return result;
+}
+
+}  // namespace blokaro

@@ -1,0 +1,36 @@
+#pragma once
+// The screens held in a tape, a snapshot or a +3DOS file, in file order.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/screen.h"
+#include "spectrum_files/spectrum_formats.h"
+
+namespace blokaro {
+
+struct FileScreen {
+    ScreenImage screen{};
+    std::string place;  // "block 3" on a tape, "page 7" in a snapshot, "data" after a +3DOS header
+    std::string name;   // the tape's name for it (its CODE header's), else empty
+};
+
+struct SpectrumScreens {
+    SpectrumFormat format = SpectrumFormat::Tap;
+    std::vector<FileScreen> screens;  // numbered from 1 in this order
+    std::string error;                // why the file could not be read; empty when it was
+};
+
+// Reads every screen of bytes, a whole file in format:
+// - a tape: each data block of exactly 6912 bytes between its flag and its
+//   checksum, named by a CODE header of length 6912 right before it;
+// - a snapshot: page 5, the display memory at 16384; a 128K snapshot whose
+//   port 0x7FFD shows the shadow screen gives page 7 first, then page 5;
+// - a +3DOS file: the 6912 bytes after its 128-byte header, whose checksum
+//   and lengths must agree.
+// Tapes and snapshots go through libspectrum; a sampled (WAV) tape is refused
+// before it is asked.
+[[nodiscard]] SpectrumScreens readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
+
+}  // namespace blokaro

@@ -1,0 +1,242 @@
+// The screens of tapes, snapshots and +3DOS files written by libspectrum
+// (or by the format's rules), their recognition by content, and damaged files.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scratch_folder.h"
+#include "spectrum_files/screen_choice.h"
+#include "spectrum_files/spectrum_formats.h"
+#include "spectrum_files/spectrum_input.h"
+#include "spectrum_files/spectrum_screens.h"
+#include "spectrum_fixtures.h"
+
+namespace blokaro::test {
+namespace {
+
+struct Expected {
+    ScreenImage screen;
+    std::string place;
+    std::string name;
+};
+
+SpectrumScreens readRecognised(const SpectrumBytes& bytes) {
+    const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
+    if (!format) return SpectrumScreens{SpectrumFormat::Tap, {}, "not recognised"};
+    return readSpectrumScreens(bytes.data(), bytes.size(), *format);
+}
+
+void expectScreens(const SpectrumBytes& bytes, SpectrumFormat format, const std::vector<Expected>& expected) {
+    ASSERT_EQ(recogniseSpectrumFile(bytes.data(), bytes.size()), format);
+    const SpectrumScreens read = readSpectrumScreens(bytes.data(), bytes.size(), format);
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.screens.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(read.screens[i].place, expected[i].place) << i;
+        EXPECT_EQ(read.screens[i].name, expected[i].name) << i;
+        EXPECT_TRUE(read.screens[i].screen == expected[i].screen) << "screen " << i + 1 << " differs";
+    }
+}
+
+// A header, its screen, a short block, a headerless screen; a header for a
+// length other than 6912 names nothing.
+std::vector<SpectrumBytes> twoScreenBlocks() {
+    return {codeHeader("SCREEN$", 6912), romBlock(0xFF, seededScreen(1)), romBlock(0xFF, SpectrumBytes(300, 9)),
+            codeHeader("notscreen", 7000), romBlock(0xFF, seededScreen(2))};
+}
+
+TEST(SpectrumTapes, EveryDataBlockOfAScreenIsOneInFileOrderNamedByItsCodeHeader) {
+    for (const TapeKind kind : {TapeKind::Tap, TapeKind::Tzx}) {
+        SCOPED_TRACE(kind == TapeKind::Tap ? "tap" : "tzx");
+        const SpectrumBytes tape = tapeOf(twoScreenBlocks(), kind);
+        expectScreens(tape, kind == TapeKind::Tap ? SpectrumFormat::Tap : SpectrumFormat::Tzx,
+                      {{seededScreen(1), "block 1", "SCREEN$"}, {seededScreen(2), "block 4", ""}});
+    }
+}
+
+TEST(SpectrumTapes, BlockNumbersAreTzxlistsOnesAndAHeaderWithoutItsScreenNamesNothing) {
+    // A header whose screen is missing, then a screen after other blocks.
+    const SpectrumBytes tape =
+        tapeOf({codeHeader("lost", 6912), romBlock(0xFF, SpectrumBytes(10, 1)), romBlock(0xFF, seededScreen(3))},
+               TapeKind::Tzx);
+    expectScreens(tape, SpectrumFormat::Tzx, {{seededScreen(3), "block 2", ""}});
+    ScratchFolder folder;
+    writeBytes(folder / "t.tzx", tape);
+    const std::string command = "tzxlist " + (folder / "t.tzx") + " > " + (folder / "list.txt");
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const Bytes listing = readBytes(folder / "list.txt");
+    const std::string text(listing.begin(), listing.end());
+    const auto block2 = text.find("Block #2");
+    ASSERT_NE(block2, std::string::npos) << text;
+    EXPECT_NE(text.find("Block length: 6914 bytes", block2), std::string::npos) << text;
+}
+
+TEST(SpectrumSnapshots, The48KScreenIsPage5InEveryFormat) {
+    SnapshotSpec spec;
+    spec.page5 = seededScreen(4);
+    const struct {
+        SnapshotKind kind;
+        bool compressed;
+        SpectrumFormat format;
+    } cases[] = {
+        {SnapshotKind::Sna, false, SpectrumFormat::Sna}, {SnapshotKind::Z80, true, SpectrumFormat::Z80},
+        {SnapshotKind::Z80, false, SpectrumFormat::Z80}, {SnapshotKind::Szx, true, SpectrumFormat::Szx},
+        {SnapshotKind::Szx, false, SpectrumFormat::Szx},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(spectrumFormatName(c.format) + std::string(c.compressed ? " compressed" : ""));
+        spec.compressed = c.compressed;
+        expectScreens(snapshotOf(spec, c.kind), c.format, {{seededScreen(4), "page 5", ""}});
+    }
+}
+
+TEST(SpectrumSnapshots, Version1Z80SnapshotsStoredAndCompressed) {
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed);
+        const SpectrumBytes bytes = z80Version1(seededScreen(5), compressed);
+        if (compressed) {
+            EXPECT_LT(bytes.size(), 20000u);
+        }
+        expectScreens(bytes, SpectrumFormat::Z80, {{seededScreen(5), "page 5", ""}});
+    }
+}
+
+TEST(SpectrumSnapshots, A128KSnapshotShowingTheShadowScreenGivesPage7ThenPage5) {
+    SnapshotSpec spec;
+    spec.is128 = true;
+    spec.page5 = seededScreen(6);
+    spec.page7 = seededScreen(7);
+    spec.shadowScreen = true;
+    for (const SnapshotKind kind : {SnapshotKind::Z80, SnapshotKind::Szx, SnapshotKind::Sna}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const SpectrumBytes bytes = snapshotOf(spec, kind);
+        expectScreens(bytes, *recogniseSpectrumFile(bytes.data(), bytes.size()),
+                      {{seededScreen(7), "page 7", ""}, {seededScreen(6), "page 5", ""}});
+    }
+    spec.shadowScreen = false;
+    const SpectrumBytes normal = snapshotOf(spec, SnapshotKind::Z80);
+    expectScreens(normal, SpectrumFormat::Z80, {{seededScreen(6), "page 5", ""}});
+}
+
+// snapconv (libspectrum's converter) reads the version 1 snapshot made here
+// by the format's rules and writes it as an SNA with the same screen.
+TEST(SpectrumSnapshots, SnapconvAgreesWithTheVersion1Snapshot) {
+    ScratchFolder folder;
+    writeBytes(folder / "v1.z80", z80Version1(seededScreen(8), true));
+    const std::string command = "snapconv " + (folder / "v1.z80") + " " + (folder / "v1.sna") + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    expectScreens(readBytes(folder / "v1.sna"), SpectrumFormat::Sna, {{seededScreen(8), "page 5", ""}});
+}
+
+TEST(Plus3DosFiles, TheScreenAfterAHeaderWhoseChecksumAndLengthsAgree) {
+    expectScreens(plus3DosFile(seededScreen(9)), SpectrumFormat::Plus3Dos, {{seededScreen(9), "data", ""}});
+}
+
+// Each damage gives one line naming it; libspectrum's own words for tapes
+// and snapshots.
+TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
+    SpectrumBytes badChecksum = plus3DosFile(seededScreen(1));
+    badChecksum[127] ^= 1;
+    SpectrumBytes wrongLength = plus3DosFile(seededScreen(1));
+    wrongLength[127] = static_cast<std::uint8_t>(wrongLength[127] - 0x1B + 0x1A);  // its checksum mended
+    wrongLength[17] = 0x1A;
+    SpectrumBytes wrongTotal = plus3DosFile(seededScreen(1));
+    wrongTotal[11] = static_cast<std::uint8_t>(wrongTotal[11] + 1);
+    wrongTotal[127] = static_cast<std::uint8_t>(wrongTotal[127] + 1);
+    SpectrumBytes shortPlus3 = plus3DosFile(seededScreen(1));
+    shortPlus3.resize(128 + 5000);
+    SpectrumBytes shortTape = tapeOf(twoScreenBlocks(), TapeKind::Tap);
+    shortTape.resize(3000);
+    SpectrumBytes shortTzx = tapeOf(twoScreenBlocks(), TapeKind::Tzx);
+    shortTzx.resize(4000);
+    SnapshotSpec spec;
+    spec.page5 = seededScreen(2);
+    SpectrumBytes shortZ80 = snapshotOf(spec, SnapshotKind::Z80);
+    shortZ80.resize(shortZ80.size() / 2);
+    SpectrumBytes shortSzx = snapshotOf(spec, SnapshotKind::Szx);
+    shortSzx.resize(shortSzx.size() - 100);
+    SpectrumBytes wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    const std::string cswSignature = "Compressed Square Wave\x1a\x02\x00";
+    SpectrumBytes csw(cswSignature.begin(), cswSignature.end());
+    csw.resize(64, 0x10);
+    const struct {
+        const char* what;
+        SpectrumBytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"bad +3DOS checksum", badChecksum, "+3DOS header checksum is "},
+        {"+3DOS data length", wrongLength, "+3DOS file holds no screen: type 3, 6656 bytes"},
+        {"+3DOS file length", wrongTotal, "+3DOS header gives the file 7041 bytes, not 7040"},
+        {"+3DOS cut short", shortPlus3, "+3DOS file cut short: 5000 of 6912 screen bytes"},
+        {"TAP cut short", shortTape, "damaged TAP tape: libspectrum_tap_read: "},
+        {"TZX cut short", shortTzx, "damaged TZX tape: "},
+        {"Z80 cut short", shortZ80, "damaged Z80 snapshot: "},
+        {"SZX cut short", shortSzx, "damaged SZX snapshot: "},
+        {"WAV", wav, "a sampled (WAV) tape: only tapes of data blocks are read"},
+        {"CSW", csw, "a sampled (CSW) tape: only tapes of data blocks are read"},
+    };
+    for (const auto& c : cases) {
+        const SpectrumScreens read = readRecognised(c.bytes);
+        EXPECT_EQ(read.error.rfind(c.reason, 0), 0u) << c.what << ": " << read.error;
+        EXPECT_EQ(read.error.find('\n'), std::string::npos) << c.what;
+        EXPECT_TRUE(read.screens.empty()) << c.what;
+    }
+}
+
+TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
+    const SpectrumBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I',  'H',  'D',  'R',
+                               0,    0,   1,   0,   0,    0,    0xC0, 8,    2, 0, 0, 0,  0x4A, 0x12, 0x77, 0x01};
+    std::string text(8000, 'x');
+    text.replace(0, 20, "just some text here\n");
+    SpectrumBytes ramp(49179);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::uint8_t>(i * 13);
+    const ScreenImage screen = seededScreen(1);
+    SpectrumBytes almostTap = romBlock(0xFF, screen);
+    almostTap.insert(almostTap.begin(), 2, 0x1B);
+    almostTap[0] = 0x02;
+    almostTap[100] ^= 1;  // the checksum no longer holds
+    const struct {
+        const char* what;
+        SpectrumBytes bytes;
+    } cases[] = {
+        {"png", png},
+        {"text", SpectrumBytes(text.begin(), text.end())},
+        {"sna-sized ramp", ramp},
+        {"tap block with a bad checksum", almostTap},
+        {"empty", {}},
+        {"screen", SpectrumBytes(screen.begin(), screen.end())},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(recogniseSpectrumFile(c.bytes.data(), c.bytes.size()), std::nullopt) << c.what;
+}
+
+TEST(SpectrumInputs, AFileIsReadWholeAndAnyOtherKeepsItsFirstBytes) {
+    ScratchFolder folder;
+    writeBytes(folder / "game", tapeOf(twoScreenBlocks(), TapeKind::Tzx));
+    const SpectrumInput tape = readSpectrumInput(folder / "game");
+    ASSERT_EQ(tape.outcome, SpectrumInput::Outcome::Spectrum);
+    EXPECT_EQ(tape.spectrum.screens.size(), 2u);
+
+    const SpectrumBytes other(10000, 0x41);
+    writeBytes(folder / "other", other);
+    const SpectrumInput plain = readSpectrumInput(folder / "other");
+    ASSERT_EQ(plain.outcome, SpectrumInput::Outcome::NotSpectrum);
+    EXPECT_EQ(plain.start, other);
+
+    EXPECT_EQ(readSpectrumInput(folder / "missing").outcome, SpectrumInput::Outcome::CannotOpen);
+}
+
+TEST(ScreenChoices, NumbersFromOneOrAll) {
+    EXPECT_EQ(parseScreenChoice("2")->number, 2);
+    EXPECT_TRUE(parseScreenChoice("all")->all);
+    for (const char* bad : {"0", "", "-1", "x", "1x", "9999999", "ALL"}) EXPECT_FALSE(parseScreenChoice(bad)) << bad;
+    const std::vector<FileScreen> screens{{seededScreen(1), "block 1", ""}, {seededScreen(2), "block 3", ""}};
+    EXPECT_TRUE(chooseScreens(screens, {2, false}).front() == seededScreen(2));
+    EXPECT_EQ(chooseScreens(screens, {1, true}).size(), 2u);
+    EXPECT_TRUE(chooseScreens(screens, {3, false}).empty());
+}
+
+}  // namespace
+}  // namespace blokaro::test
