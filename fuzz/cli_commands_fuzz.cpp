@@ -54,6 +54,8 @@ std::vector<Run> runsFor(std::uint8_t pick) {
         {{"export", "IN", pick & 1 ? "OUT.asm" : "OUT.c"}, {{"OUT", 0}}},
         {{"export", "--label=picture", "IN", pick & 1 ? "OUT.h" : "OUT.bin"}, {{"OUT", 0}}},
         {{"export", pick & 1 ? "--layout=bytes" : "--layout=linear", "IN", "OUT.inc"}, {{"OUT.inc", 0}}, true},
+        {{"program", "IN", pick & 1 ? "OUT.tap" : "OUT.sna"}, {{"OUT", 0}}},
+        {{"program", "--pack=zx0", "--fps=12", "--colours-from=COLOURS", "IN", "OUT.z80"}, {{"OUT.z80", 0}}},
         {{"to-chunk", "--output-dir=FOLDER", "--jobs=2", "IN", "COLOURS"},
          {{"FOLDER/STEM.chk", 1536}, {"FOLDER/colours.chk", 1536}},
          false,

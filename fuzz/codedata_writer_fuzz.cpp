@@ -97,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const CodeData code{name, fileName, layout, frames, bytes};
     const std::size_t lines = (frameSize + 15) / 16;
-    // The comment, a label and the db lines per frame, then the table and its dw lines.
+    // The comment and the two equ lines, a label and the db lines per frame, then the table and its dw lines.
     const std::size_t tableLines = frames > 1 ? 1 + (frames + 7) / 8 : 0;
-    check(linesOf(assemblerSource(code)) == 1 + frames * (1 + lines) + tableLines);
+    check(linesOf(assemblerSource(code)) == 3 + frames * (1 + lines) + tableLines);
     const std::string header = cSource(code, true);
     const std::string source = cSource(code, false);
     const std::size_t frameLines = frames > 1 ? frames * (lines + 3) : lines;

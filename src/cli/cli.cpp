@@ -101,9 +101,10 @@ std::string operandCountError(const CommandSpec& command, const Arguments& argum
     const std::vector<std::string>& operands = arguments.operands;
     if (runsAsBatch(command, arguments)) return operands.empty() ? "missing INPUT" : "";
     if (arguments.value(JobsOption.name)) return "--jobs goes with --output-dir";
-    if (operands.size() < command.operands.size()) return std::string("missing ") + command.operands[operands.size()];
-    if (!command.lastOperandRepeats && operands.size() > command.operands.size())
-        return "unexpected operand '" + printableName(operands[command.operands.size()]) + "'";
+    const std::vector<const char*> names = command.operandsFor ? command.operandsFor(arguments) : command.operands;
+    if (operands.size() < names.size()) return std::string("missing ") + names[operands.size()];
+    if (!command.lastOperandRepeats && operands.size() > names.size())
+        return "unexpected operand '" + printableName(operands[names.size()]) + "'";
     return {};
 }
 

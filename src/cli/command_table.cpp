@@ -243,7 +243,8 @@ std::vector<CommandSpec> buildTable() {
          firstOperand,
          splitOutputs},
         {"export",
-         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] INPUT OUTPUT",
+         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]] INPUT "
+         "OUTPUT",
          "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
          "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
          "is chunk frames, \"scr\" screen frames (in any case); otherwise a size that is a whole number of\n"
@@ -253,7 +254,8 @@ std::vector<CommandSpec> buildTable() {
          "one --screen=N names, or all of them with --screen=all.\n"
          "OUTPUT's extension, in any case, picks what is written:\n"
          "  .asm, .inc, .s, .z80  assembler source for pasmo and z80asm: a comment line naming the source\n"
-         "      file, layout and frame count; a label per frame (NAME for a single frame; NAME_0, NAME_1,\n"
+         "      file, layout and frame count; NAME_FRAMES: equ n and NAME_FRAME_SIZE: equ s; a label per\n"
+         "      frame (NAME for a single frame; NAME_0, NAME_1,\n"
          "      ... for several), each followed by its bytes as db lines of 16 bytes in hexadecimal; after\n"
          "      several frames, a table NAME_frames of dw entries pointing at each frame label, in order.\n"
          "  .h    C source for gcc and SDCC with an include guard: #define NAME_FRAMES n,\n"
@@ -278,10 +280,20 @@ std::vector<CommandSpec> buildTable() {
          "replaced by _ and a leading digit prefixed by _; a name the assemblers or C compilers reserve\n"
          "(ld, hl, db, int, main, ...) gets a _ appended, and leading underscores that C keeps for the\n"
          "compiler (__ or _ and a capital) are dropped. OUTPUT is written complete or not at all: when\n"
-         "anything fails, an existing OUTPUT keeps its content.",
+         "anything fails, an existing OUTPUT keeps its content.\n"
+         "--layout=patterns takes no INPUT: it writes the 16 dither patterns as the tables drawing code\n"
+         "reads, in the kind OUTPUT names (not .zx0): NAME_left and NAME_right, 64 bytes each, level-major:\n"
+         "byte 4 L + k is pattern line k (0-3, top to bottom) of level L (0-15), its four pixels (bit 3\n"
+         "leftmost) in the high nibble in NAME_left, for a byte's left cell, and in the low nibble in\n"
+         "NAME_right, for its right cell; and NAME_pairs, 256 x 4 bytes, row-major: bytes 4 v to 4 v + 3\n"
+         "are the screen bytes of pattern lines 0-3 for the packed byte v (its low nibble the left cell,\n"
+         "as in a .chk file), so NAME_pairs[v][k] = NAME_left[4 (v & 15) + k] | NAME_right[4 (v >> 4) + k].\n"
+         "Assembler gets NAME_left_SIZE, NAME_right_SIZE, NAME_pairs_SIZE as equ and C as #define; .bin\n"
+         "holds NAME_left, NAME_right and NAME_pairs back to back (1152 bytes). NAME defaults to OUTPUT's\n"
+         "base name, as for frames.",
          {{"--layout",
            "LAYOUT",
-           {"packed", "packed-high", "bytes", "screen", "linear", "bitmap", "attributes"},
+           {"packed", "packed-high", "bytes", "screen", "linear", "bitmap", "attributes", "patterns"},
            "for chunk data:\n"
            "        packed (the default): the .chk order, 32 bytes a row, two cells a byte, the left\n"
            "          cell in the low nibble\n"
@@ -293,7 +305,8 @@ std::vector<CommandSpec> buildTable() {
            "          Spectrum's interleaved order), then the 768 attributes\n"
            "        bitmap: the 6144 bitmap bytes in the screen's own order\n"
            "        attributes: the 768 attributes\n"
-           "      A layout of the other kind is a usage error."},
+           "      A layout of the other kind is a usage error.\n"
+           "      patterns: no INPUT; the dither pattern tables (see above)"},
           {"--label",
            "NAME",
            {},
@@ -305,11 +318,59 @@ std::vector<CommandSpec> buildTable() {
            "zx0: pack each frame with ZX0 (the project's packer; its parse is optimal for\n"
            "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
            "      always one packed stream, and --pack=none with it is a usage error"},
+          {"--frames",
+           "FIRST[-LAST]",
+           {},
+           "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST); a range past\n"
+           "      INPUT's frames is a usage error that names their count"},
           ScreenOption},
          {"INPUT", "OUTPUT"},
          false,
          validateExport,
-         runExport},
+         runExport,
+         "export --layout=patterns [--label=NAME] OUTPUT",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         false,
+         nullptr,
+         nullptr,
+         exportOperands},
+        {"program",
+         "program [--fps=N] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]] "
+         "INPUT OUTPUT",
+         "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
+         "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it); anything\n"
+         "that is not a whole number of them is an error. OUTPUT's extension, in any case, picks the file:\n"
+         "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
+         "      at 24320, the player as one at 64256, then with --colours-from the 768 attributes at\n"
+         "      22528, and runs it: LOAD \"\" on a 48K Spectrum or in an emulator plays the animation.\n"
+         "  .sna, .z80  a 48K snapshot (.z80 version 3) that starts playing when it is loaded.\n"
+         "The player draws each frame into the screen bitmap through the dither patterns exactly as\n"
+         "to-screen expands it, with every attribute 71 unless --colours-from is given, and shows the\n"
+         "frames in order, looping for ever. Frames are timed by the 50 Hz frame interrupt: each one is\n"
+         "drawn at the first interrupt that its turn has come, and a frame that takes longer to prepare\n"
+         "or draw is shown as soon as it is ready, the next one following at the rate from there.\n"
+         "Frames that do not fit in the 48K machine's memory are an error that says how many of them\n"
+         "fit, and nothing is written. OUTPUT is written complete or not at all.",
+         {{"--fps", "N", {}, "frames a second, 1 to 50 (default 25)"},
+          {"--colours-from",
+           "SCREEN",
+           {},
+           "the attributes of the 6912-byte screen file SCREEN, instead of 71 everywhere"},
+          {"--border", "0..7", {}, "the border colour (default 0, black)"},
+          {"--pack",
+           "zx0|none",
+           {"zx0", "none"},
+           "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into a\n"
+           "      buffer before it is drawn; none: frames stored raw, 1536 bytes each (26 fit). The default\n"
+           "      is none when the frames fit raw, else zx0"},
+          {"--frames", "FIRST[-LAST]", {}, "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST)"}},
+         {"INPUT", "OUTPUT"},
+         false,
+         validateProgram,
+         runProgram},
         {"list",
          "list FILE",
          "list the screens of a tape, snapshot or +3DOS file",

@@ -23,6 +23,8 @@ struct CommandSpec {
     void (*run)(const Arguments&, Diagnostics&) = nullptr;
     // Commands with a batch form (--output-dir=DIR INPUT...): its usage line,
     // the output an input gets in DIR, and the work on one input and output.
+    // A command with another form and no batch (export --layout=patterns)
+    // gives that form's usage line here.
     const char* batchSynopsis = nullptr;
     std::string (*batchOutput)(const Arguments&, const std::string& input) = nullptr;
     void (*runOne)(const Arguments&, const std::string& input, const std::string& output, Diagnostics&) = nullptr;
@@ -37,6 +39,8 @@ struct CommandSpec {
     std::string (*refuse)(const Arguments&) = nullptr;
     // A command that prints what it finds on standard output runs here instead.
     void (*print)(const Arguments&, std::ostream& out, Diagnostics&) = nullptr;
+    // The operands when an option changes them (export --layout=patterns takes no INPUT).
+    std::vector<const char*> (*operandsFor)(const Arguments&) = nullptr;
 };
 
 // The files a single call of the command reads and writes.

@@ -2,6 +2,7 @@
 // One function per command; each reports its failures through diagnostics.
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
@@ -16,6 +17,7 @@ void runEdit(const Arguments& arguments, Diagnostics& diagnostics);
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics);
 void runImport(const Arguments& arguments, Diagnostics& diagnostics);
 void runExport(const Arguments& arguments, Diagnostics& diagnostics);
+void runProgram(const Arguments& arguments, Diagnostics& diagnostics);
 void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagnostics);
 
 // One input to one output, as the single call does it; the batch form runs it for every input.
@@ -45,6 +47,9 @@ std::string editOutputFor(const Arguments& arguments, const std::string& input);
 [[nodiscard]] std::string validateEdit(const Arguments& arguments);
 [[nodiscard]] std::string validateImport(const Arguments& arguments);
 [[nodiscard]] std::string validateExport(const Arguments& arguments);
+[[nodiscard]] std::string validateProgram(const Arguments& arguments);
+// INPUT OUTPUT, or OUTPUT alone for --layout=patterns.
+std::vector<const char*> exportOperands(const Arguments& arguments);
 
 // import: an existing OUTPUT that is a picture import reads is kept unless --force.
 [[nodiscard]] std::string refuseImportOutput(const Arguments& arguments);

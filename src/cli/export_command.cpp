@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/frame_range.h"
 #include "cli/picture_files.h"
 #include "codedata/data_layouts.h"
 #include "codedata/data_names.h"
 #include "codedata/data_writers.h"
+#include "codedata/pattern_tables.h"
 #include "export/safe_file.h"
 #include "files/file_prefix.h"
 #include "files/path_parts.h"
@@ -72,6 +74,53 @@ std::string labelProblem(const std::string& label) {
     return {};
 }
 
+bool patternsWanted(const Arguments& arguments) { return arguments.value("--layout") == "patterns"; }
+
+std::string dataName(const Arguments& arguments, const std::string& output) {
+    const auto label = arguments.value("--label");
+    return label ? *label : dataNameForOutput(output);
+}
+
+void writePatterns(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& output = arguments.operands.at(0);
+    const std::string name = dataName(arguments, output);
+    std::string text;
+    switch (*outputFor(output)) {
+    case DataOutput::Binary: {
+        const auto bytes = patternTables();
+        if (const SaveResult written = writeWholeFile(output, bytes.data(), bytes.size()); !written)
+            diagnostics.failWrite(output, written);
+        return;
+    }
+    case DataOutput::Assembler:
+        text = patternAssemblerSource(name);
+        break;
+    case DataOutput::CHeader:
+        text = patternCSource(name, true);
+        break;
+    case DataOutput::CSource:
+        text = patternCSource(name, false);
+        break;
+    case DataOutput::Zx0Stream:
+        return;  // refused as a usage error
+    }
+    if (const SaveResult written =
+            writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        !written)
+        diagnostics.failWrite(output, written);
+}
+
+std::string validatePatterns(const Arguments& arguments) {
+    if (arguments.value("--pack") || arguments.value("--frames") || arguments.value("--screen"))
+        return "--layout=patterns writes the pattern tables: --pack, --frames and --screen do not go with it";
+    const std::string& output = arguments.operands.at(0);
+    if (!outputFor(output) || *outputFor(output) == DataOutput::Zx0Stream)
+        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin for --layout=patterns: '" +
+               printableName(output) + "'";
+    if (const auto label = arguments.value("--label")) return labelProblem(*label);
+    return {};
+}
+
 bool packWanted(const Arguments& arguments) { return arguments.value("--pack").value_or("none") == "zx0"; }
 
 // Each frame as a ZX0 stream of its own, back to back, and their sizes.
@@ -129,7 +178,13 @@ std::optional<std::vector<std::uint8_t>> framesOfSpectrumFile(const std::string&
 
 }  // namespace
 
+std::vector<const char*> exportOperands(const Arguments& arguments) {
+    if (patternsWanted(arguments)) return {"OUTPUT"};
+    return {"INPUT", "OUTPUT"};
+}
+
 std::string validateExport(const Arguments& arguments) {
+    if (patternsWanted(arguments)) return validatePatterns(arguments);
     if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
     if (arguments.operands.size() < 2) return {};
     const std::string& input = arguments.operands[0];
@@ -147,11 +202,19 @@ std::string validateExport(const Arguments& arguments) {
     // has refused a layout that is not one of the names.
     const auto option = arguments.value("--layout");
     const auto layout = option ? layoutNamed(*option) : std::nullopt;
-    auto kind = frameDataKind(extensionOf(input), regularFileSize(input));
-    if (!layout || !kind) return {};
+    const auto size = regularFileSize(input);
+    auto kind = frameDataKind(extensionOf(input), size);
     // A tape's size says nothing: its screens are screen frames.
-    if (!namesFrameKind(input) && readSpectrumInput(input).outcome == SpectrumInput::Outcome::Spectrum)
-        kind = DataKind::Screen;
+    // (Only a regular file whose size gave a kind is read here: a pipe must be left for the run.)
+    const bool spectrumFile =
+        kind && !namesFrameKind(input) && readSpectrumInput(input).outcome == SpectrumInput::Outcome::Spectrum;
+    if (spectrumFile && kind) kind = DataKind::Screen;
+    // A --frames range past the input's frames, when its size tells how many.
+    std::optional<std::size_t> frameCount;
+    if (!spectrumFile && kind && size && *size > 0 && *size % inputFrameSize(*kind) == 0)
+        frameCount = static_cast<std::size_t>(*size / inputFrameSize(*kind));
+    if (std::string problem = frameRangeProblem(arguments, frameCount); !problem.empty()) return problem;
+    if (!layout || !kind) return {};
     std::string mismatch = layoutMismatch(*layout, *kind);
     // Two screens are also nine chunk frames: the size alone cannot always tell.
     if (!mismatch.empty() && !frameDataKind(extensionOf(input), std::nullopt))
@@ -160,6 +223,10 @@ std::string validateExport(const Arguments& arguments) {
 }
 
 void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
+    if (patternsWanted(arguments)) {
+        writePatterns(arguments, diagnostics);
+        return;
+    }
     const std::string& input = arguments.operands.at(0);
     const std::string& output = arguments.operands.at(1);
     const auto read = readWholeInput(input, diagnostics);
@@ -186,8 +253,18 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
         return;
     }
 
+    // Reached with a range past the frames only by an input whose size showed once it was read.
+    const std::size_t allFrames = bytes->size() / frameSize;
+    if (const std::string problem = frameRangeProblem(arguments, allFrames); !problem.empty()) {
+        diagnostics.fail(input, problem);
+        return;
+    }
+    const FrameRange range = framesWanted(arguments, allFrames);
+    const std::span<const std::uint8_t> chosen = std::span<const std::uint8_t>(*bytes).subspan(
+        range.first * frameSize, (range.last - range.first + 1) * frameSize);
+
     const DataOutput outputKind = *outputFor(output);
-    const std::size_t frames = bytes->size() / frameSize;
+    const std::size_t frames = chosen.size() / frameSize;
     const std::size_t layoutSize = layoutFrameSize(layout);
     // One stream unpacks in one piece: into a Z80's memory, or not at all.
     if (outputKind == DataOutput::Zx0Stream && frames * layoutSize > Z80AddressSpace) {
@@ -205,7 +282,7 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
         return;
     }
 
-    std::vector<std::uint8_t> data = framesInLayout(layout, *bytes);
+    std::vector<std::uint8_t> data = framesInLayout(layout, chosen);
     std::vector<std::size_t> packedSizes;
     if (pack) {
         data = packFrames(data, layoutSize, packedSizes);
@@ -217,9 +294,7 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
             return;
         }
     }
-    const auto label = arguments.value("--label");
-    const CodeData code{
-        label ? *label : dataNameForOutput(output), splitAtLastSlash(input).name, layout, frames, data, packedSizes};
+    const CodeData code{dataName(arguments, output), splitAtLastSlash(input).name, layout, frames, data, packedSizes};
     if (const SaveResult written = writeOutput(output, outputKind, code); !written)
         diagnostics.failWrite(output, written);
 }

@@ -17,6 +17,8 @@ std::string frameLabel(const CodeData& data, std::size_t frame) {
 
 std::string assemblerSource(const CodeData& data) {
     std::string out = "; Data from " + sourceDescription(data) + "\n";
+    out += data.name + "_FRAMES: equ " + std::to_string(data.frameCount) + "\n";
+    out += data.name + "_FRAME_SIZE: equ " + std::to_string(layoutFrameSize(data.layout)) + "\n";
     for (std::size_t frame = 0; frame < data.frameCount; ++frame) {
         out += frameLabel(data, frame) + ":\n";
         appendHexLines(out, data.frameBytes(frame), "    db ", "$", ",", "\n", "\n");

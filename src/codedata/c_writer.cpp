@@ -6,17 +6,17 @@
 
 namespace blokaro {
 
-namespace {
-
 // NAME_H in capitals; "_string" would give glibc's own _STRING_H, so a guard
 // in the compiler's names gets DATA before it.
-std::string guardFor(const std::string& name) {
+std::string cIncludeGuard(const std::string& name) {
     std::string guard = name;
     for (char& c : guard)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     guard += "_H";
     return reservedForTheCompiler(guard) ? "DATA" + guard : guard;
 }
+
+namespace {
 
 // The packed frames back to back, with their sizes and offsets.
 void appendPacked(std::string& out, const CodeData& data) {
@@ -48,7 +48,7 @@ std::string cSource(const CodeData& data, bool withIncludeGuard) {
     const std::size_t frameSize = layoutFrameSize(data.layout);
     const std::string& name = data.name;
     std::string out = "/* Data from " + sourceDescription(data) + " */\n";
-    if (withIncludeGuard) out += "#ifndef " + guardFor(name) + "\n#define " + guardFor(name) + "\n";
+    if (withIncludeGuard) out += "#ifndef " + cIncludeGuard(name) + "\n#define " + cIncludeGuard(name) + "\n";
     out += "\n#define " + name + "_FRAMES " + std::to_string(data.frameCount) + "\n";
     out += "#define " + name + "_FRAME_SIZE " + std::to_string(frameSize) + "\n";
     if (data.packed()) {

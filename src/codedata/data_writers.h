@@ -70,4 +70,8 @@ std::string assemblerSource(const CodeData& data);
 // stream's length and start in it; name_FRAME_SIZE stays the unpacked size.
 std::string cSource(const CodeData& data, bool withIncludeGuard);
 
+// The include guard of a header named after name: NAME_H, or DATANAME_H when
+// that is one of the names C keeps for the compiler.
+std::string cIncludeGuard(const std::string& name);
+
 }  // namespace blokaro

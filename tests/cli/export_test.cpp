@@ -8,6 +8,7 @@
 #include "cli_runner.h"
 #include "codedata/data_names.h"
 #include "codedata/data_writers.h"
+#include "codedata/pattern_tables.h"
 #include "fixtures.h"
 #include "test_frames.h"
 
@@ -248,6 +249,55 @@ TEST(CliExportSave, AFailureLeavesAnExistingOutputAsItWas) {
     // "out" is a Z80 mnemonic, so the labels are out_0, out_1, ...
     EXPECT_EQ(readBytes(folder / "out.asm"),
               expectedFile(DataLayout::Screen, test::testFrames(DataKind::Screen, 3), "in.scr", "out.asm", "out_"));
+}
+
+TEST(CliExportFrames, ARangeExportsThoseFramesAndPastTheEndIsAUsageErrorNamingTheCount) {
+    ScratchFolder folder;
+    const Bytes input = test::testFrames(DataKind::Chunk, 4);
+    writeBytes(folder / "anim.chk", input);
+    const Bytes middle(input.begin() + 1536, input.begin() + 3 * 1536);
+    ASSERT_EQ(runCli({"export", "--frames=1-2", folder / "anim.chk", folder / "mid.asm"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder / "mid.asm"), expectedFile(DataLayout::Packed, middle, "anim.chk", "mid.asm", "mid"));
+    ASSERT_EQ(runCli({"export", "--frames=3", folder / "anim.chk", folder / "last.bin"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder / "last.bin"), Bytes(input.end() - 1536, input.end()));
+    const std::pair<const char*, const char*> refusals[] = {
+        {"--frames=4", "INPUT holds 4 frames (0-3)"}, {"--frames=2-4", "INPUT holds 4 frames (0-3)"},
+        {"--frames=2-1", "--frames must be"},         {"--frames=x", "--frames must be"},
+        {"--frames=-1", "--frames must be"},
+    };
+    for (const auto& [range, says] : refusals) {
+        const CliRun run = runCli({"export", range, folder / "anim.chk", folder / "bad.asm"});
+        EXPECT_EQ(run.exitCode, 2) << range;
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "bad.asm"));
+}
+
+TEST(CliExportPatterns, TheTablesInEveryKindWithoutAnInput) {
+    ScratchFolder folder;
+    const auto tables = patternTables();
+    ASSERT_EQ(runCli({"export", "--layout=patterns", folder / "dots.bin"}).exitCode, 0);
+    EXPECT_EQ(readBytes(folder / "dots.bin"), Bytes(tables.begin(), tables.end()));
+    ASSERT_EQ(runCli({"export", "--layout=patterns", "--label=dither", folder / "dots.asm"}).exitCode, 0);
+    EXPECT_EQ(textOf(readBytes(folder / "dots.asm")), patternAssemblerSource("dither"));
+    ASSERT_EQ(runCli({"export", "--layout=patterns", folder / "dots.h"}).exitCode, 0);
+    EXPECT_EQ(textOf(readBytes(folder / "dots.h")), patternCSource("dots", true));
+    ASSERT_EQ(runCli({"export", "--layout=patterns", folder / "dots.c"}).exitCode, 0);
+    EXPECT_EQ(textOf(readBytes(folder / "dots.c")), patternCSource("dots", false));
+
+    writeBytes(folder / "in.chk", test::testFrames(DataKind::Chunk, 1));
+    const std::vector<std::vector<std::string>> refused = {
+        {"export", "--layout=patterns", folder / "in.chk", folder / "x.asm"},
+        {"export", "--layout=patterns", folder / "x.zx0"},
+        {"export", "--layout=patterns", "--pack=zx0", folder / "x.asm"},
+        {"export", "--layout=patterns", "--frames=0", folder / "x.asm"},
+        {"export", "--layout=patterns"},
+    };
+    for (const auto& arguments : refused) {
+        const CliRun run = runCli(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.back() << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.asm"));
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ const char* const Synopses[] = {
     "gif [--screen=N] INPUT...",
     "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] INPUT OUTPUT",
     "split [--screen=N] INPUT NAME",
-    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] INPUT OUTPUT",
+    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]] INPUT OUTPUT",
     "list FILE",
+    "program [--fps=N] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]] INPUT OUTPUT",
 };
 
 TEST(CliHelp, HelpListsEveryCommandOnStandardOutput) {

@@ -9,6 +9,7 @@
 
 #include "codedata/data_names.h"
 #include "codedata/data_writers.h"
+#include "codedata/pattern_tables.h"
 #include "scratch_folder.h"
 #include "test_frames.h"
 #include "tool_runs.h"
@@ -191,6 +192,36 @@ TEST(ToolchainUse, AGeneratedNameThatWasAWordTheToolsReserve) {
         expectGccReadsBack(code, data);
         expectSdccCompiles(code, data);
     }
+}
+
+TEST(ToolchainUse, PatternTablesAssembleAndCompileToTheirBytes) {
+    expectToolsInstalled();
+    const auto tables = patternTables();
+    const Bytes bytes(tables.begin(), tables.end());
+    // The sizes as equ, used after the tables: both assemblers must know them.
+    Bytes withSizes = bytes;
+    withSizes.insert(withSizes.end(), {64, 64, 0x00, 0x04});
+    expectAssembledTo(patternAssemblerSource("dots"), "dots.asm", withSizes,
+                      "    include \"dots.asm\"\n    db dots_left_SIZE,dots_right_SIZE\n    dw dots_pairs_SIZE\n");
+
+    ScratchFolder folder;
+    writeText(folder / "dots.h", patternCSource("dots", true));
+    writeText(folder / "main.c",
+              "#include <stdio.h>\n#include \"dots.h\"\n#include \"dots.h\"\n"
+              "typedef char sizes_match[sizeof dots_left == dots_left_SIZE && sizeof dots_right == 64 &&\n"
+              "    sizeof dots_pairs == dots_pairs_SIZE && sizeof dots_pairs[1] == 4 ? 1 : -1];\n"
+              "int main(void) {\n"
+              "    FILE* out = fopen(\"tables.bin\", \"wb\");\n"
+              "    if (out == NULL) return 1;\n"
+              "    fwrite(dots_left, 1, sizeof dots_left, out);\n"
+              "    fwrite(dots_right, 1, sizeof dots_right, out);\n"
+              "    fwrite(dots_pairs, 1, sizeof dots_pairs, out);\n"
+              "    return fclose(out) != 0;\n}\n");
+    const std::string cd = "cd " + quoted(folder.path().string()) + " && ";
+    expectClean(runTool(cd + gccCommand("-Wno-unused-local-typedefs main.c -o main")), "gcc, pattern tables");
+    expectClean(runTool(cd + "./main"), "reading the tables back");
+    EXPECT_EQ(readBytes(folder / "tables.bin"), bytes);
+    expectSdccPlaces("dots.c", patternCSource("dots", false), "", bytes);
 }
 
 }  // namespace

@@ -35,11 +35,13 @@ TEST(AssemblerSource, OneFrameIsOneLabelAndDbLinesOfSixteen) {
     Written w = written(DataLayout::Attributes, 1);
     w.code.bytes = w.data;
     const auto lines = linesOf(assemblerSource(w.code));
-    ASSERT_EQ(lines.size(), 2u + 768 / 16);
+    ASSERT_EQ(lines.size(), 4u + 768 / 16);
     EXPECT_EQ(lines[0], "; Data from \"in.chk\", layout attributes, 1 frame of 768 bytes");
-    EXPECT_EQ(lines[1], "pic:");
+    EXPECT_EQ(lines[1], "pic_FRAMES: equ 1");
+    EXPECT_EQ(lines[2], "pic_FRAME_SIZE: equ 768");
+    EXPECT_EQ(lines[3], "pic:");
     Bytes listed;
-    for (std::size_t i = 2; i < lines.size(); ++i) {
+    for (std::size_t i = 4; i < lines.size(); ++i) {
         ASSERT_EQ(lines[i].rfind("    db ", 0), 0u) << lines[i];
         std::istringstream entries(lines[i].substr(7));
         std::size_t count = 0;
@@ -67,6 +69,8 @@ TEST(AssemblerSource, SeveralFramesGetNumberedLabelsAndATableOfEightAWordLine) {
     EXPECT_EQ(lines[lines.size() - 2], "    dw pic_0,pic_1,pic_2,pic_3,pic_4,pic_5,pic_6,pic_7");
     EXPECT_EQ(lines.back(), "    dw pic_8,pic_9");
     EXPECT_EQ(lines[0], "; Data from \"in.chk\", layout attributes, 10 frames of 768 bytes");
+    EXPECT_EQ(lines[1], "pic_FRAMES: equ 10");
+    EXPECT_EQ(lines[2], "pic_FRAME_SIZE: equ 768");
 }
 
 TEST(CSource, HeaderHasTheGuardMacrosAndArrayShape) {

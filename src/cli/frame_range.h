@@ -1,0 +1,27 @@
+#pragma once
+// --frames=FIRST[-LAST]: a range of frames, 0-based and inclusive.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "cli/arguments.h"
+
+namespace blokaro::cli {
+
+struct FrameRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+// Nothing for text that is not FIRST or FIRST-LAST with FIRST <= LAST.
+[[nodiscard]] std::optional<FrameRange> parseFrameRange(const std::string& text);
+
+// The usage problem of --frames (its form, or a range past `frameCount`
+// frames when that is known), or "".
+std::string frameRangeProblem(const Arguments& arguments, std::optional<std::size_t> frameCount);
+
+// The range --frames gives for frameCount frames (all of them without it);
+// the caller has checked it with frameRangeProblem.
+FrameRange framesWanted(const Arguments& arguments, std::size_t frameCount);
+
+}  // namespace blokaro::cli

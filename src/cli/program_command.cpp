@@ -1,0 +1,129 @@
+// program: chunk frames as a tape or snapshot that plays them on a 48K Spectrum.
+#include <algorithm>
+#include <charconv>
+#include <tuple>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/frame_range.h"
+#include "cli/picture_files.h"
+#include "export/safe_file.h"
+#include "files/path_parts.h"
+#include "program/program_files.h"
+#include "program/program_image.h"
+
+namespace blokaro::cli {
+
+namespace {
+
+// More frames than any packing fits in 48K, read to say how many of them fit.
+constexpr std::size_t MaxInputFrames = 1024;
+
+std::optional<int> intOption(const Arguments& arguments, const char* name, int low, int high) {
+    const auto text = arguments.value(name);
+    if (!text) return std::nullopt;
+    int value = 0;
+    const char* end = text->data() + text->size();
+    const auto [at, error] = std::from_chars(text->data(), end, value);
+    if (error != std::errc{} || at != end || value < low || value > high) return low - 1;
+    return value;
+}
+
+std::string rangeProblem(const Arguments& arguments, const char* name, int low, int high) {
+    const auto value = intOption(arguments, name, low, high);
+    if (value && *value < low)
+        return std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high) + ": '" + printableName(*arguments.value(name)) + "'";
+    return {};
+}
+
+[[nodiscard]] std::optional<std::vector<ChunkImage>> readFrames(const std::string& path, Diagnostics& diagnostics) {
+    std::vector<std::uint8_t> bytes(MaxInputFrames * ChunkImageSize + 1);
+    const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics, false);
+    if (!start) return std::nullopt;
+    const std::size_t count = start->count;
+    if (count == 0 || count % ChunkImageSize != 0 || count > MaxInputFrames * ChunkImageSize) {
+        diagnostics.fail(path, count == 0 ? "empty: no chunk frames"
+                               : count > MaxInputFrames * ChunkImageSize
+                                   ? "more than " + std::to_string(MaxInputFrames) + " chunk frames"
+                                   : std::to_string(count) + " bytes, not a whole number of 1536-byte chunk frames");
+        return std::nullopt;
+    }
+    std::vector<ChunkImage> frames(count / ChunkImageSize);
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(f * ChunkImageSize), ChunkImageSize, frames[f].begin());
+    return frames;
+}
+
+// The attributes of a whole 6912-byte screen file; anything else is refused.
+[[nodiscard]] std::optional<std::array<std::uint8_t, ScreenAttributeCount>> readAttributes(const std::string& path,
+                                                                                           Diagnostics& diagnostics) {
+    std::vector<std::uint8_t> bytes(ScreenImageSize + 1);
+    const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics, false);
+    if (!start) return std::nullopt;
+    if (start->count != ScreenImageSize) {
+        diagnostics.fail(path, "not a screen: " + std::to_string(start->count) +
+                                   (start->count > ScreenImageSize ? "+" : "") + " bytes, a screen has 6912");
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, ScreenAttributeCount> attributes{};
+    std::copy_n(bytes.begin() + ScreenBitmapSize, ScreenAttributeCount, attributes.begin());
+    return attributes;
+}
+
+const char* packingName(FramePacking packing) { return packing == FramePacking::Raw ? "raw" : "ZX0-packed"; }
+
+}  // namespace
+
+std::string validateProgram(const Arguments& arguments) {
+    for (const auto& [name, low, high] : {std::tuple{"--fps", 1, 50}, std::tuple{"--border", 0, 7}})
+        if (std::string problem = rangeProblem(arguments, name, low, high); !problem.empty()) return problem;
+    if (arguments.operands.size() < 2) return {};
+    const std::string& output = arguments.operands[1];
+    if (!programFileForExtension(extensionOf(output)))
+        return "OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'";
+    const auto size = regularFileSize(arguments.operands[0]);
+    const auto frames = size && *size % ChunkImageSize == 0 && *size > 0
+                            ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))
+                            : std::nullopt;
+    return frameRangeProblem(arguments, frames);
+}
+
+void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
+    const std::string& input = arguments.operands.at(0);
+    const std::string& output = arguments.operands.at(1);
+    const auto frames = readFrames(input, diagnostics);
+    if (!frames) return;
+    if (std::string problem = frameRangeProblem(arguments, frames->size()); !problem.empty()) {
+        diagnostics.fail(input, problem);
+        return;
+    }
+    ProgramOptions options;
+    options.fps = intOption(arguments, "--fps", 1, 50).value_or(25);
+    options.border = intOption(arguments, "--border", 0, 7).value_or(0);
+    if (const auto pack = arguments.value("--pack"))
+        options.packing = *pack == "none" ? FramePacking::Raw : FramePacking::Zx0;
+    if (const auto screen = arguments.value("--colours-from")) {
+        options.attributes = readAttributes(*screen, diagnostics);
+        if (!options.attributes) return;
+    }
+    const FrameRange range = framesWanted(arguments, frames->size());
+    const std::span<const ChunkImage> wanted(frames->data() + range.first, range.last - range.first + 1);
+
+    const ProgramBuild build = buildProgram(wanted, options);
+    if (!build.image) {
+        diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in 48K " +
+                                    packingName(build.packing) + ": " + std::to_string(build.framesThatFit) +
+                                    " of them fit");
+        return;
+    }
+    const auto bytes = programFileBytes(*build.image, *programFileForExtension(extensionOf(output)));
+    if (!bytes) {
+        diagnostics.failWith(output, bytes.failure());
+        return;
+    }
+    if (const SaveResult written = writeWholeFile(output, bytes.value().data(), bytes.value().size()); !written)
+        diagnostics.failWrite(output, written);
+}
+
+}  // namespace blokaro::cli

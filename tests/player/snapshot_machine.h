@@ -1,0 +1,14 @@
+#pragma once
+// A Z80 machine started from a .sna or .z80 file, as an emulator loads it:
+// the 48K RAM and the registers, read back with libspectrum.
+#include <cstdint>
+#include <vector>
+
+#include "program/program_files.h"
+#include "support/z80_machine.h"
+
+namespace blokaro::test {
+
+void startFromSnapshot(Z80Machine& machine, const std::vector<std::uint8_t>& file, ProgramFile kind);
+
+}  // namespace blokaro::test

@@ -1,0 +1,107 @@
+// blokaro-cli program: what it writes for each extension, and every refusal
+// with its exit status, one line, and OUTPUT left as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/cli_runner.h"
+#include "program/program_files.h"
+#include "program/program_image.h"
+#include "support/scratch_folder.h"
+
+namespace blokaro::test {
+namespace {
+
+Bytes frameBytes(std::size_t frames, std::uint8_t seed) {
+    Bytes bytes(frames * ChunkImageSize);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * seed + i / 97);
+    return bytes;
+}
+
+std::vector<ChunkImage> asFrames(const Bytes& bytes) {
+    std::vector<ChunkImage> frames(bytes.size() / ChunkImageSize);
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(f * ChunkImageSize), ChunkImageSize, frames[f].begin());
+    return frames;
+}
+
+TEST(ProgramCommand, WritesTheLibrarysFileForEachExtensionAndRange) {
+    ScratchFolder folder;
+    const Bytes input = frameBytes(5, 7);
+    writeBytes(folder / "anim.chk", input);
+    Bytes screen(ScreenImageSize, 0);
+    for (std::size_t i = 0; i < ScreenAttributeCount; ++i) screen[ScreenBitmapSize + i] = static_cast<std::uint8_t>(i);
+    writeBytes(folder / "colours.scr", screen);
+
+    const std::vector<ChunkImage> frames = asFrames(input);
+    ProgramOptions options;
+    options.fps = 12;
+    options.border = 3;
+    options.attributes.emplace();
+    std::copy(screen.begin() + ScreenBitmapSize, screen.end(), options.attributes->begin());
+    const auto subset = std::span<const ChunkImage>(frames).subspan(1, 3);
+    for (const auto& [name, kind] : {std::pair{"out.TAP", ProgramFile::Tap}, std::pair{"out.sna", ProgramFile::Sna},
+                                     std::pair{"out.z80", ProgramFile::Z80}}) {
+        const CliRun run = runCli({"program", "--fps=12", "--border=3", "--colours-from=" + folder / "colours.scr",
+                                   "--frames=1-3", folder / "anim.chk", folder / name});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(readBytes(folder / name), programFileBytes(*buildProgram(subset, options).image, kind).value())
+            << name;
+    }
+}
+
+struct Refusal {
+    const char* name;
+    std::vector<std::string> arguments;  // INPUT is "in.chk" (3 frames), OUTPUT "out.tap"
+    int exitCode;
+    const char* says;
+};
+
+class ProgramRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(ProgramRefusal, SaysWhyOnOneLineAndLeavesOutputAlone) {
+    const Refusal& refusal = GetParam();
+    ScratchFolder folder;
+    writeBytes(folder / "in.chk", frameBytes(3, 5));
+    writeBytes(folder / "short.chk", frameBytes(1, 5));
+    writeBytes(folder / "many.chk", frameBytes(27, 3));
+    writeBytes(folder / "half.chk", Bytes(ChunkImageSize + 100, 1));
+    writeBytes(folder / "small.scr", Bytes(6000, 0));
+    writeBytes(folder / "out.tap", Bytes{'o', 'l', 'd'});
+    std::vector<std::string> arguments{"program"};
+    for (const std::string& word : refusal.arguments)
+        arguments.push_back(word.find('.') != std::string::npos && word[0] != '-' ? folder / word : word);
+    for (std::string& word : arguments)
+        if (word.rfind("--colours-from=", 0) == 0) word = "--colours-from=" + folder / word.substr(15);
+    const CliRun run = runCli(arguments);
+    EXPECT_EQ(run.exitCode, refusal.exitCode) << run.err;
+    EXPECT_NE(run.err.find(refusal.says), std::string::npos) << run.err;
+    if (refusal.exitCode == 1) {
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    EXPECT_EQ(readBytes(folder / "out.tap"), (Bytes{'o', 'l', 'd'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramRefusal,
+    ::testing::Values(
+        Refusal{"FpsZero", {"--fps=0", "in.chk", "out.tap"}, 2, "--fps must be a whole number from 1 to 50"},
+        Refusal{"FpsTooHigh", {"--fps=51", "in.chk", "out.tap"}, 2, "--fps must be"},
+        Refusal{"FpsNotANumber", {"--fps=25x", "in.chk", "out.tap"}, 2, "--fps must be"},
+        Refusal{"BorderEight", {"--border=8", "in.chk", "out.tap"}, 2, "--border must be a whole number from 0 to 7"},
+        Refusal{"UnknownPacking", {"--pack=lz4", "in.chk", "out.tap"}, 2, "--pack"},
+        Refusal{"OtherExtension", {"in.chk", "out.bin"}, 2, "OUTPUT must end in .tap, .sna or .z80"},
+        Refusal{"RangeBackwards", {"--frames=2-1", "in.chk", "out.tap"}, 2, "--frames must be FIRST or FIRST-LAST"},
+        Refusal{"RangePastTheEnd", {"--frames=1-3", "in.chk", "out.tap"}, 2, "INPUT holds 3 frames (0-2)"},
+        Refusal{"MissingInput", {"gone.chk", "out.tap"}, 1, "cannot open"},
+        Refusal{"PartFrame", {"half.chk", "out.tap"}, 1, "not a whole number of 1536-byte chunk frames"},
+        Refusal{"NotAScreen", {"--colours-from=small.scr", "in.chk", "out.tap"}, 1, "not a screen"},
+        Refusal{"TooManyRaw",
+                {"--pack=none", "many.chk", "out.tap"},
+                1,
+                "27 frames do not fit in 48K raw: 26 of them fit"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace blokaro::test
