@@ -14,12 +14,13 @@
 #include "image/picture_sink.h"
 #include "image/rgba_image.h"
 #include "levels/area_scaling.h"
+#include "model/screen.h"
 
 namespace blokaro {
 
 struct LinearFrame {
-    static constexpr int Width = ScaledWidth;
-    static constexpr int Height = ScaledHeight;
+    static constexpr int Width = ScreenWidth;
+    static constexpr int Height = ScreenHeight;
     std::vector<Linear> pixels = std::vector<Linear>(static_cast<std::size_t>(Width) * Height);
 
     const Linear& at(int x, int y) const {
