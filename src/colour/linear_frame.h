@@ -8,12 +8,13 @@
 #include "colour/colour_space.h"
 #include "image/rgba_image.h"
 #include "levels/cell_brightness.h"
+#include "model/screen.h"
 
 namespace blokaro {
 
 struct LinearFrame {
-    static constexpr int Width = 256;
-    static constexpr int Height = 192;
+    static constexpr int Width = ScreenWidth;
+    static constexpr int Height = ScreenHeight;
     std::vector<Linear> pixels = std::vector<Linear>(static_cast<std::size_t>(Width) * Height);
 
     const Linear& at(int x, int y) const {

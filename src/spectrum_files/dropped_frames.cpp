@@ -32,8 +32,9 @@ DroppedFrames recogniseDroppedFrames(const std::string& path) {
         frames.kindName = "screen file";
         return frames;
     }
-    SpectrumInput input = readSpectrumInput(path);
-    if (input.outcome != SpectrumInput::Outcome::Spectrum) return frames;
+    Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
+    if (!read || read.value().outcome != SpectrumInput::Outcome::Spectrum) return frames;
+    SpectrumInput& input = read.value();
     frames.kindName = spectrumFormatName(input.spectrum.format);
     frames.error = input.spectrum.error;
     if (frames.error.empty() && input.spectrum.screens.empty())
@@ -47,8 +48,9 @@ DroppedFrames recogniseDroppedFrames(const std::string& path) {
 
 bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* picture, std::size_t size) {
     std::vector<std::uint8_t> bytes((index + 1) * size);
-    const auto read = readFileStart(path, bytes.data(), bytes.size(), false);
-    if (!read || read->error != 0 || read->count < bytes.size()) return false;
+    const Result<FileStart> read =
+        readFileStart(path, bytes.data(), bytes.size(), SlowFileReads::TakeWhatIsThere, false);
+    if (!read || read.value().count < bytes.size()) return false;
     std::copy_n(bytes.end() - static_cast<long>(size), size, picture);
     return true;
 }

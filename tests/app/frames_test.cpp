@@ -26,7 +26,7 @@ protected:
     }
     ChunkImage chunkOf(const ScreenImage& screen) const {
         ChunkImage chunk{};
-        convertScreenToChunk(screen, chunk, true, OverflowMode::ClampTo15, state.lines);
+        convertScreenToChunk(screen, chunk, true, OverflowMode::ClampTo15);
         return chunk;
     }
     std::vector<SpectrumBytes> twoScreens() const {
