@@ -60,26 +60,52 @@ unpack_zx0:
         push ix
         ld ix,0FFFFh            ; the last offset starts at 1
         ld a,80h                ; no bits yet
-zx0_literals:
+        jr zx0_literals
+; Out of the common path: the longer lengths and the refills.
+zx0_literals_long:
         ld bc,1
-        zx0_elias
+        zx0_elias_rest
         ldir
+        jr zx0_after_literals
+zx0_refill_literals:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_literals_bit
+zx0_refill_after_literals:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_after_literals_bit
+zx0_refill_after_copy:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_after_copy_bit
+zx0_literals:
+        ; The length's first code bit: 1 is a single literal, the common case.
+        add a,a
+        jr z,zx0_refill_literals
+zx0_literals_bit:
+        jr nc,zx0_literals_long
+        ldi
+zx0_after_literals:
         add a,a                 ; 0: a copy from the last offset, 1: a new offset
         jr z,zx0_refill_after_literals
-zx0_after_literals:
+zx0_after_literals_bit:
         jr c,zx0_new_offset
-        ld bc,1
+        ld bc,1                 ; a copy from the last offset
         zx0_elias
-zx0_copy:
         push hl
         push ix
         pop hl
         add hl,de
         ldir
         pop hl
+zx0_after_copy:
         add a,a                 ; 0: literals, 1: a new offset
         jr z,zx0_refill_after_copy
-zx0_after_copy:
+zx0_after_copy_bit:
         jr nc,zx0_literals
 zx0_new_offset:
         ; The high part, its value bits stored inverted: starting from the
@@ -91,28 +117,33 @@ zx0_new_offset:
         jr z,zx0_done
         ; B:C = (-high part) : low byte, shifted right with a 1 coming in on
         ; top, is the negative offset; the low byte's bit 0 falls into the
-        ; carry, the length's first code bit.
+        ; carry, the length's first code bit: 1 says a copy of two bytes.
         ld b,c
         ld c,(hl)
         inc hl
         scf
         rr b
         rr c
-        push bc
-        pop ix
+        ld ixh,b                ; the last offset from now on
+        ld ixl,c
+        jr c,zx0_new_two
+        push bc                 ; the offset, taken back by the copy
         ld bc,1
         zx0_elias_rest          ; the length - 1
         inc bc
-        jr zx0_copy
-zx0_refill_after_literals:
-        ld a,(hl)
-        inc hl
-        rla
-        jr zx0_after_literals
-zx0_refill_after_copy:
-        ld a,(hl)
-        inc hl
-        rla
+        ex (sp),hl              ; HL the offset, the stream's place kept
+        add hl,de
+        ldir
+        pop hl
+        jr zx0_after_copy
+zx0_new_two:
+        push hl
+        ld h,b
+        ld l,c
+        add hl,de
+        ldi
+        ldi
+        pop hl
         jr zx0_after_copy
 zx0_done:
         pop ix
