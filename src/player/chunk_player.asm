@@ -154,7 +154,6 @@ shown:          dw 0            ; frames drawn so far (wraps at 65536)
 rate_error:     db 0            ; the interval's remainder, in fiftieths
 next_source:    dw 0
 frames_left:    dw 0
-interrupt_sp:   dw 0
 
 ; The start-up code's end: the vector table over it, then the frames.
 play_set_vectors:
@@ -318,43 +317,31 @@ draw_after_odd:
         jp nz,draw_row
         jp draw_exit
 
-; The stacks, in what is left before the handler: the main code goes at
+; The stack, in what is left before the handler: the main code goes at
 ; most 6 bytes deep (a call and two pushes, in the decompressor or in
-; make_tables), the handler 4.
-        ds 4
-interrupt_stack:
-        ds 12
+; make_tables), and an interrupt pushes 2 more.
+        ds 8
 player_stack:
 
         ds VECTOR * 257 - $     ; the handler's address, as the vector table gives it
 
 ; The frame interrupt. The draw reads the frame with POP, so the return
 ; address the processor has just pushed may lie on the frame's last word
-; read, which BC still holds: that word is written back, and the handler
-; works on a stack of its own. Anywhere else the word under the stack
-; pointer is free, and writing BC there does no harm.
+; read, which BC still holds: the handler takes the address off and writes
+; BC back in its place. Anywhere else the word under the stack pointer is
+; free, and writing BC there does no harm. It counts the tick in the
+; alternate HL, which nothing else uses, and touches no flags.
 frame_interrupt:
-        ld (interrupt_sp),sp
-        ld sp,interrupt_stack
-        push af
-        push hl
+        ex (sp),hl
+        ld (interrupt_return+1),hl
+        pop hl
+        push bc                 ; the word the interrupt landed on, back
+        pop bc
+        exx
         ld hl,(ticks)
         inc hl
         ld (ticks),hl
-        ld hl,(interrupt_sp)
-        ld a,(hl)
-        ld (interrupt_return+1),a
-        ld (hl),c
-        inc hl
-        ld a,(hl)
-        ld (interrupt_return+2),a
-        ld (hl),b
-        inc hl
-        ld (interrupt_resume+1),hl
-        pop hl
-        pop af
-interrupt_resume:
-        ld sp,0                 ; the interrupted stack pointer
+        exx
         ei
 interrupt_return:
         jp 0                    ; the interrupted instruction
