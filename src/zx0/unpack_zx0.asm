@@ -62,6 +62,9 @@ unpack_zx0:
         ld a,80h                ; no bits yet
         jr zx0_literals
 ; Out of the common path: the longer lengths and the refills.
+zx0_done:
+        pop ix
+        ret
 zx0_literals_long:
         ld bc,1
         zx0_elias_rest
@@ -77,6 +80,21 @@ zx0_refill_after_literals:
         inc hl
         rla
         jr zx0_after_literals_bit
+zx0_offset_long:
+        ; The rest of the high part, its value bits stored inverted: starting
+        ; from the complement of 1, C ends as the complement of the part, and
+        ; one more makes its negative, 256 (the end marker) giving 0.
+        ld c,0FEh
+        zx0_elias_rest
+        inc c
+        jr z,zx0_done
+        ld b,c
+        jr zx0_offset_low
+zx0_refill_offset:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_offset_bit
 zx0_refill_after_copy:
         ld a,(hl)
         inc hl
@@ -108,17 +126,17 @@ zx0_after_copy:
 zx0_after_copy_bit:
         jr nc,zx0_literals
 zx0_new_offset:
-        ; The high part, its value bits stored inverted: starting from the
-        ; complement of 1, C ends as the complement of the part, and one more
-        ; makes its negative, 256 (the end marker) giving 0.
-        ld c,0FEh
-        zx0_elias
-        inc c
-        jr z,zx0_done
+        ; The high part's first code bit: 1 is the part 1 (offsets up to
+        ; 128, the common case), whose negative is 0FFh.
+        add a,a
+        jr z,zx0_refill_offset
+zx0_offset_bit:
+        jr nc,zx0_offset_long
+        ld b,0FFh
+zx0_offset_low:
         ; B:C = (-high part) : low byte, shifted right with a 1 coming in on
         ; top, is the negative offset; the low byte's bit 0 falls into the
         ; carry, the length's first code bit: 1 says a copy of two bytes.
-        ld b,c
         ld c,(hl)
         inc hl
         scf
@@ -145,6 +163,3 @@ zx0_new_two:
         ldi
         pop hl
         jr zx0_after_copy
-zx0_done:
-        pop ix
-        ret
