@@ -253,15 +253,17 @@ draw_frame:
         ld sp,hl
         ld hl,SCREEN
         ld d,high TABLES
+        and a                   ; an even row first
         jp draw_row
 draw_exit:
         ld sp,0
         ret
 
-; One chunk row: HL its first screen byte, D the first table. It ends with
-; L 32 further on (the next character row) and H, D as they were; an even
-; row (H's bit 2 clear) is followed by the odd one four lines down, an odd
-; one by the next character row's even row.
+; One chunk row: HL its first screen byte, D the first table, the carry
+; set for an odd row (nothing in the row touches it). It ends with L 32
+; further on (the next character row) and H, D as they were; an even row
+; (H's bit 2 clear) is followed by the odd one four lines down, an odd one
+; by the next character row's even row.
 draw_row:
         rept 16
         pop bc
@@ -298,22 +300,23 @@ draw_row:
         ld (hl),a
         inc l
         endm
-        bit 2,h
-        jr nz,draw_after_odd
+        jr c,draw_after_odd
         ld a,l                  ; back to the row's first byte, four lines down
         sub 32
         ld l,a
         set 2,h
+        scf                     ; for the odd row
         jp draw_row
 draw_after_odd:
         res 2,h
         ld a,l
-        or a
+        or a                    ; the carry clear, for an even row
         jp nz,draw_row          ; the next character row of this third
         ld a,h
         add a,8
         ld h,a
         cp high ATTRIBUTES
+        ccf                     ; clear below the attributes
         jp nz,draw_row
         jp draw_exit
 
