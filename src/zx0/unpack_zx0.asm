@@ -65,21 +65,6 @@ unpack_zx0:
 zx0_done:
         pop ix
         ret
-zx0_literals_long:
-        ld bc,1
-        zx0_elias_rest
-        ldir
-        jr zx0_after_literals
-zx0_refill_literals:
-        ld a,(hl)
-        inc hl
-        rla
-        jr zx0_literals_bit
-zx0_refill_after_literals:
-        ld a,(hl)
-        inc hl
-        rla
-        jr zx0_after_literals_bit
 zx0_offset_long:
         ; The rest of the high part, its value bits stored inverted: starting
         ; from the complement of 1, C ends as the complement of the part, and
@@ -100,31 +85,6 @@ zx0_refill_after_copy:
         inc hl
         rla
         jr zx0_after_copy_bit
-zx0_literals:
-        ; The length's first code bit: 1 is a single literal, the common case.
-        add a,a
-        jr z,zx0_refill_literals
-zx0_literals_bit:
-        jr nc,zx0_literals_long
-        ldi
-zx0_after_literals:
-        add a,a                 ; 0: a copy from the last offset, 1: a new offset
-        jr z,zx0_refill_after_literals
-zx0_after_literals_bit:
-        jr c,zx0_new_offset
-        ld bc,1                 ; a copy from the last offset
-        zx0_elias
-        push hl
-        push ix
-        pop hl
-        add hl,de
-        ldir
-        pop hl
-zx0_after_copy:
-        add a,a                 ; 0: literals, 1: a new offset
-        jr z,zx0_refill_after_copy
-zx0_after_copy_bit:
-        jr nc,zx0_literals
 zx0_new_offset:
         ; The high part's first code bit: 1 is the part 1 (offsets up to
         ; 128, the common case), whose negative is 0FFh.
@@ -153,6 +113,31 @@ zx0_offset_low:
         add hl,de
         ldir
         pop hl
+zx0_after_copy:
+        add a,a                 ; 0: literals, 1: a new offset
+        jr z,zx0_refill_after_copy
+zx0_after_copy_bit:
+        jr c,zx0_new_offset
+zx0_literals:
+        ; The length's first code bit: 1 is a single literal, the common case.
+        add a,a
+        jr z,zx0_refill_literals
+zx0_literals_bit:
+        jr nc,zx0_literals_long
+        ldi
+zx0_after_literals:
+        add a,a                 ; 0: a copy from the last offset, 1: a new offset
+        jr z,zx0_refill_after_literals
+zx0_after_literals_bit:
+        jr c,zx0_new_offset
+        ld bc,1                 ; a copy from the last offset
+        zx0_elias
+        push hl
+        push ix
+        pop hl
+        add hl,de
+        ldir
+        pop hl
         jr zx0_after_copy
 zx0_new_two:
         push hl
@@ -163,3 +148,18 @@ zx0_new_two:
         ldi
         pop hl
         jr zx0_after_copy
+zx0_literals_long:
+        ld bc,1
+        zx0_elias_rest
+        ldir
+        jr zx0_after_literals
+zx0_refill_literals:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_literals_bit
+zx0_refill_after_literals:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_after_literals_bit
