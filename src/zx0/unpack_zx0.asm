@@ -80,6 +80,16 @@ zx0_refill_offset:
         inc hl
         rla
         jr zx0_offset_bit
+zx0_refill_length_value:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_length_value
+zx0_refill_length_code:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_length_code
 zx0_refill_after_copy:
         ld a,(hl)
         inc hl
@@ -107,7 +117,18 @@ zx0_offset_low:
         jr c,zx0_new_two
         push bc                 ; the offset, taken back by the copy
         ld bc,1
-        zx0_elias_rest          ; the length - 1
+        ; The rest of the length - 1, as zx0_elias_rest with the first code
+        ; bit known to be 0 and the refills out of the way.
+zx0_length_more:
+        add a,a                 ; a value bit
+        jr z,zx0_refill_length_value
+zx0_length_value:
+        rl c
+        rl b
+        add a,a                 ; the next code bit
+        jr z,zx0_refill_length_code
+zx0_length_code:
+        jr nc,zx0_length_more
         inc bc
         ex (sp),hl              ; HL the offset, the stream's place kept
         add hl,de
