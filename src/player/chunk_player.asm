@@ -321,9 +321,9 @@ draw_after_odd:
         jp draw_exit
 
 ; The stack, in what is left before the handler: the main code goes at
-; most 6 bytes deep (a call and two pushes, in the decompressor or in
-; make_tables), and an interrupt pushes 2 more.
-        ds 8
+; most 8 bytes deep (the call of the decompressor and its 6 bytes), and an
+; interrupt pushes 2 more.
+        ds 10
 player_stack:
 
         ds VECTOR * 257 - $     ; the handler's address, as the vector table gives it

@@ -69,12 +69,31 @@ zx0_offset_long:
         ; The rest of the high part, its value bits stored inverted: starting
         ; from the complement of 1, C ends as the complement of the part, and
         ; one more makes its negative, 256 (the end marker) giving 0.
+        ; The first code bit was 0; B's bits do not matter here.
         ld c,0FEh
-        zx0_elias_rest
+zx0_high_more:
+        add a,a                 ; a value bit
+        jr z,zx0_refill_high_value
+zx0_high_value:
+        rl c
+        add a,a                 ; the next code bit
+        jr z,zx0_refill_high_code
+zx0_high_code:
+        jr nc,zx0_high_more
         inc c
         jr z,zx0_done
         ld b,c
         jr zx0_offset_low
+zx0_refill_high_value:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_high_value
+zx0_refill_high_code:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_high_code
 zx0_refill_offset:
         ld a,(hl)
         inc hl
@@ -170,10 +189,29 @@ zx0_new_two:
         pop hl
         jr zx0_after_copy
 zx0_literals_long:
-        ld bc,1
-        zx0_elias_rest
+        ld bc,1                 ; the first code bit was 0: the rest
+zx0_run_more:
+        add a,a                 ; a value bit
+        jr z,zx0_refill_run_value
+zx0_run_value:
+        rl c
+        rl b
+        add a,a                 ; the next code bit
+        jr z,zx0_refill_run_code
+zx0_run_code:
+        jr nc,zx0_run_more
         ldir
         jr zx0_after_literals
+zx0_refill_run_value:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_run_value
+zx0_refill_run_code:
+        ld a,(hl)
+        inc hl
+        rla
+        jr zx0_run_code
 zx0_refill_literals:
         ld a,(hl)
         inc hl
