@@ -4,6 +4,9 @@
 ;   out:  HL = just past the stream, DE = just past the bytes written
 ;   uses: AF, BC, DE, HL; IX is kept; 6 bytes of stack besides the call
 ;
+; IX's halves are loaded on their own (LD IXH,B and LD IXL,C, instructions
+; every Z80 runs though Zilog did not document them).
+;
 ; The routine is position independent (relative jumps only), so its
 ; assembled bytes can be copied to any address; include this file, or load
 ; those bytes and CALL their first one. The output may not overlap the
