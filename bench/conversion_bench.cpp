@@ -12,11 +12,10 @@ namespace {
 
 void convertScreenToChunkPerScreen(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     std::size_t n = 0;
     for (auto _ : state) {
-        convertScreenToChunk(screens[n++ % screens.size()], chunk, true, OverflowMode::ClampTo15, lines);
+        convertScreenToChunk(screens[n++ % screens.size()], chunk, true, OverflowMode::ClampTo15);
         benchmark::DoNotOptimize(chunk);
     }
 }

@@ -53,7 +53,6 @@ std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
     if (const char* folder = std::getenv("BLOKARO_BENCH_SCREENS"); folder != nullptr && *folder != '\0')
         return screensFrom(folder, count, flashing);
     std::mt19937 random(20240601);
-    const LineOffsetTable& lines = ScreenLineOffsets;
     std::vector<ScreenImage> screens(count, newScreenImage());
     for (std::size_t n = 0; n < count; ++n) {
         ScreenImage& screen = screens[n];
@@ -67,7 +66,7 @@ std::vector<ScreenImage> generatedScreens(std::size_t count, bool flashing) {
                     if (level > threshold) byte |= static_cast<std::uint8_t>(0x80 >> bit);
                 }
                 if (random() % 8 == 0) byte ^= static_cast<std::uint8_t>(random());
-                screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(c)] = byte;
+                screen[lineOffset(y) + static_cast<std::size_t>(c)] = byte;
             }
         }
         for (std::size_t i = 0; i < ScreenAttributeCount; ++i)

@@ -68,10 +68,8 @@ std::size_t codeWithGiflib(IndexedFrame& frame, std::vector<std::uint8_t>& bytes
 
 void gifFrameCodingAgainstGiflib(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    const LineOffsetTable lines = buildLineOffsetTable();
     std::vector<IndexedFrame> frames(screens.size());
-    for (std::size_t i = 0; i < screens.size(); ++i)
-        fillIndexedFrame(screens[i], lines, FlashPhase::AsStored, frames[i]);
+    for (std::size_t i = 0; i < screens.size(); ++i) fillIndexedFrame(screens[i], FlashPhase::AsStored, frames[i]);
     std::vector<std::uint8_t> ours, theirs;
     ours.reserve(1 << 17);
     theirs.reserve(1 << 17);

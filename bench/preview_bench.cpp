@@ -36,10 +36,9 @@ BENCHMARK(renderScreenPreviewAlone)->Unit(benchmark::kMicrosecond);
 
 void renderChunkPreviewPerScreen(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    const LineOffsetTable& lines = ScreenLineOffsets;
     std::vector<ChunkImage> chunks(screens.size());
     for (std::size_t i = 0; i < screens.size(); ++i)
-        convertScreenToChunk(screens[i], chunks[i], true, OverflowMode::ClampTo15, lines);
+        convertScreenToChunk(screens[i], chunks[i], true, OverflowMode::ClampTo15);
     const auto mode = state.range(0) != 0 ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome;
     PreviewImage preview;
     std::size_t n = 0;

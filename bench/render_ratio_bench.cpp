@@ -60,10 +60,9 @@ BENCHMARK(screenPreviewAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 
 void chunkPreviewAgainstMemcpy(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    const LineOffsetTable lines = buildLineOffsetTable();
     std::vector<ChunkImage> chunks(screens.size());
     for (std::size_t i = 0; i < screens.size(); ++i)
-        convertScreenToChunk(screens[i], chunks[i], true, OverflowMode::ClampTo15, lines);
+        convertScreenToChunk(screens[i], chunks[i], true, OverflowMode::ClampTo15);
     const auto mode = state.range(0) != 0 ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome;
     PreviewImage preview;
     againstColdCopy(state, "render", screens.size(), [&](std::size_t i) {
@@ -76,10 +75,9 @@ BENCHMARK(chunkPreviewAgainstMemcpy)->ArgName("fromAttributes")->Arg(0)->Arg(1)-
 
 void screenToChunkAgainstMemcpy(benchmark::State& state) {
     const auto screens = generatedScreens(ScreenCount, false);
-    const LineOffsetTable lines = buildLineOffsetTable();
     ChunkImage chunk{};
     againstColdCopy(state, "convert", screens.size(), [&](std::size_t i) {
-        convertScreenToChunk(screens[i], chunk, true, OverflowMode::ClampTo15, lines);
+        convertScreenToChunk(screens[i], chunk, true, OverflowMode::ClampTo15);
         benchmark::DoNotOptimize(chunk.data());
         benchmark::ClobberMemory();
     });

@@ -17,7 +17,7 @@ namespace {
 
 // The baseline: the bytes of the file, read at its size.
 void readBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const auto read = readFileStart(path, bytes.data(), bytes.size(), false);
+    const auto read = readFileStart(path, bytes.data(), bytes.size(), SlowFileReads::TakeWhatIsThere, false);
     benchmark::DoNotOptimize(read);
     benchmark::DoNotOptimize(bytes.data());
 }
@@ -30,9 +30,9 @@ void screenFromFile(benchmark::State& state, const test::SpectrumBytes& file, co
     RatioTimer timer;
     for (auto _ : state) {
         timer.timeCandidate([&] {
-            const SpectrumInput input = readSpectrumInput(path);
-            if (input.spectrum.screens.empty()) state.SkipWithError("no screen read");
-            benchmark::DoNotOptimize(input.spectrum.screens.data());
+            const Result<SpectrumInput> input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
+            if (!input || input.value().spectrum.screens.empty()) state.SkipWithError("no screen read");
+            benchmark::DoNotOptimize(input);
         });
         timer.timeBaseline([&] { readBytes(path, bytes); });
     }

@@ -35,9 +35,9 @@ void checkPrefixRead(const std::string& path, const std::uint8_t* content, std::
     Picture picture;
     picture.fill(Filler);
     const auto count = readFilePrefixCount(path, picture.data(), picture.size());
-    fuzz::check(count.has_value(), "a written file does not open");
+    fuzz::check(count.ok(), "a written file does not open");
     const std::size_t expected = std::min(size, picture.size());
-    fuzz::check(*count == expected, "prefix read gave the wrong count");
+    fuzz::check(count.value() == expected, "prefix read gave the wrong count");
     fuzz::check(std::equal(content, content + expected, picture.begin()), "prefix read changed the bytes");
     fuzz::check(std::all_of(picture.begin() + static_cast<long>(expected), picture.end(),
                             [](std::uint8_t b) { return b == Filler; }),
@@ -86,9 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readFilePrefix(path, screen->data(), screen->size());
     ChunkImage chunk{};
     readFilePrefix(path, chunk.data(), chunk.size());
-    const LineOffsetTable lines = buildLineOffsetTable();
     const bool andMode = contentSize % 2 == 1;
-    convertScreenToChunk(*screen, chunk, true, andMode ? OverflowMode::Subtract15 : OverflowMode::ClampTo15, lines);
+    convertScreenToChunk(*screen, chunk, true, andMode ? OverflowMode::Subtract15 : OverflowMode::ClampTo15);
     auto preview = std::make_unique<PreviewImage>();
     renderScreenPreview(*screen, andMode ? PictureMode::BlackWhite : PictureMode::Color, *preview);
     renderChunkPreview(chunk, *screen, andMode ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome, *preview);

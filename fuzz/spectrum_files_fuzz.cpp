@@ -42,9 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string path = fuzz::scratchPath("input");
     fuzz::writeFile(path, data, size);
-    const SpectrumInput input = readSpectrumInput(path);
-    fuzz::check(input.outcome == SpectrumInput::Outcome::Spectrum, "the file is not what its bytes are");
-    fuzz::check(input.spectrum.error == read.error && input.spectrum.screens.size() == read.screens.size(),
-                "the file reads otherwise than its bytes");
+    const Result<SpectrumInput> input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
+    fuzz::check(input && input.value().outcome == SpectrumInput::Outcome::Spectrum,
+                "the file is not what its bytes are");
+    fuzz::check(
+        input.value().spectrum.error == read.error && input.value().spectrum.screens.size() == read.screens.size(),
+        "the file reads otherwise than its bytes");
     return 0;
 }

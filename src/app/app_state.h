@@ -18,7 +18,6 @@ struct AppState {
     std::string currentPath;      // the last file loaded or dropped
     DroppedFrames frames;         // what the dropped file offers; none after a dialog's load
     std::size_t frameIndex = 0;   // the frame of it shown, from 0
-    LineOffsetTable lines = buildLineOffsetTable();
 };
 
 }  // namespace blokaro

@@ -23,14 +23,15 @@ bool exportFlashGif(Platform& platform, const std::string& path, const ScreenCho
     // The first name that opens (a folder does not) is read, even when short.
     const auto found = lookUpScreenFile(path, [&](const std::string& name) {
         const auto count = readFilePrefixCount(name, screen.data(), screen.size());
-        if (count) got = *count;
-        return count.has_value();
+        if (count) got = count.value();
+        return count.ok();
     });
     if (!found)
         return fail(platform, "Cannot find any file named\n " + path + ".scr or\n " + path + ".SCR\n so there!");
     // Not a screen file by the rules: a screen only by its content.
     if (recogniseDroppedFile(*found) != PictureKind::Screen) {
-        const ScreenByContent byContent = screenByContent(*found, choice);
+        const Result<ScreenByContent> read = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
+        const ScreenByContent byContent = read ? read.value() : ScreenByContent{};
         if (byContent.outcome == ScreenByContent::Outcome::Unreadable) return fail(platform, byContent.reason);
         got = byContent.outcome == ScreenByContent::Outcome::Screen ? screen.size() : 0;
         screen = byContent.screen;

@@ -22,7 +22,7 @@ void redrawChunkCanvas(Platform& platform, AppState& state) {
 void autoconvertChunk(Platform& platform, AppState& state) {
     const auto mode =
         platform.isControlOn(Control::OverflowAndRadio) ? OverflowMode::Subtract15 : OverflowMode::ClampTo15;
-    convertScreenToChunk(state.screen, state.chunk, platform.isControlOn(Control::AutoconvertCheck), mode, state.lines);
+    convertScreenToChunk(state.screen, state.chunk, platform.isControlOn(Control::AutoconvertCheck), mode);
 }
 
 void showLoadedScreen(Platform& platform, AppState& state) {

@@ -11,8 +11,8 @@ namespace blokaro {
 namespace {
 
 // A save the user asked for that did not happen must not pass for one.
-void reportFailedSave(Platform& platform, const std::string& file, const SaveResult& result) {
-    if (!result) platform.showMessage("Error", "Cannot save " + file + "\n" + result.reason());
+void reportFailedSave(Platform& platform, const std::string& file, const Result<void>& result) {
+    if (!result) platform.showMessage("Error", "Cannot save " + file + "\n" + result.failure().reason());
 }
 
 void writeContent(Platform& platform, AppState& state, const SaveRow& row, const std::string& chosen) {
@@ -24,7 +24,7 @@ void writeContent(Platform& platform, AppState& state, const SaveRow& row, const
         break;
     case SavedContent::ChunkAsScreenFile:
         chunkToScreenImage(state.chunk, state.screen, platform.isControlOn(Control::TakeColoursCheck),
-                           state.scratchScreen, state.lines);
+                           state.scratchScreen);
         reportFailedSave(platform, target,
                          writeWholeFile(target, state.scratchScreen.data(), state.scratchScreen.size()));
         break;

@@ -7,6 +7,7 @@
 #include "app/loading.h"
 #include "app/redraw.h"
 #include "app/save_commands.h"
+#include "export/temporary_files.h"
 #include "model/edits.h"
 
 namespace blokaro {
@@ -63,7 +64,7 @@ void handleMenu(Platform& platform, AppState& state, MenuCommand command) {
         showEditedScreen(platform, state);
         break;
     case MenuCommand::Optimize:
-        optimizeScreen(state.screen, state.lines);
+        optimizeScreen(state.screen);
         showEditedScreen(platform, state);
         break;
     case MenuCommand::SaveChunkAsChk:
@@ -109,6 +110,8 @@ bool handleEvent(Platform& platform, AppState& state, const Event& event) {
 void runEventLoop(Platform& platform, AppState& state) {
     while (handleEvent(platform, state, platform.waitForEvent())) {}
 }
+
+void prepareSafeSaves() { installSaveSignalHandlers(); }
 
 void runProgram(Platform& platform, AppState& state, const std::vector<std::string>& files) {
     if (!files.empty()) loadDroppedName(platform, state, droppedNameOf(files.front()));

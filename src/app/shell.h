@@ -19,4 +19,8 @@ void runEventLoop(Platform& platform, AppState& state);
 // by its full path), then the event loop runs until the window is closed.
 void runProgram(Platform& platform, AppState& state, const std::vector<std::string>& files);
 
+// Once, before the window opens: an interrupted save then leaves no temporary
+// file, and a file-size limit fails the save, shown as any failure is.
+void prepareSafeSaves();
+
 }  // namespace blokaro

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "cli/output_checks.h"
-#include "export/target_path.h"
 #include "export/temporary_files.h"
+#include "files/path_parts.h"
 
 namespace blokaro::cli {
 
@@ -89,6 +89,14 @@ private:
 };
 
 }  // namespace
+
+Result<std::thread> startThread(std::function<void()> work) {
+    try {
+        return std::thread(std::move(work));
+    } catch (const std::system_error& error) {
+        return Failure{Failed::Memory, error.code().value(), {}};
+    }
+}
 
 bool isBatch(const Arguments& arguments) { return arguments.value(OutputDirOption.name).has_value(); }
 
@@ -176,26 +184,26 @@ void runBatch(const std::string& folder, const std::vector<BatchFile>& files, co
         }
     };
     const std::size_t threads = std::min<std::size_t>(options.jobs, files.size());
-    const ThreadStarter start =
-        options.startThread ? options.startThread : [](std::function<void()> body) { return std::thread(body); };
+    const ThreadStarter start = options.startThread ? options.startThread : startThread;
     std::vector<std::thread> helpers;
     {
         // Started with the signals held back, the helpers keep them so.
         const CaughtSignalsBlocked blocked;
         for (std::size_t t = 1; t < threads; ++t) {
-            try {
-                helpers.push_back(start([&worker, t] { worker(t); }));
-            } catch (const std::system_error&) {
-                // The system is at a limit (threads, or memory for their
-                // stacks): half the helpers go again, so that the work has
-                // room, and those left share the rest with this thread.
-                kept = 1 + helpers.size() / 2;
-                phase = Retiring;
-                phase.notify_all();
-                for (std::size_t h = kept - 1; h < helpers.size(); ++h) helpers[h].join();
-                helpers.resize(kept - 1);
-                break;
+            Result<std::thread> helper = start([&worker, t] { worker(t); });
+            if (helper) {
+                helpers.push_back(std::move(helper.value()));
+                continue;
             }
+            // The system is at a limit (threads, or memory for their
+            // stacks): half the helpers go again, so that the work has
+            // room, and those left share the rest with this thread.
+            kept = 1 + helpers.size() / 2;
+            phase = Retiring;
+            phase.notify_all();
+            for (std::size_t h = kept - 1; h < helpers.size(); ++h) helpers[h].join();
+            helpers.resize(kept - 1);
+            break;
         }
     }
     phase = Working;

@@ -36,9 +36,10 @@ struct BatchFile {
 [[nodiscard]] std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files,
                                      bool outputMayBeItsInput = false);
 
-// Starts a helper thread running work; throws std::system_error when the
-// system has no thread to give, as std::thread does.
-using ThreadStarter = std::function<std::thread(std::function<void()> work)>;
+// Starts a helper thread running work; a Memory failure, with the system's
+// errno (EAGAIN), when the system has no thread or stack to give.
+using ThreadStarter = std::function<Result<std::thread>(std::function<void()> work)>;
+Result<std::thread> startThread(std::function<void()> work);
 
 struct BatchOptions {
     unsigned jobs = 1;

@@ -3,6 +3,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
+#include "codedata/data_layouts.h"
 
 namespace blokaro::cli {
 
@@ -30,6 +31,35 @@ std::vector<std::string> gifOutputs(const Arguments& arguments) {
     std::vector<std::string> outputs;
     for (const std::string& input : arguments.operands) outputs.push_back(gifOutputFor(arguments, input));
     return outputs;
+}
+
+// The frame layouts of the table, then "patterns", which takes no INPUT.
+std::vector<const char*> layoutChoices() {
+    std::vector<const char*> names;
+    for (const DataLayout layout : AllDataLayouts) names.push_back(layoutName(layout));
+    names.push_back("patterns");
+    return names;
+}
+
+// Each kind's layouts under its heading, the default first as the table has it;
+// the completion reads the names back from these lines.
+const char* layoutHelp() {
+    static const std::string help = [] {
+        std::string text;
+        for (const DataKind kind : {DataKind::Chunk, DataKind::Screen}) {
+            text += kind == DataKind::Chunk ? "for chunk data:\n" : "      for screen data:\n";
+            for (const DataLayout layout : AllDataLayouts) {
+                if (layoutKind(layout) != kind) continue;
+                text += std::string("        ") + layoutName(layout) +
+                        (layout == defaultLayout(kind) ? " (the default)" : "") + ": " + layoutDescription(layout) +
+                        "\n";
+            }
+        }
+        return text +
+               "      A layout of the other kind is a usage error.\n"
+               "      patterns: no INPUT; the dither pattern tables (see above)";
+    }();
+    return help.c_str();
 }
 
 std::vector<CommandSpec> buildTable() {
@@ -291,22 +321,7 @@ std::vector<CommandSpec> buildTable() {
          "Assembler gets NAME_left_SIZE, NAME_right_SIZE, NAME_pairs_SIZE as equ and C as #define; .bin\n"
          "holds NAME_left, NAME_right and NAME_pairs back to back (1152 bytes). NAME defaults to OUTPUT's\n"
          "base name, as for frames.",
-         {{"--layout",
-           "LAYOUT",
-           {"packed", "packed-high", "bytes", "screen", "linear", "bitmap", "attributes", "patterns"},
-           "for chunk data:\n"
-           "        packed (the default): the .chk order, 32 bytes a row, two cells a byte, the left\n"
-           "          cell in the low nibble\n"
-           "        packed-high: the same with the left cell in the high nibble\n"
-           "        bytes: one level (0-15) a byte, 64 a row, 48 rows: 3072 bytes a frame\n"
-           "      for screen data:\n"
-           "        screen (the default): the 6912 bytes as in the .scr file\n"
-           "        linear: the 192 bitmap lines top to bottom (32 bytes each, in display order, not the\n"
-           "          Spectrum's interleaved order), then the 768 attributes\n"
-           "        bitmap: the 6144 bitmap bytes in the screen's own order\n"
-           "        attributes: the 768 attributes\n"
-           "      A layout of the other kind is a usage error.\n"
-           "      patterns: no INPUT; the dither pattern tables (see above)"},
+         {{"--layout", "LAYOUT", layoutChoices(), layoutHelp()},
           {"--label",
            "NAME",
            {},

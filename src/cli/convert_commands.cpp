@@ -47,8 +47,7 @@ void convertToChunk(const Arguments& arguments, const std::string& input, const 
         arguments.value("--overflow") == "and" ? OverflowMode::Subtract15 : OverflowMode::ClampTo15;
     // Several screens of a tape (--screen=all) are chunk frames back to back.
     std::vector<ChunkImage> chunks(screens->size());
-    for (std::size_t i = 0; i < screens->size(); ++i)
-        convertScreenToChunk((*screens)[i], chunks[i], true, mode, ScreenLineOffsets);
+    for (std::size_t i = 0; i < screens->size(); ++i) convertScreenToChunk((*screens)[i], chunks[i], true, mode);
     writeFrames(output, chunks, diagnostics);
 }
 
@@ -64,7 +63,7 @@ void convertToScreen(const Arguments& arguments, const std::string& input, const
     if (!colours) return;
 
     ScreenImage screen{};
-    chunkToScreenImage(*chunk, *colours, coloursFrom.has_value(), screen, ScreenLineOffsets);
+    chunkToScreenImage(*chunk, *colours, coloursFrom.has_value(), screen);
     writePicture(output, screen, diagnostics);
 }
 

@@ -91,10 +91,6 @@ void Diagnostics::failText(const std::string& text) {
     err_.flush();
 }
 
-void Diagnostics::failWrite(const std::string& file, const SaveResult& result) {
-    fail(file, std::string(CannotWrite) + ": " + result.explanation());
-}
-
 void Diagnostics::failWithError(const std::string& file, const char* what, int error) {
     fail(file, std::string(what) + ": " + std::strerror(error != 0 ? error : EIO));
 }
@@ -110,7 +106,7 @@ void Diagnostics::failWith(const std::string& file, const Failure& failure) {
     case Failed::Creating:
     case Failed::Writing:
     case Failed::Replacing:
-        return failWithError(file, CannotWrite, failure.error);
+        return fail(file, std::string(CannotWrite) + ": " + failure.explanation());
     case Failed::Memory:
         return fail(file, "out of memory");
     }

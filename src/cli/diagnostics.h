@@ -3,7 +3,6 @@
 #include <ostream>
 #include <string>
 
-#include "export/safe_file.h"
 #include "result/result.h"
 
 namespace blokaro::cli {
@@ -23,13 +22,12 @@ public:
     void fail(const std::string& file, const std::string& reason);
     // "blokaro-cli: TEXT", a failure whose text names the file itself.
     void failText(const std::string& text);
-    // "blokaro-cli: FILE: cannot write: " and SaveResult::explanation().
-    void failWrite(const std::string& file, const SaveResult& result);
     // "blokaro-cli: FILE: WHAT: the system's words for error" (an errno).
     void failWithError(const std::string& file, const char* what, int error);
-    // A library's failure in the command line's words: "cannot open",
-    // "cannot read" or "cannot write" and the system's reason, the detail of
-    // an input that does not fit, or "out of memory".
+    // A library's failure in the command line's words: "cannot open" or
+    // "cannot read" and the system's reason, "cannot write" and the
+    // failure's explanation, the detail of an input that does not fit, or
+    // "out of memory".
     void failWith(const std::string& file, const Failure& failure);
     // "blokaro-cli: warning: FILE: TEXT"; the work goes on.
     void warn(const std::string& file, const std::string& text);

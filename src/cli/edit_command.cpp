@@ -13,15 +13,14 @@ struct EditRow {
     const char* option;
     PictureKind kind;
     void (*editChunk)(ChunkImage&);
-    void (*editScreen)(ScreenImage&, const LineOffsetTable&);
+    void (*editScreen)(ScreenImage&);
 };
 
 const EditRow EditRows[] = {
     {"--invert", PictureKind::Chunk, invertChunk, nullptr},
     {"--swap-halves", PictureKind::Chunk, swapChunkHalves, nullptr},
-    {"--invert-data", PictureKind::Screen, nullptr, [](ScreenImage& s, const LineOffsetTable&) { invertBitmap(s); }},
-    {"--invert-all", PictureKind::Screen, nullptr,
-     [](ScreenImage& s, const LineOffsetTable&) { invertDataAndAttributes(s); }},
+    {"--invert-data", PictureKind::Screen, nullptr, [](ScreenImage& s) { invertBitmap(s); }},
+    {"--invert-all", PictureKind::Screen, nullptr, [](ScreenImage& s) { invertDataAndAttributes(s); }},
     {"--optimize", PictureKind::Screen, nullptr, optimizeScreen},
 };
 
@@ -81,7 +80,7 @@ void editOne(const Arguments& arguments, const std::string& input, const std::st
         // The screens of a tape are edited frame by frame, into one file.
         std::vector<ScreenImage> screens = picture->screens;
         if (screens.empty()) screens.push_back(screenFrom(*picture, input, diagnostics));
-        for (ScreenImage& screen : screens) edit.editScreen(screen, ScreenLineOffsets);
+        for (ScreenImage& screen : screens) edit.editScreen(screen);
         writeFrames(output, screens, diagnostics);
     }
 }

@@ -88,8 +88,8 @@ void writePatterns(const Arguments& arguments, Diagnostics& diagnostics) {
     switch (*outputFor(output)) {
     case DataOutput::Binary: {
         const auto bytes = patternTables();
-        if (const SaveResult written = writeWholeFile(output, bytes.data(), bytes.size()); !written)
-            diagnostics.failWrite(output, written);
+        if (const Result<void> written = writeWholeFile(output, bytes.data(), bytes.size()); !written)
+            diagnostics.failWith(output, written.failure());
         return;
     }
     case DataOutput::Assembler:
@@ -104,10 +104,10 @@ void writePatterns(const Arguments& arguments, Diagnostics& diagnostics) {
     case DataOutput::Zx0Stream:
         return;  // refused as a usage error
     }
-    if (const SaveResult written =
+    if (const Result<void> written =
             writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         !written)
-        diagnostics.failWrite(output, written);
+        diagnostics.failWith(output, written.failure());
 }
 
 std::string validatePatterns(const Arguments& arguments) {
@@ -135,7 +135,7 @@ std::vector<std::uint8_t> packFrames(std::span<const std::uint8_t> data, std::si
     return packed;
 }
 
-SaveResult writeOutput(const std::string& output, DataOutput kind, const CodeData& code) {
+Result<void> writeOutput(const std::string& output, DataOutput kind, const CodeData& code) {
     std::string text;
     switch (kind) {
     case DataOutput::Binary:
@@ -206,8 +206,10 @@ std::string validateExport(const Arguments& arguments) {
     auto kind = frameDataKind(extensionOf(input), size);
     // A tape's size says nothing: its screens are screen frames.
     // (Only a regular file whose size gave a kind is read here: a pipe must be left for the run.)
-    const bool spectrumFile =
-        kind && !namesFrameKind(input) && readSpectrumInput(input).outcome == SpectrumInput::Outcome::Spectrum;
+    const bool spectrumFile = kind && !namesFrameKind(input) && [&input] {
+        const Result<SpectrumInput> read = readSpectrumInput(input, SlowFileReads::WaitForData);
+        return read && read.value().outcome == SpectrumInput::Outcome::Spectrum;
+    }();
     if (spectrumFile && kind) kind = DataKind::Screen;
     // A --frames range past the input's frames, when its size tells how many.
     std::optional<std::size_t> frameCount;
@@ -295,8 +297,8 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
         }
     }
     const CodeData code{dataName(arguments, output), splitAtLastSlash(input).name, layout, frames, data, packedSizes};
-    if (const SaveResult written = writeOutput(output, outputKind, code); !written)
-        diagnostics.failWrite(output, written);
+    if (const Result<void> written = writeOutput(output, outputKind, code); !written)
+        diagnostics.failWith(output, written.failure());
 }
 
 }  // namespace blokaro::cli

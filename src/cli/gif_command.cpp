@@ -2,7 +2,6 @@
 // every failure reported as the other commands report theirs.
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <optional>
 
 #include "cli/batch.h"
@@ -29,28 +28,26 @@ std::optional<std::string> existingScreenFile(const std::string& input) {
 // refuses it.
 Result<ScreenImage> readWholeScreen(const std::string& name) {
     ScreenImage screen{};
-    const auto start = readFileStart(name, screen.data(), screen.size(), false);
-    if (!start) return Failure{Failed::Opening, errno, {}};
-    if (start->error != 0) return Failure{Failed::Reading, start->error, {}};
-    if (start->count == 0) return Failure{Failed::Input, 0, "empty file"};
-    if (start->count < screen.size())
-        return Failure{
-            Failed::Input, 0,
-            "not a whole screen: " + std::to_string(start->count) + " bytes, not " + std::to_string(screen.size())};
+    const Result<FileStart> start =
+        readFileStart(name, screen.data(), screen.size(), SlowFileReads::WaitForData, false);
+    if (!start) return start.failure();
+    const std::size_t count = start.value().count;
+    if (count == 0) return Failure{Failed::Input, 0, EmptyFile};
+    if (count < screen.size())
+        return Failure{Failed::Input, 0,
+                       "not a whole screen: " + std::to_string(count) + " bytes, not " + std::to_string(screen.size())};
     return screen;
 }
 
 // The screen of a tape, snapshot or +3DOS file that --screen picks, or the
 // bytes of a pipe that brings exactly 6912; anything else is no screen.
 Result<ScreenImage> readScreenByContent(const std::string& name, const Arguments& arguments) {
-    const ScreenByContent found = screenByContent(name, screenChoiceOf(arguments));
+    const Result<ScreenByContent> read = screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);
+    if (!read) return read.failure();
+    const ScreenByContent& found = read.value();
     switch (found.outcome) {
     case ScreenByContent::Outcome::Screen:
         return found.screen;
-    case ScreenByContent::Outcome::CannotOpen:
-        return Failure{Failed::Opening, found.error, {}};
-    case ScreenByContent::Outcome::CannotRead:
-        return Failure{Failed::Reading, found.error, {}};
     case ScreenByContent::Outcome::Unreadable:
         return Failure{Failed::Input, 0, found.reason};
     case ScreenByContent::Outcome::NotAScreen:

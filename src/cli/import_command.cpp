@@ -117,41 +117,44 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
                      const ImportOutput& output, std::uint16_t delay, Diagnostics& diagnostics) {
     const bool report = arguments.has("--report");
     PictureToScreen converter(screenOptionsFrom(arguments));
-    ScreenImage screen{};
     auto preview = std::make_unique<PreviewImage>();
     std::string lines;
-    ColourError total;
+    ColourError total, error;
     std::size_t frameCount = 0;
     std::string failedInput;
     std::string problem;
-    const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+    const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
-        for (const std::string& input : inputs) {
-            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
-                converter.convert(frame, screen);
-                ++frameCount;
-                if (report) {
+        // Each picture is scaled as its rows are decoded, never held whole.
+        ScreenSink sink(converter, [&](const ScreenImage& screen) {
+            ++frameCount;
+            if (report) {
+                // A repeated frame has the error of the one before.
+                if (!converter.repeated()) {
                     renderScreenPreview(screen, PictureMode::Color, *preview);
-                    const ColourError error = meanColourError(converter.source(), *preview);
-                    total.blurred += error.blurred;
-                    total.plain += error.plain;
-                    lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
-                             ", plain error " + twoPlaces(error.plain) + "\n";
+                    error = meanColourError(converter.source(), *preview);
                 }
-                return frames->add(screen);
-            });
+                total.blurred += error.blurred;
+                total.plain += error.plain;
+                lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
+                         ", plain error " + twoPlaces(error.plain) + "\n";
+            }
+            return frames->add(screen);
+        });
+        for (const std::string& input : inputs) {
+            const DecodeOutcome outcome = decodeImageFile(input, sink);
             if (!outcome.problem.empty()) {
                 failedInput = input;
                 problem = outcome.problem;
             }
-            if (!outcome.ok()) return false;
+            if (!outcome.ok()) return failedWrite();
         }
-        return frames->finish();
+        return writeOutcome(frames->finish());
     });
     if (!problem.empty()) {
         diagnostics.fail(failedInput, problem);
     } else if (!written) {
-        diagnostics.failWrite(outputPath, written);
+        diagnostics.failWith(outputPath, written.failure());
     } else if (report && frameCount > 0) {
         const auto n = static_cast<double>(frameCount);
         std::cout << lines << "all " << frameCount << (frameCount == 1 ? " frame" : " frames") << ": blurred error "
@@ -163,8 +166,8 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
 bool isEmptyRegularFile(const std::string& path) {
     if (!regularFileSize(path)) return false;
     std::uint8_t byte = 0;
-    const auto start = readFileStart(path, &byte, 1, false);
-    return start && start->count == 0 && start->error == 0;
+    const Result<FileStart> start = readFileStart(path, &byte, 1, SlowFileReads::WaitForData, false);
+    return start && start.value().count == 0;
 }
 
 // --normalize: the darkest and brightest cell of every frame of every input,
@@ -209,8 +212,8 @@ std::string refuseImportOutput(const Arguments& arguments) {
     if (arguments.has("--force") || !regularFileSize(output)) return {};
     // A shell's glob of frames ends in a frame: taken as OUTPUT, it would go.
     std::uint8_t signature[SignatureSize] = {};
-    const auto count = readFilePrefixCount(output, signature, sizeof signature);
-    const auto kind = count ? recogniseImage(signature, *count) : std::nullopt;
+    const auto count = readFilePrefixCount(output, signature, sizeof signature, SlowFileReads::WaitForData);
+    const auto kind = count ? recogniseImage(signature, count.value()) : std::nullopt;
     if (!kind) return {};
     return "OUTPUT '" + printableName(output) + "' is a " + imageKindName(*kind) +
            " picture that import reads; give --force to replace it";
@@ -247,7 +250,7 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     std::string problem;
     // Frame by frame onto the stream of the save rule: on any failure the
     // output is not written and an existing file keeps its content.
-    const SaveResult written = writeFileSafely(outputPath, [&](std::FILE* stream) {
+    const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
         // Each picture is measured as its rows are decoded, never held whole.
         ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
@@ -257,14 +260,14 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
                 failedInput = input;
                 problem = outcome.problem;
             }
-            if (!outcome.ok()) return false;
+            if (!outcome.ok()) return failedWrite();
         }
-        return frames->finish();
+        return writeOutcome(frames->finish());
     });
     if (!problem.empty()) {
         diagnostics.fail(failedInput, problem);
     } else if (!written) {
-        diagnostics.failWrite(outputPath, written);
+        diagnostics.failWith(outputPath, written.failure());
     }
 }
 

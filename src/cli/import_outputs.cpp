@@ -29,7 +29,7 @@ class ScreenFrames final : public FrameWriter {
 public:
     ScreenFrames(std::FILE* stream, const ImportColours& colours) : stream_(stream), colours_(colours) {}
     bool add(const ChunkImage& frame) override {
-        chunkToScreenImage(frame, colours_.screen, colours_.fromScreen, screen_, ScreenLineOffsets);
+        chunkToScreenImage(frame, colours_.screen, colours_.fromScreen, screen_);
         return writeAll(stream_, screen_.data(), screen_.size());
     }
     bool finish() override { return true; }
@@ -58,7 +58,7 @@ public:
         if (!first_) return false;
         auto preview = std::make_unique<PreviewImage>();
         renderPreview(*first_, colours_, *preview);
-        return writePreview(*preview, format_, stream_);
+        return writePreview(*preview, format_, stream_).ok();
     }
 
 private:
@@ -78,7 +78,7 @@ public:
     GifFrames(std::FILE* stream, const ImportColours& colours, std::uint16_t delay)
         : sink_(stream), writer_(sink_), colours_(colours), delay_(delay) {
         collectPreviewColours();
-        indexCellColours();
+        indexAttributeColours();
     }
 
     bool add(const ChunkImage& frame) override {
@@ -133,30 +133,28 @@ private:
         return 0;  // unreachable: every colour of the preview was collected
     }
 
-    // The colour indices of each character cell's ink and paper, as the
-    // chunk preview colours them.
-    void indexCellColours() {
-        for (std::size_t cell = 0; cell < ScreenAttributeCount; ++cell) {
-            const std::uint8_t attribute =
-                colours_.fromScreen ? colours_.screen[ScreenBitmapSize + cell] : DefaultAttribute;
-            inkIndex_[cell] = indexOf(inkColor(attribute));
-            paperIndex_[cell] = indexOf(paperColor(attribute));
+    // The colour indices of every attribute's ink and paper; those of the
+    // preview's attributes are all in the table.
+    void indexAttributeColours() {
+        for (std::size_t attribute = 0; attribute < inkIndex_.size(); ++attribute) {
+            inkIndex_[attribute] = indexOf(inkColor(static_cast<std::uint8_t>(attribute)));
+            paperIndex_[attribute] = indexOf(paperColor(static_cast<std::uint8_t>(attribute)));
         }
     }
 
-    // The chunk preview drawn straight in colour indices: each chunk byte is
-    // an 8 x 4 block of its two cells' patterns, ink where a bit is set.
+    // The chunk preview drawn straight in colour indices, ink where a bit is set.
     void fillIndices(const ChunkImage& frame) {
-        for (int row = 0; row < ChunkRows; ++row)
-            for (int column = 0; column < ChunkByteColumns; ++column) {
-                const std::uint8_t value = frame[static_cast<std::size_t>(row * ChunkByteColumns + column)];
-                const std::size_t cell = static_cast<std::size_t>(row / 2) * 32 + static_cast<std::size_t>(column);
-                for (int k = 0; k < 4; ++k) {
-                    const std::uint8_t bits = PatternRowTable[static_cast<std::size_t>(k)][value];
-                    std::uint8_t* out = &indices_[static_cast<std::size_t>((4 * row + k) * ScreenWidth + 8 * column)];
-                    for (int l = 0; l < 8; ++l) out[l] = (bits >> (7 - l)) & 1 ? inkIndex_[cell] : paperIndex_[cell];
-                }
-            }
+        const ChunkColorMode mode = colours_.fromScreen ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome;
+        forEachChunkPreviewCell(frame, colours_.screen, mode,
+                                [this](int row, std::size_t column, std::uint8_t attribute, const auto& bitsOfLine) {
+                                    const std::uint8_t ink = inkIndex_[attribute], paper = paperIndex_[attribute];
+                                    std::uint8_t* out =
+                                        &indices_[static_cast<std::size_t>(8 * row) * ScreenWidth + 8 * column];
+                                    for (int line = 0; line < 8; ++line, out += ScreenWidth) {
+                                        const std::uint8_t bits = bitsOfLine(line);
+                                        for (int l = 0; l < 8; ++l) out[l] = (bits >> (7 - l)) & 1 ? ink : paper;
+                                    }
+                                });
     }
 
     bool writeFrame(const ChunkImage& frame) {
@@ -173,8 +171,8 @@ private:
     bool started_ = false;
     std::optional<ChunkImage> pending_;
     IndexedFrame indices_{};
-    std::array<std::uint8_t, ScreenAttributeCount> inkIndex_{};
-    std::array<std::uint8_t, ScreenAttributeCount> paperIndex_{};
+    std::array<std::uint8_t, 256> inkIndex_{};
+    std::array<std::uint8_t, 256> paperIndex_{};
 };
 
 }  // namespace

@@ -20,14 +20,10 @@ void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagn
         }
         return;
     }
-    const SpectrumInput read = readSpectrumInput(input);
+    const Result<SpectrumInput> result = readSpectrumInput(input, SlowFileReads::WaitForData);
+    if (!result) return diagnostics.failWith(input, result.failure());
+    const SpectrumInput& read = result.value();
     switch (read.outcome) {
-    case SpectrumInput::Outcome::CannotOpen:
-        diagnostics.failWithError(input, CannotOpen, read.error);
-        return;
-    case SpectrumInput::Outcome::CannotRead:
-        diagnostics.failWithError(input, CannotRead, read.error);
-        return;
     case SpectrumInput::Outcome::NotSpectrum:
         diagnostics.failText("no screen in " + printableName(input));
         return;

@@ -4,12 +4,9 @@
 
 #include "cli/cli.h"
 #include "export/temporary_files.h"
-#include "files/file_prefix.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    // Like cat: a pipe, FIFO or device is read to its end, so <(...) and /dev/stdin work.
-    blokaro::setSlowFileReads(blokaro::SlowFileReads::WaitForData);
     // A file-size limit, a closed pipe or an interrupt ends a save cleanly,
     // never leaving a temporary file.
     blokaro::installSaveSignalHandlers();

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "cli/diagnostics.h"
-#include "export/target_path.h"
+#include "files/path_parts.h"
 
 namespace blokaro::cli {
 

@@ -1,7 +1,6 @@
 #include "cli/picture_files.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 
 #include "spectrum_files/spectrum_input.h"
@@ -59,14 +58,13 @@ bool choiceFitsOneScreen(const std::string& path, const ScreenChoice& choice, Di
 std::optional<bool> readSpectrumOrStart(const std::string& path, const ScreenChoice& choice,
                                         std::vector<ScreenImage>& screens, std::vector<std::uint8_t>& bytes,
                                         FileStart& start, std::size_t n, Diagnostics& diagnostics) {
-    SpectrumInput input = readSpectrumInput(path);
+    Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::WaitForData);
+    if (!read) {
+        diagnostics.failWith(path, read.failure());
+        return std::nullopt;
+    }
+    SpectrumInput& input = read.value();
     switch (input.outcome) {
-    case SpectrumInput::Outcome::CannotOpen:
-        diagnostics.failWithError(path, CannotOpen, input.error);
-        return std::nullopt;
-    case SpectrumInput::Outcome::CannotRead:
-        diagnostics.failWithError(path, CannotRead, input.error);
-        return std::nullopt;
     case SpectrumInput::Outcome::Spectrum: {
         auto chosen = chosenSpectrumScreens(path, input.spectrum, choice, diagnostics);
         if (!chosen) return std::nullopt;
@@ -111,22 +109,18 @@ std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string&
 
 std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* buffer, std::size_t n,
                                         Diagnostics& diagnostics, bool probe) {
-    const auto start = readFileStart(path, buffer, n, probe);
+    const Result<FileStart> start = readFileStart(path, buffer, n, SlowFileReads::WaitForData, probe);
     if (!start) {
-        diagnostics.failWithError(path, CannotOpen, errno);
-        return std::nullopt;
-    }
-    if (start->error != 0) {
-        diagnostics.failWithError(path, CannotRead, start->error);
+        diagnostics.failWith(path, start.failure());
         return std::nullopt;
     }
     // The window loads an empty file as nothing over the start-up picture; a
     // command would write that picture as if it were the file's.
-    if (start->count == 0 && !start->longer) {
+    if (start.value().count == 0 && !start.value().longer) {
         diagnostics.fail(path, EmptyFile);
         return std::nullopt;
     }
-    return start;
+    return start.value();
 }
 
 void warnAboutLongFile(const std::string& path, std::size_t expected, const char* pictureName,

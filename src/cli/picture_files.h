@@ -104,8 +104,8 @@ void warnAboutLongFile(const std::string& path, std::size_t expected, const char
 // The whole picture as path, by the save rule; reports "cannot write" and why.
 template <typename Picture>
 void writePicture(const std::string& path, const Picture& picture, Diagnostics& diagnostics) {
-    if (const SaveResult saved = writeWholeFile(path, picture.data(), picture.size()); !saved)
-        diagnostics.failWrite(path, saved);
+    if (const Result<void> saved = writeWholeFile(path, picture.data(), picture.size()); !saved)
+        diagnostics.failWith(path, saved.failure());
 }
 
 // Pictures of one kind as one file, frame after frame, by the save rule.
@@ -113,8 +113,8 @@ template <typename Picture>
 void writeFrames(const std::string& path, const std::vector<Picture>& frames, Diagnostics& diagnostics) {
     std::vector<std::uint8_t> bytes;
     for (const Picture& frame : frames) bytes.insert(bytes.end(), frame.begin(), frame.end());
-    if (const SaveResult saved = writeWholeFile(path, bytes.data(), bytes.size()); !saved)
-        diagnostics.failWrite(path, saved);
+    if (const Result<void> saved = writeWholeFile(path, bytes.data(), bytes.size()); !saved)
+        diagnostics.failWith(path, saved.failure());
 }
 
 }  // namespace blokaro::cli

@@ -65,8 +65,8 @@ void previewOne(const Arguments& arguments, const std::string& input, const std:
     const auto preview = screen ? screenPreviewOf(*picture, input, arguments, diagnostics)
                                 : chunkPreviewOf(*picture, input, arguments, diagnostics);
     if (!preview) return;
-    if (const SaveResult saved = exportPreview(*preview, output, *rasterFormatForName(output)); !saved)
-        diagnostics.failWrite(output, saved);
+    if (const Result<void> saved = exportPreview(*preview, output, *rasterFormatForName(output)); !saved)
+        diagnostics.failWith(output, saved.failure());
 }
 
 }  // namespace blokaro::cli

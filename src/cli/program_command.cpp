@@ -122,8 +122,8 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
         diagnostics.failWith(output, bytes.failure());
         return;
     }
-    if (const SaveResult written = writeWholeFile(output, bytes.value().data(), bytes.value().size()); !written)
-        diagnostics.failWrite(output, written);
+    if (const Result<void> written = writeWholeFile(output, bytes.value().data(), bytes.value().size()); !written)
+        diagnostics.failWith(output, written.failure());
 }
 
 }  // namespace blokaro::cli

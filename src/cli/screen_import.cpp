@@ -37,7 +37,7 @@ public:
         if (!first_) return false;
         auto preview = std::make_unique<PreviewImage>();
         renderScreenPreview(*first_, PictureMode::Color, *preview);
-        return writePreview(*preview, format_, stream_);
+        return writePreview(*preview, format_, stream_).ok();
     }
 
 private:

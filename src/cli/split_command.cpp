@@ -23,8 +23,8 @@ void runSplit(const Arguments& arguments, Diagnostics& diagnostics) {
     }
     const ScreenImage screen = screenFrom(*picture, input, diagnostics);
     // Both files or neither: on a failure the other keeps its old content too.
-    const SplitResult split = saveSplitScreen(screen, name);
-    if (!split) diagnostics.failWrite(split.failedFile, split.save);
+    if (const SplitResult split = saveSplitScreen(screen, name); !split)
+        diagnostics.failWith(split.failedFile, split.save.failure());
 }
 
 }  // namespace blokaro::cli

@@ -16,16 +16,24 @@ struct LayoutFacts {
     const char* name;
     DataKind kind;
     std::size_t frameSize;
+    const char* description;
 };
 
+// The command line's choices, its help and the completion come from here.
 constexpr LayoutFacts Facts[] = {
-    {DataLayout::Packed, "packed", DataKind::Chunk, ChunkImageSize},
-    {DataLayout::PackedHigh, "packed-high", DataKind::Chunk, ChunkImageSize},
-    {DataLayout::Bytes, "bytes", DataKind::Chunk, 2 * ChunkImageSize},
-    {DataLayout::Screen, "screen", DataKind::Screen, ScreenImageSize},
-    {DataLayout::Linear, "linear", DataKind::Screen, ScreenImageSize},
-    {DataLayout::Bitmap, "bitmap", DataKind::Screen, ScreenBitmapSize},
-    {DataLayout::Attributes, "attributes", DataKind::Screen, ScreenAttributeCount},
+    {DataLayout::Packed, "packed", DataKind::Chunk, ChunkImageSize,
+     "the .chk order, 32 bytes a row, two cells a byte, the left\n          cell in the low nibble"},
+    {DataLayout::PackedHigh, "packed-high", DataKind::Chunk, ChunkImageSize,
+     "the same with the left cell in the high nibble"},
+    {DataLayout::Bytes, "bytes", DataKind::Chunk, 2 * ChunkImageSize,
+     "one level (0-15) a byte, 64 a row, 48 rows: 3072 bytes a frame"},
+    {DataLayout::Screen, "screen", DataKind::Screen, ScreenImageSize, "the 6912 bytes as in the .scr file"},
+    {DataLayout::Linear, "linear", DataKind::Screen, ScreenImageSize,
+     "the 192 bitmap lines top to bottom (32 bytes each, in display order, not the\n          Spectrum's "
+     "interleaved order), then the 768 attributes"},
+    {DataLayout::Bitmap, "bitmap", DataKind::Screen, ScreenBitmapSize,
+     "the 6144 bitmap bytes in the screen's own order"},
+    {DataLayout::Attributes, "attributes", DataKind::Screen, ScreenAttributeCount, "the 768 attributes"},
 };
 
 const LayoutFacts& factsOf(DataLayout layout) {
@@ -38,6 +46,8 @@ constexpr std::size_t LineBytes = ScreenWidth / 8;
 }  // namespace
 
 const char* layoutName(DataLayout layout) { return factsOf(layout).name; }
+
+const char* layoutDescription(DataLayout layout) { return factsOf(layout).description; }
 
 std::optional<DataLayout> layoutNamed(std::string_view name) {
     for (const LayoutFacts& facts : Facts)

@@ -28,6 +28,9 @@ inline constexpr DataLayout AllDataLayouts[] = {DataLayout::Packed,    DataLayou
 
 // The name the command line knows a layout by: "packed", "packed-high", ...
 const char* layoutName(DataLayout layout);
+// What its bytes are, for the command line's help: one or more lines, the
+// later ones indented to stand under the first.
+const char* layoutDescription(DataLayout layout);
 [[nodiscard]] std::optional<DataLayout> layoutNamed(std::string_view name);
 
 DataKind layoutKind(DataLayout layout);

@@ -40,10 +40,10 @@ BmpHeader makeHeader() {
 
 }  // namespace
 
-bool writeBmp(const PreviewImage& preview, std::FILE* stream) {
+Result<void> writeBmp(const PreviewImage& preview, std::FILE* stream) {
     const BmpHeader header = makeHeader();
     if (!writeAll(stream, header.data(), header.size())) {
-        return false;
+        return failedWrite();
     }
     std::array<std::uint8_t, PreviewImage::RowBytes> bgr{};
     for (int y = PreviewImage::Height - 1; y >= 0; --y) {
@@ -54,10 +54,10 @@ bool writeBmp(const PreviewImage& preview, std::FILE* stream) {
             bgr[i + 2] = rgb[i];
         }
         if (!writeAll(stream, bgr.data(), bgr.size())) {
-            return false;
+            return failedWrite();
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace blokaro

@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 
 #include "export/raster_writers.h"
+#include "export/safe_file.h"
 
 namespace blokaro {
 
@@ -59,10 +60,10 @@ bool compressRows(jpeg_compress_struct& compressor, JpegErrorTrap& trap, std::FI
 
 }  // namespace
 
-bool writeJpeg(const PreviewImage& preview, std::FILE* stream) {
+Result<void> writeJpeg(const PreviewImage& preview, std::FILE* stream) {
     jpeg_compress_struct compressor{};
     JpegErrorTrap trap{};
-    return compressRows(compressor, trap, stream, preview.pixels.data());
+    return writeOutcome(compressRows(compressor, trap, stream, preview.pixels.data()));
 }
 
 }  // namespace blokaro

@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include "export/raster_writers.h"
+#include "export/safe_file.h"
 
 namespace blokaro {
 
@@ -48,6 +49,8 @@ bool writeRows(std::FILE* stream, const std::uint8_t* pixels) {
 
 }  // namespace
 
-bool writePng(const PreviewImage& preview, std::FILE* stream) { return writeRows(stream, preview.pixels.data()); }
+Result<void> writePng(const PreviewImage& preview, std::FILE* stream) {
+    return writeOutcome(writeRows(stream, preview.pixels.data()));
+}
 
 }  // namespace blokaro

@@ -1,5 +1,7 @@
 #include "export/raster_export.h"
 
+#include <cerrno>
+
 #include "export/raster_writers.h"
 #include "export/safe_file.h"
 #include "files/picture_file_rules.h"
@@ -14,7 +16,7 @@ std::optional<RasterFormat> rasterFormatForName(const std::string& path) {
     return std::nullopt;
 }
 
-bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream) {
+Result<void> writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream) {
     switch (format) {
     case RasterFormat::Bmp:
         return writeBmp(preview, stream);
@@ -23,10 +25,10 @@ bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* s
     case RasterFormat::Png:
         return writePng(preview, stream);
     }
-    return false;
+    return Failure{Failed::Writing, EINVAL, {}};
 }
 
-SaveResult exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format) {
+Result<void> exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format) {
     return writeFileSafely(path,
                            [&preview, format](std::FILE* stream) { return writePreview(preview, format, stream); });
 }

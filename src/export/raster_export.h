@@ -17,10 +17,10 @@ enum class RasterFormat { Bmp, Jpeg, Png };
 std::optional<RasterFormat> rasterFormatForName(const std::string& path);
 
 // Writes the whole image onto an open stream; false on any failure detected.
-[[nodiscard]] bool writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream);
+[[nodiscard]] Result<void> writePreview(const PreviewImage& preview, RasterFormat format, std::FILE* stream);
 
 // Saves the image through writeFileSafely: on failure no new or partial file is
 // left and an existing file keeps its content. Silent: the result says why it failed.
-SaveResult exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format);
+Result<void> exportPreview(const PreviewImage& preview, const std::string& path, RasterFormat format);
 
 }  // namespace blokaro

@@ -3,11 +3,13 @@
 #include <cstdio>
 
 #include "render/preview_image.h"
+#include "result/result.h"
 
 namespace blokaro {
 
-[[nodiscard]] bool writeBmp(const PreviewImage& preview, std::FILE* stream);
-[[nodiscard]] bool writeJpeg(const PreviewImage& preview, std::FILE* stream);
-[[nodiscard]] bool writePng(const PreviewImage& preview, std::FILE* stream);
+// Each fails as a Writing with the stream's errno.
+[[nodiscard]] Result<void> writeBmp(const PreviewImage& preview, std::FILE* stream);
+[[nodiscard]] Result<void> writeJpeg(const PreviewImage& preview, std::FILE* stream);
+[[nodiscard]] Result<void> writePng(const PreviewImage& preview, std::FILE* stream);
 
 }  // namespace blokaro

@@ -12,8 +12,8 @@
 #include <random>
 #include <utility>
 
-#include "export/target_path.h"
 #include "export/temporary_files.h"
+#include "files/path_parts.h"
 
 namespace blokaro {
 
@@ -153,18 +153,9 @@ int makeListedFileBeside(const std::string& target, const FileMaker& make, std::
     return EEXIST;
 }
 
-std::string SaveResult::reason() const { return std::strerror(error); }
-
-std::string SaveResult::explanation() const {
-    switch (step) {
-    case SaveStep::TemporaryFile:
-        return "the folder cannot take the temporary file: " + reason();
-    case SaveStep::NoReader:
-        return "no reader has the pipe open";
-    case SaveStep::Other:
-        break;
-    }
-    return reason();
+Result<void> SafeFileSave::result() const {
+    if (failure_) return *failure_;
+    return {};
 }
 
 SafeFileSave::SafeFileSave(const std::string& target) : SafeFileSave(target, openStdioStream) {}
@@ -185,13 +176,21 @@ void SafeFileSave::closeQuietly() {
     fd_ = -1;
 }
 
-void SafeFileSave::fail(int error, SaveStep step) {
-    if (error_ != 0) return;
-    error_ = error != 0 ? error : EIO;
-    step_ = step;
+void SafeFileSave::fail(Failed what, int error, std::string detail) {
+    if (failed()) return;
+    failure_ = Failure{what, error != 0 ? error : EIO, std::move(detail)};
 }
 
-void SafeFileSave::failWriting() { fail(lastError()); }
+void SafeFileSave::failWriting() { fail(Failed::Writing, lastError()); }
+
+void SafeFileSave::failWith(const Failure& failure) { fail(failure.what, failure.error, failure.detail); }
+
+Failure failedWrite() { return {Failed::Writing, lastError(), {}}; }
+
+Result<void> writeOutcome(bool written) {
+    if (written) return {};
+    return failedWrite();
+}
 
 int SafeFileSave::probeError() {
     // stdio reports a short write without an errno. One more byte onto the
@@ -205,18 +204,19 @@ int SafeFileSave::probeError() {
 }
 
 void SafeFileSave::start(const std::string& target, const StreamOpener& openStream) {
-    if (target.empty() || !openStream) return fail(ENOENT);
+    if (target.empty() || !openStream) return fail(Failed::Creating, ENOENT);
     if (!openTarget(target)) return;
     errno = 0;
     stream_ = openStream(fd_);
-    if (stream_ == nullptr) fail(lastError());
+    if (stream_ == nullptr) fail(Failed::Creating, lastError());
 }
 
 bool SafeFileSave::openTarget(const std::string& target) {
     const auto failed = [this](int error) {
-        fail(error);
+        fail(Failed::Creating, error);
         return false;
     };
+    const auto noReader = [this] { fail(Failed::Creating, ENXIO, "no reader has the pipe open"); };
     if (const auto descriptor = ownDescriptorNamed(target)) {
         target_ = target;
         fd_ = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 0);
@@ -228,7 +228,7 @@ bool SafeFileSave::openTarget(const std::string& target) {
     if (::stat(target.c_str(), &followed) == 0 && !S_ISREG(followed.st_mode) && !S_ISDIR(followed.st_mode)) {
         target_ = target;
         fd_ = openInPlace(target_);
-        if (fd_ < 0 && errno == ENXIO && S_ISFIFO(followed.st_mode)) fail(ENXIO, SaveStep::NoReader);
+        if (fd_ < 0 && errno == ENXIO && S_ISFIFO(followed.st_mode)) noReader();
         return fd_ >= 0 || failed(lastError());
     }
     errno = 0;
@@ -241,7 +241,7 @@ bool SafeFileSave::openTarget(const std::string& target) {
     if (exists && S_ISDIR(info.st_mode)) return failed(EISDIR);
     if (exists && !S_ISREG(info.st_mode)) {
         fd_ = openInPlace(target_);
-        if (fd_ < 0 && errno == ENXIO && S_ISFIFO(info.st_mode)) fail(ENXIO, SaveStep::NoReader);
+        if (fd_ < 0 && errno == ENXIO && S_ISFIFO(info.st_mode)) noReader();
         return fd_ >= 0 || failed(lastError());
     }
     // A file we could not open for writing is not ours to replace either.
@@ -266,7 +266,8 @@ bool SafeFileSave::openTemporary(bool targetExists) {
     if (error == 0) return true;
     // A file that may be written, in a folder that may not be: say which.
     const bool folderRefused = targetExists && (error == EACCES || error == EPERM || error == EROFS);
-    fail(error, folderRefused ? SaveStep::TemporaryFile : SaveStep::Other);
+    fail(Failed::Creating, error,
+         folderRefused ? "the folder cannot take the temporary file: " + std::string(std::strerror(error)) : "");
     return false;
 }
 
@@ -283,45 +284,46 @@ bool SafeFileSave::nameUnnamedFile() {
         temporary_, listed_);
     ::close(std::exchange(unnamedFd_, -1));
     unnamed_ = false;
-    if (error != 0) fail(error);
+    if (error != 0) fail(Failed::Replacing, error);
     return error == 0;
 }
 
-SaveResult SafeFileSave::finish() {
+Result<void> SafeFileSave::finish() {
     if (finished_) return result();
     finished_ = true;
     if (stream_ != nullptr) {
         errno = 0;
-        if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0))
-            fail(errno != 0 ? errno : probeError());
+        if (!failed() && (std::fflush(stream_) != 0 || std::ferror(stream_) != 0))
+            fail(Failed::Writing, errno != 0 ? errno : probeError());
         errno = 0;
         // Only a file that replaces another needs to reach the disk before the rename.
-        if (error_ == 0 && replacesTarget() && !syncToDisk(fd_)) fail(lastError());
+        if (!failed() && replacesTarget() && !syncToDisk(fd_)) fail(Failed::Writing, lastError());
         // The unnamed file is named through its descriptor, so one stays open.
-        if (error_ == 0 && unnamed_ && (unnamedFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0) fail(lastError());
+        if (!failed() && unnamed_ && (unnamedFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0)) < 0)
+            fail(Failed::Writing, lastError());
         errno = 0;
         const bool closed = std::fclose(std::exchange(stream_, nullptr)) == 0;
-        if (!closed) fail(lastError());
+        if (!closed) fail(Failed::Writing, lastError());
         fd_ = -1;
     }
     closeQuietly();
     return result();
 }
 
-SaveResult SafeFileSave::commit() {
-    static_cast<void>(finish());  // its failure is in error_
-    if (error_ == 0 && unnamed_) static_cast<void>(nameUnnamedFile());
-    if (error_ == 0 && replacesTarget()) {
+Result<void> SafeFileSave::commit() {
+    static_cast<void>(finish());  // its failure is in failure_
+    if (!failed() && unnamed_) static_cast<void>(nameUnnamedFile());
+    if (!failed() && replacesTarget()) {
         if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            fail(lastError());
+            fail(Failed::Replacing, lastError());
         } else {
             listed_.remove();
             temporary_.clear();
             replaces_ = false;  // done: a second commit has nothing to put in place
-            if (const int error = syncFolder(folderOf(target_)); error != 0) fail(error);
+            if (const int error = syncFolder(folderOf(target_)); error != 0) fail(Failed::Replacing, error);
         }
     }
-    if (error_ != 0) discardTemporary();
+    if (failed()) discardTemporary();
     return result();
 }
 
@@ -346,23 +348,24 @@ bool writeAll(std::FILE* stream, const void* bytes, std::size_t count) {
     return true;
 }
 
-SaveResult writeFileSafely(const std::string& target, const ContentWriter& writeContents) {
+Result<void> writeFileSafely(const std::string& target, const ContentWriter& writeContents) {
     return writeFileSafely(target, writeContents, openStdioStream);
 }
 
-SaveResult writeFileSafely(const std::string& target, const ContentWriter& writeContents,
-                           const StreamOpener& openStream) {
-    if (!writeContents) return {EINVAL};
+Result<void> writeFileSafely(const std::string& target, const ContentWriter& writeContents,
+                             const StreamOpener& openStream) {
+    if (!writeContents) return Failure{Failed::Writing, EINVAL, {}};
     SafeFileSave save(target, openStream);
     if (save.stream() == nullptr) return save.result();
     errno = 0;
-    if (!writeContents(save.stream())) save.failWriting();
+    if (const Result<void> written = writeContents(save.stream()); !written) save.failWith(written.failure());
     return save.commit();
 }
 
-SaveResult writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count) {
-    if (bytes == nullptr && count > 0) return {EINVAL};
-    return writeFileSafely(path, [bytes, count](std::FILE* stream) { return writeAll(stream, bytes, count); });
+Result<void> writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count) {
+    if (bytes == nullptr && count > 0) return Failure{Failed::Writing, EINVAL, {}};
+    return writeFileSafely(path,
+                           [bytes, count](std::FILE* stream) { return writeOutcome(writeAll(stream, bytes, count)); });
 }
 
 }  // namespace blokaro

@@ -5,40 +5,33 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "export/temporary_files.h"
+#include "result/result.h"
 
 namespace blokaro {
 
-// Writes the content onto an open stream; returns false on any failure it detects.
-using ContentWriter = std::function<bool(std::FILE*)>;
+// Writes the content onto an open stream; its failure becomes the save's.
+using ContentWriter = std::function<Result<void>(std::FILE*)>;
+
+// A write onto a stream that just failed: Writing, with errno (EIO when the
+// stream left none).
+[[nodiscard]] Failure failedWrite();
+// The outcome of a writer that tells only whether it wrote: failedWrite() when not.
+[[nodiscard]] Result<void> writeOutcome(bool written);
 
 // Turns an open, writable descriptor into the stream the content goes to.
 // On success the stream owns the descriptor; on nullptr the caller still does.
 using StreamOpener = std::function<std::FILE*(int fd)>;
 
-// Where a failed save stopped, when the system's reason alone would mislead.
-enum class SaveStep {
-    Other,
-    TemporaryFile,  // the file's folder would not take the temporary file
-    NoReader,       // a FIFO that no process has open for reading
-};
-
-// How a save ended: error is 0 when the whole content reached the target,
-// else the errno of the step that failed (EIO when that step gave none).
-struct [[nodiscard]] SaveResult {
-    int error = 0;
-    SaveStep step = SaveStep::Other;
-
-    bool ok() const { return error == 0; }
-    explicit operator bool() const { return ok(); }
-    // The system's words for the error, e.g. "No space left on device".
-    std::string reason() const;
-    // The reason with the step that failed where it says more, e.g. "the
-    // folder cannot take the temporary file: Permission denied".
-    std::string explanation() const;
-};
+// How a save fails: Creating while the temporary file (or an in-place
+// target) is opened, Writing while the content goes out and is flushed,
+// synced and closed, Replacing from the rename on; error is the errno of the
+// step that failed (EIO when it gave none). Where the system's reason alone
+// would mislead, detail says the whole of it: "the folder cannot take the
+// temporary file: Permission denied", "no reader has the pipe open".
 
 // One save by the rule below, in steps: the content goes to stream() and
 // reaches the target only through commit(). Dropping the object before the
@@ -69,14 +62,16 @@ public:
     // The stream to write to; nullptr when the save could not start (see result()).
     std::FILE* stream() const { return stream_; }
     // The first failure so far, or success.
-    SaveResult result() const { return {error_, step_}; }
+    Result<void> result() const;
     // Records that the content writer failed, with errno as it left it.
     void failWriting();
+    // Records the content writer's own failure.
+    void failWith(const Failure& failure);
 
     // Flushes, syncs and closes the stream; the target is not touched yet.
-    SaveResult finish();
+    Result<void> finish();
     // Finishes if need be, then puts the content in place.
-    SaveResult commit();
+    Result<void> commit();
 
     // The file that is replaced (links followed), and whether it is still to
     // be (false for in-place writes and after the commit).
@@ -87,7 +82,8 @@ public:
     const std::string& temporaryPath() const { return temporary_; }
 
 private:
-    void fail(int error, SaveStep step = SaveStep::Other);
+    void fail(Failed what, int error, std::string detail = {});
+    bool failed() const { return failure_.has_value(); }
     int probeError();
     void start(const std::string& target, const StreamOpener& openStream);
     // Opens fd_ onto the temporary file or, for in-place writes, the target; false after fail().
@@ -102,8 +98,7 @@ private:
     std::FILE* stream_ = nullptr;
     int fd_ = -1;
     int unnamedFd_ = -1;  // kept open after the stream closes, to name the file by
-    int error_ = 0;
-    SaveStep step_ = SaveStep::Other;
+    std::optional<Failure> failure_;
     bool replaces_ = false;
     bool unnamed_ = false;
     bool finished_ = false;
@@ -134,14 +129,14 @@ SaveSeams& saveSeams();
 [[nodiscard]] bool writeAll(std::FILE* stream, const void* bytes, std::size_t count);
 
 // The whole save in one call. Silent: the result says how it went.
-SaveResult writeFileSafely(const std::string& target, const ContentWriter& writeContents);
+Result<void> writeFileSafely(const std::string& target, const ContentWriter& writeContents);
 
 // The same with the stream made by openStream, so a test can put a failing
 // stream between the writer and the file.
-SaveResult writeFileSafely(const std::string& target, const ContentWriter& writeContents,
-                           const StreamOpener& openStream);
+Result<void> writeFileSafely(const std::string& target, const ContentWriter& writeContents,
+                             const StreamOpener& openStream);
 
 // Saves count bytes as the whole content of path.
-SaveResult writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count);
+Result<void> writeWholeFile(const std::string& path, const std::uint8_t* bytes, std::size_t count);
 
 }  // namespace blokaro

@@ -14,14 +14,21 @@ Result<void> StreamByteSink::write(const std::uint8_t* data, std::size_t count) 
     return Failure{Failed::Writing, errno != 0 ? errno : EIO, {}};
 }
 
+namespace {
+
+// Both programs word a GIF's failed save by the step and the system's reason alone.
+Failure withoutDetail(const Failure& failure) { return {failure.what, failure.error, {}}; }
+
+}  // namespace
+
 Result<void> saveGifFile(const std::string& target, const GifEncoding& encode) {
     SafeFileSave save(target);
-    if (save.stream() == nullptr) return Failure{Failed::Creating, save.result().error, {}};
+    if (save.stream() == nullptr) return withoutDetail(save.result().failure());
     StreamByteSink sink(save.stream());
     // A save dropped before its commit takes its temporary file with it.
     if (Result<void> encoded = encode(sink); !encoded) return encoded;
-    if (const SaveResult finished = save.finish(); !finished) return Failure{Failed::Writing, finished.error, {}};
-    if (const SaveResult committed = save.commit(); !committed) return Failure{Failed::Replacing, committed.error, {}};
+    if (const Result<void> finished = save.finish(); !finished) return withoutDetail(finished.failure());
+    if (const Result<void> committed = save.commit(); !committed) return withoutDetail(committed.failure());
     return {};
 }
 

@@ -11,7 +11,7 @@ namespace blokaro {
 
 namespace {
 
-SaveResult writeInto(SafeFileSave& save, const std::uint8_t* bytes, std::size_t count) {
+Result<void> writeInto(SafeFileSave& save, const std::uint8_t* bytes, std::size_t count) {
     if (save.stream() == nullptr) return save.result();
     errno = 0;
     if (!writeAll(save.stream(), bytes, count)) save.failWriting();
@@ -61,17 +61,17 @@ SplitResult saveSplitScreen(const ScreenImage& screen, const std::string& name) 
     const std::string dataName = name + ".dat";
     const std::string attributeName = name + ".atr";
     SafeFileSave data(dataName);
-    if (const SaveResult written = writeInto(data, screen.data(), ScreenBitmapSize); !written)
+    if (const Result<void> written = writeInto(data, screen.data(), ScreenBitmapSize); !written)
         return {written, dataName};
     SafeFileSave attributes(attributeName);
-    if (const SaveResult written = writeInto(attributes, screen.data() + ScreenBitmapSize, ScreenAttributeCount);
+    if (const Result<void> written = writeInto(attributes, screen.data() + ScreenBitmapSize, ScreenAttributeCount);
         !written)
         return {written, attributeName};
 
     // Both contents are on disk; now the two renames.
     OldContent oldData(data);
-    if (const SaveResult committed = data.commit(); !committed) return {committed, dataName};
-    if (const SaveResult committed = attributes.commit(); !committed) {
+    if (const Result<void> committed = data.commit(); !committed) return {committed, dataName};
+    if (const Result<void> committed = attributes.commit(); !committed) {
         oldData.restore();
         return {committed, attributeName};
     }

@@ -9,7 +9,7 @@ namespace blokaro {
 
 // How a split save ended: on failure, the file that failed and why.
 struct [[nodiscard]] SplitResult {
-    SaveResult save;
+    Result<void> save;
     std::string failedFile;  // name + ".dat" or name + ".atr"; empty on success
 
     explicit operator bool() const { return save.ok(); }

@@ -4,14 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 namespace blokaro {
 
 namespace {
-
-std::atomic<SlowFileReads> slowFileReads{SlowFileReads::TakeWhatIsThere};
 
 // Reads until count bytes arrived, the end, (without waiting) nothing is
 // there, or an error, whose errno goes to error.
@@ -31,38 +28,53 @@ std::size_t readUpTo(int fd, std::uint8_t* buffer, std::size_t count, int& error
     return done;
 }
 
-std::optional<FileStart> readStart(const std::string& path, std::uint8_t* buffer, std::size_t n, bool probe) {
-    const bool wait = slowFileReads.load() == SlowFileReads::WaitForData;
-    // Non-blocking, so a FIFO without a writer or a terminal cannot stall the window.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (wait ? 0 : O_NONBLOCK));
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        errno = error;
-        return std::nullopt;
-    }
+struct ReadStart {
     FileStart start;
-    start.count = readUpTo(fd, buffer, n, start.error);
+    int error = 0;  // the errno of a failed read, else 0
+};
+
+Result<ReadStart> readStart(const std::string& path, std::uint8_t* buffer, std::size_t n, SlowFileReads reads,
+                            bool probe) {
+    const Result<int> fd = openForReading(path, reads);
+    if (!fd) return fd.failure();
+    ReadStart read;
+    read.start.count = readUpTo(fd.value(), buffer, n, read.error);
     std::uint8_t beyond = 0;
-    start.longer = probe && start.error == 0 && start.count == n && readUpTo(fd, &beyond, 1, start.error) == 1;
-    ::close(fd);
-    return start;
+    read.start.longer =
+        probe && read.error == 0 && read.start.count == n && readUpTo(fd.value(), &beyond, 1, read.error) == 1;
+    ::close(fd.value());
+    return read;
 }
 
 }  // namespace
 
-void setSlowFileReads(SlowFileReads reads) { slowFileReads.store(reads); }
-
-std::optional<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer, std::size_t n) {
-    const auto start = readStart(path, buffer, n, false);
-    if (!start) return std::nullopt;
-    return start->count;
+Result<int> openForReading(const std::string& path, SlowFileReads reads) {
+    // Non-blocking, so a FIFO without a writer or a terminal cannot stall the window.
+    const int nonBlocking = reads == SlowFileReads::WaitForData ? 0 : O_NONBLOCK;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | nonBlocking);
+    if (fd < 0) return Failure{Failed::Opening, errno, {}};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return Failure{Failed::Opening, error, {}};
+    }
+    return fd;
 }
 
-std::optional<FileStart> readFileStart(const std::string& path, std::uint8_t* buffer, std::size_t n, bool probe) {
-    return readStart(path, buffer, n, probe);
+Result<std::size_t> readFilePrefixCount(const std::string& path, std::uint8_t* buffer, std::size_t n,
+                                        SlowFileReads reads) {
+    const Result<ReadStart> read = readStart(path, buffer, n, reads, false);
+    if (!read) return read.failure();
+    return read.value().start.count;
+}
+
+Result<FileStart> readFileStart(const std::string& path, std::uint8_t* buffer, std::size_t n, SlowFileReads reads,
+                                bool probe) {
+    const Result<ReadStart> read = readStart(path, buffer, n, reads, probe);
+    if (!read) return read.failure();
+    if (read.value().error != 0) return Failure{Failed::Reading, read.value().error, {}};
+    return read.value().start;
 }
 
 }  // namespace blokaro

@@ -29,7 +29,7 @@ bool hasFlashingCell(const ScreenImage& screen) {
                        [](std::uint8_t attribute) { return flashOf(attribute); });
 }
 
-void fillIndexedFrame(const ScreenImage& screen, const LineOffsetTable& lines, FlashPhase phase, IndexedFrame& frame) {
+void fillIndexedFrame(const ScreenImage& screen, FlashPhase phase, IndexedFrame& frame) {
     for (int y = 0; y < ScreenHeight; ++y) {
         std::uint8_t* row = frame.data() + static_cast<std::size_t>(y) * ScreenWidth;
         for (int column = 0; column < 32; ++column) {
@@ -39,7 +39,7 @@ void fillIndexedFrame(const ScreenImage& screen, const LineOffsetTable& lines, F
             auto paper = static_cast<std::uint8_t>(paperOf(attribute) + brightOffset);
             if (phase == FlashPhase::Exchanged && flashOf(attribute)) std::swap(ink, paper);
 
-            const std::uint8_t bits = screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(column)];
+            const std::uint8_t bits = screen[lineOffset(y) + static_cast<std::size_t>(column)];
             for (int bit = 7; bit >= 0; --bit) row[column * 8 + (7 - bit)] = ((bits >> bit) & 1) ? ink : paper;
         }
     }
@@ -63,7 +63,7 @@ Result<void> FlashGifEncoder::writeFrames() {
     if (!frame) return Failure{Failed::Memory, ENOMEM, {}};
     for (const FlashPhase phase : {FlashPhase::AsStored, FlashPhase::Exchanged}) {
         if (phase == FlashPhase::Exchanged && !animated_) break;
-        fillIndexedFrame(screen_, ScreenLineOffsets, phase, *frame);
+        fillIndexedFrame(screen_, phase, *frame);
         if (Result<void> written = writer_.writeFrame(frame->data()); !written) return written;
     }
     return {};

@@ -28,7 +28,7 @@ inline constexpr std::uint16_t FlashDelay = 32;  // hundredths of a second per f
 // True when some attribute has its flash bit set.
 bool hasFlashingCell(const ScreenImage& screen);
 
-void fillIndexedFrame(const ScreenImage& screen, const LineOffsetTable& lines, FlashPhase phase, IndexedFrame& frame);
+void fillIndexedFrame(const ScreenImage& screen, FlashPhase phase, IndexedFrame& frame);
 
 // The stream in its three parts, in order, for a caller that words a
 // failure by the part it stopped in. A failure is the sink's, or

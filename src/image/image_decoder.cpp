@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "files/file_prefix.h"
 #include "image/decoders.h"
 
 namespace blokaro {
@@ -25,20 +26,16 @@ constexpr const char* NotAPicture = "not a PNG, JPEG, GIF or BMP picture";
 // Opened as cat opens a file: a FIFO waits for its writer, then a pipe is
 // read at its writer's pace. A folder does not open (EISDIR). On nullptr
 // errno says why.
-File openForReading(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        errno = error;
+File openFile(const std::string& path) {
+    const Result<int> fd = openForReading(path, SlowFileReads::WaitForData);
+    if (!fd) {
+        errno = fd.failure().error;
         return nullptr;
     }
-    std::FILE* file = ::fdopen(fd, "rb");
+    std::FILE* file = ::fdopen(fd.value(), "rb");
     if (file == nullptr) {
         const int error = errno;
-        ::close(fd);
+        ::close(fd.value());
         errno = error;
     }
     return File(file);
@@ -139,7 +136,7 @@ DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, Pict
 }
 
 DecodeOutcome decodeImageFile(const std::string& path, PictureSink& sink) {
-    const File file = openForReading(path);
+    const File file = openFile(path);
     if (!file) return {withReason("cannot open", errno)};
     StreamInput input(file.get());
     DecodeOutcome outcome = decodeImage(input, sink);
@@ -176,7 +173,7 @@ std::string checkImageFile(const std::string& path) {
     // wait for its writer only to drop it: they are left for the decoder.
     if (!S_ISREG(info.st_mode))
         return ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0 ? "" : withReason("cannot open", errno);
-    const File file = openForReading(path);
+    const File file = openFile(path);
     if (!file) return withReason("cannot open", errno);
     std::uint8_t signature[SignatureSize] = {};
     errno = 0;

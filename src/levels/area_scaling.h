@@ -7,10 +7,12 @@
 #include <cstddef>
 #include <vector>
 
+#include "model/screen.h"
+
 namespace blokaro {
 
-inline constexpr int ScaledWidth = 256;
-inline constexpr int ScaledHeight = 192;
+inline constexpr int ScaledWidth = ScreenWidth;
+inline constexpr int ScaledHeight = ScreenHeight;
 
 enum class Fit {
     Contain,  // the whole picture, scaled uniformly and centred; the rest black

@@ -15,11 +15,13 @@
 #include "image/picture_sink.h"
 #include "image/rgba_image.h"
 #include "levels/area_scaling.h"
+#include "model/chunk.h"
 
 namespace blokaro {
 
-inline constexpr int CellColumns = 64;
-inline constexpr int CellRows = 48;
+// The chunk picture's cells: two a byte.
+inline constexpr int CellColumns = 2 * ChunkByteColumns;
+inline constexpr int CellRows = ChunkRows;
 
 // Cell (x, y) at y x 64 + x; 0 is black, 1 full white.
 using CellBrightness = std::array<double, static_cast<std::size_t>(CellColumns) * CellRows>;

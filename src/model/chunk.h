@@ -36,11 +36,10 @@ inline constexpr std::array<PatternRow, 4> PatternRowTable = [] {
 }();
 
 // Overwrites every byte of the 6144-byte bitmap with the dithered chunk picture.
-void chunkToScreenBitmap(const ChunkImage& chunk, std::uint8_t* bitmap, const LineOffsetTable& lines);
+void chunkToScreenBitmap(const ChunkImage& chunk, std::uint8_t* bitmap);
 
 // The screen that "Save chunk as" writes: the dithered bitmap with the
 // screen's attributes (takeColours) or DefaultAttribute everywhere.
-void chunkToScreenImage(const ChunkImage& chunk, const ScreenImage& screen, bool takeColours, ScreenImage& out,
-                        const LineOffsetTable& lines);
+void chunkToScreenImage(const ChunkImage& chunk, const ScreenImage& screen, bool takeColours, ScreenImage& out);
 
 }  // namespace blokaro

@@ -25,8 +25,7 @@ inline std::uint64_t load(const std::uint8_t* bytes) {
 
 }  // namespace
 
-void convertScreenToChunk(const ScreenImage& screen, ChunkImage& chunk, bool enabled, OverflowMode mode,
-                          const LineOffsetTable& lines) {
+void convertScreenToChunk(const ScreenImage& screen, ChunkImage& chunk, bool enabled, OverflowMode mode) {
     if (!enabled) return;
     // A full block counts 16, the only count with bit 4 set: 15 or 1 in its place.
     const std::uint64_t overflowStep = mode == OverflowMode::ClampTo15 ? 1 : 15;
@@ -35,8 +34,7 @@ void convertScreenToChunk(const ScreenImage& screen, ChunkImage& chunk, bool ena
             std::uint64_t left = 0;   // pixels 0-3 of each byte: the high nibble
             std::uint64_t right = 0;  // pixels 4-7: the low nibble
             for (int k = 0; k < 4; ++k) {
-                const std::uint64_t counts =
-                    nibbleCounts(load(screen.data() + lines[static_cast<std::size_t>(4 * j + k)] + i));
+                const std::uint64_t counts = nibbleCounts(load(screen.data() + lineOffset(4 * j + k) + i));
                 left += (counts >> 4) & Lanes(0x0F);
                 right += counts & Lanes(0x0F);
             }

@@ -10,7 +10,6 @@ enum class OverflowMode { ClampTo15, Subtract15 };
 
 // Does nothing unless enabled ("Autoconvert from picture"); otherwise
 // rewrites all 1536 chunk bytes from the screen's bitmap.
-void convertScreenToChunk(const ScreenImage& screen, ChunkImage& chunk, bool enabled, OverflowMode mode,
-                          const LineOffsetTable& lines);
+void convertScreenToChunk(const ScreenImage& screen, ChunkImage& chunk, bool enabled, OverflowMode mode);
 
 }  // namespace blokaro

@@ -23,7 +23,7 @@ void invertDataAndAttributes(ScreenImage& screen) {
     swapInkPaper(screen);
 }
 
-void optimizeScreen(ScreenImage& screen, const LineOffsetTable& lines) {
+void optimizeScreen(ScreenImage& screen) {
     for (int row = 0; row < 24; ++row)
         for (int column = 0; column < 32; ++column) {
             std::uint8_t& a = screen[attributeOffset(row, column)];
@@ -31,8 +31,7 @@ void optimizeScreen(ScreenImage& screen, const LineOffsetTable& lines) {
             const int paper = paperOf(a);
             if (paper < ink) continue;
             for (int line = 0; line < 8; ++line) {
-                std::uint8_t& b =
-                    screen[lines[static_cast<std::size_t>(8 * row + line)] + static_cast<std::size_t>(column)];
+                std::uint8_t& b = screen[lineOffset(8 * row + line) + static_cast<std::size_t>(column)];
                 b = paper == ink ? std::uint8_t{0} : static_cast<std::uint8_t>(b ^ 0xFF);
             }
             if (paper > ink) a = inkPaperSwapped(a);

@@ -19,6 +19,6 @@ void invertDataAndAttributes(ScreenImage& screen);
 // a cell whose paper is brighter trades ink and paper and inverts its pixels,
 // a cell of one colour loses its pixels. The conversion counts ink pixels, so
 // afterwards the chunk picture follows brightness.
-void optimizeScreen(ScreenImage& screen, const LineOffsetTable& lines);
+void optimizeScreen(ScreenImage& screen);
 
 }  // namespace blokaro

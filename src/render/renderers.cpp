@@ -101,19 +101,10 @@ void renderScreenPreview(const ScreenImage& screen, PictureMode mode, PreviewIma
 }
 
 void renderChunkPreview(const ChunkImage& chunk, const ScreenImage& screen, ChunkColorMode mode, PreviewImage& out) {
-    const bool fromAttributes = mode == ChunkColorMode::FromAttributes;
-    // A character cell holds two chunk rows: its top four lines draw the upper
-    // one's byte, the bottom four the lower one's, each line through its patterns.
-    for (int row = 0; row < ScreenHeight / 8; ++row) {
-        const std::uint8_t* upper = chunk.data() + static_cast<std::size_t>(64 * row);
-        const std::uint8_t* attributes = screen.data() + attributeOffset(row, 0);
-        for (std::size_t column = 0; column < 32; ++column) {
-            const std::uint8_t top = upper[column], bottom = upper[column + 32];
-            drawCell(
-                out.row(8 * row) + 24 * column, fromAttributes ? attributes[column] : DefaultAttribute,
-                [&](int line) { return PatternRowTable[static_cast<std::size_t>(line & 3)][line < 4 ? top : bottom]; });
-        }
-    }
+    forEachChunkPreviewCell(chunk, screen, mode,
+                            [&out](int row, std::size_t column, std::uint8_t attribute, const auto& bitsOfLine) {
+                                drawCell(out.row(8 * row) + 24 * column, attribute, bitsOfLine);
+                            });
 }
 
 }  // namespace blokaro

@@ -27,6 +27,9 @@ struct Failure {
 
     // The system's words for error ("No space left on device"), else the detail.
     std::string reason() const;
+    // The detail where there is one (it then says the whole of it), else the
+    // system's words for error (EIO's when there is none).
+    std::string explanation() const;
 };
 
 template <typename T>
@@ -39,6 +42,7 @@ public:
     explicit operator bool() const { return ok(); }
     // Only on success.
     const T& value() const { return std::get<0>(outcome_); }
+    T& value() { return std::get<0>(outcome_); }
     // Only on failure.
     const Failure& failure() const { return std::get<1>(outcome_); }
 

@@ -6,16 +6,12 @@
 
 namespace blokaro {
 
-ScreenByContent screenByContent(const std::string& path, const ScreenChoice& choice) {
+Result<ScreenByContent> screenByContent(const std::string& path, const ScreenChoice& choice, SlowFileReads reads) {
     ScreenByContent found;
-    const SpectrumInput input = readSpectrumInput(path);
+    const Result<SpectrumInput> read = readSpectrumInput(path, reads);
+    if (!read) return read.failure();
+    const SpectrumInput& input = read.value();
     switch (input.outcome) {
-    case SpectrumInput::Outcome::CannotOpen:
-    case SpectrumInput::Outcome::CannotRead:
-        found.outcome = input.outcome == SpectrumInput::Outcome::CannotOpen ? ScreenByContent::Outcome::CannotOpen
-                                                                            : ScreenByContent::Outcome::CannotRead;
-        found.error = input.error;
-        return found;
     case SpectrumInput::Outcome::NotSpectrum:
         if (!input.longer && input.start.size() == ScreenImageSize) {
             std::copy(input.start.begin(), input.start.end(), found.screen.begin());

@@ -5,6 +5,7 @@
 // 6912 (a pipe has no size for the rules to go by).
 #include <string>
 
+#include "files/file_prefix.h"
 #include "model/screen.h"
 #include "spectrum_files/screen_choice.h"
 
@@ -15,16 +16,15 @@ struct ScreenByContent {
         Screen,      // screen holds it
         NotAScreen,  // neither kind of file
         Unreadable,  // a tape, snapshot or +3DOS file without that screen: reason says why
-        CannotOpen,  // error tells why
-        CannotRead,
     };
     Outcome outcome = Outcome::NotAScreen;
     ScreenImage screen{};
     std::string reason;
-    int error = 0;
 };
 
 // choice.all is taken as its first screen.
-[[nodiscard]] ScreenByContent screenByContent(const std::string& path, const ScreenChoice& choice);
+// A file that cannot be opened or read fails as an Opening or a Reading.
+[[nodiscard]] Result<ScreenByContent> screenByContent(const std::string& path, const ScreenChoice& choice,
+                                                      SlowFileReads reads);
 
 }  // namespace blokaro

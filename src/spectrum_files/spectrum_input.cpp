@@ -1,7 +1,6 @@
 #include "spectrum_files/spectrum_input.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "files/file_prefix.h"
 #include "files/picture_file_rules.h"
@@ -9,13 +8,6 @@
 namespace blokaro {
 
 namespace {
-
-SpectrumInput failedRead(SpectrumInput::Outcome outcome, int error) {
-    SpectrumInput input;
-    input.outcome = outcome;
-    input.error = error;
-    return input;
-}
 
 SpectrumInput tooLong(SpectrumFormat format) {
     SpectrumInput input;
@@ -28,7 +20,7 @@ SpectrumInput tooLong(SpectrumFormat format) {
 
 }  // namespace
 
-SpectrumInput readSpectrumInput(const std::string& path) {
+Result<SpectrumInput> readSpectrumInput(const std::string& path, SlowFileReads reads) {
     // A regular file is read at its size, anything else to one byte past the
     // most; so is a file that says it is empty (those of /proc say so).
     auto size = regularFileSize(path);
@@ -37,13 +29,12 @@ SpectrumInput readSpectrumInput(const std::string& path) {
     std::vector<std::uint8_t> bytes(huge   ? ScreenImageSize
                                     : size ? static_cast<std::size_t>(*size)
                                            : MaxSpectrumFileSize + 1);
-    const auto read = readFileStart(path, bytes.data(), bytes.size(), huge || !size);
-    if (!read) return failedRead(SpectrumInput::Outcome::CannotOpen, errno);
-    if (read->error != 0) return failedRead(SpectrumInput::Outcome::CannotRead, read->error);
-    bytes.resize(std::min(read->count, bytes.size()));
+    const Result<FileStart> read = readFileStart(path, bytes.data(), bytes.size(), reads, huge || !size);
+    if (!read) return read.failure();
+    bytes.resize(std::min(read.value().count, bytes.size()));
 
     SpectrumInput input;
-    input.longer = huge || read->count > MaxSpectrumFileSize;
+    input.longer = huge || read.value().count > MaxSpectrumFileSize;
     if (input.longer) {
         // Named by its signature only: recognising more would need it whole.
         if (const auto format = spectrumSignature(bytes.data(), bytes.size())) return tooLong(*format);

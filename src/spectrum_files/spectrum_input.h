@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/file_prefix.h"
 #include "spectrum_files/spectrum_screens.h"
 
 namespace blokaro {
@@ -15,13 +16,10 @@ inline constexpr std::size_t MaxSpectrumFileSize = std::size_t{16} << 20;
 
 struct SpectrumInput {
     enum class Outcome {
-        CannotOpen,   // error tells why
-        CannotRead,   // error tells why
         NotSpectrum,  // start holds the file's first bytes
         Spectrum,     // spectrum holds its screens, or why they could not be read
     };
     Outcome outcome = Outcome::NotSpectrum;
-    int error = 0;
     std::vector<std::uint8_t> start;  // the file, or its first bytes: at least ScreenImageSize when it is longer
     bool longer = false;              // the file holds more than start
     SpectrumScreens spectrum;
@@ -30,6 +28,7 @@ struct SpectrumInput {
 // Reads the whole file (up to MaxSpectrumFileSize, a pipe to its end) and
 // recognises it by content. A longer file is a Spectrum file only by its
 // signature, and then too long to read.
-[[nodiscard]] SpectrumInput readSpectrumInput(const std::string& path);
+// A file that cannot be opened or read fails as an Opening or a Reading.
+[[nodiscard]] Result<SpectrumInput> readSpectrumInput(const std::string& path, SlowFileReads reads);
 
 }  // namespace blokaro

@@ -26,7 +26,7 @@ protected:
     }
     ChunkImage chunkOf(const ScreenImage& screen) const {
         ChunkImage chunk{};
-        convertScreenToChunk(screen, chunk, true, OverflowMode::ClampTo15, state.lines);
+        convertScreenToChunk(screen, chunk, true, OverflowMode::ClampTo15);
         return chunk;
     }
     std::vector<SpectrumBytes> twoScreens() const {
@@ -134,7 +134,8 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
         {"bad.p3d", badChecksum, "bad.p3d: +3DOS header checksum is "},
         {"blocks.tap", tapeOf({romBlock(0xFF, SpectrumBytes(40, 1))}, TapeKind::Tap),
          "blocks.tap: TAP tape without a screen"},
-        {"notes.txt", SpectrumBytes(9000, 'a'), "notes.txt: not a screen, chunk picture, tape or snapshot"},
+        {"notes.txt", SpectrumBytes(9000, 'a'),
+         "notes.txt: not a screen, chunk picture, tape, snapshot, PNG, JPEG, GIF or BMP"},
     };
     for (const auto& c : cases) {
         writeBytes(dir / c.name, c.bytes);

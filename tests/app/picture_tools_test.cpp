@@ -21,7 +21,7 @@ protected:
     }
     IndexedFrame frame(FlashPhase phase) const {
         IndexedFrame out{};
-        fillIndexedFrame(state.screen, state.lines, phase, out);
+        fillIndexedFrame(state.screen, phase, out);
         return out;
     }
 };
@@ -39,7 +39,7 @@ TEST_F(PictureTools, OptimizeKeepsTheLookAndConvertsThenRendersChunkThenScreen) 
     EXPECT_EQ(frame(FlashPhase::AsStored), phase0);
     EXPECT_EQ(frame(FlashPhase::Exchanged), phase1);
     ChunkImage expected{};
-    convertScreenToChunk(state.screen, expected, true, OverflowMode::ClampTo15, state.lines);
+    convertScreenToChunk(state.screen, expected, true, OverflowMode::ClampTo15);
     EXPECT_EQ(state.chunk, expected);
     EXPECT_EQ(state.currentPath, pathBefore);
     EXPECT_TRUE(platform.dialogs.empty());
@@ -48,7 +48,7 @@ TEST_F(PictureTools, OptimizeKeepsTheLookAndConvertsThenRendersChunkThenScreen) 
 TEST_F(PictureTools, OptimizedChunkFollowsBrightness) {
     state.screen = newScreenImage();
     state.screen[attributeOffset(0, 0)] = 0x38;  // white paper, black ink
-    state.screen[state.lines[0]] = 0x80;         // one black pixel in the top-left block
+    state.screen[lineOffset(0)] = 0x80;          // one black pixel in the top-left block
     menu(MenuCommand::Optimize);
     EXPECT_EQ(state.chunk[0], 0xFF) << "left block: 15 white ink pixels; right block full, stored as 15";
     EXPECT_EQ(state.screen[attributeOffset(0, 0)], 0x07);

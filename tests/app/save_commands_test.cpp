@@ -34,7 +34,7 @@ protected:
 
 TEST_F(SaveCommands, EveryCommandWritesItsFileWithItsExtension) {
     ScreenImage chunkAsScreen;
-    chunkToScreenImage(state.chunk, state.screen, false, chunkAsScreen, state.lines);
+    chunkToScreenImage(state.chunk, state.screen, false, chunkAsScreen);
     struct Case {
         MenuCommand command;
         const char* label;

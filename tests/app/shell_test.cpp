@@ -24,7 +24,7 @@ protected:
     }
     ChunkImage convertedChunk(OverflowMode mode) const {
         ChunkImage out{};
-        convertScreenToChunk(state.screen, out, true, mode, state.lines);
+        convertScreenToChunk(state.screen, out, true, mode);
         return out;
     }
     PreviewImage screenRender(PictureMode mode) const {

@@ -16,13 +16,13 @@ namespace {
 
 Bytes chunkOf(const ScreenImage& screen, OverflowMode mode) {
     ChunkImage chunk{};
-    convertScreenToChunk(screen, chunk, true, mode, ScreenLineOffsets);
+    convertScreenToChunk(screen, chunk, true, mode);
     return bytesOf(chunk);
 }
 
 Bytes screenOf(const ChunkImage& chunk, const ScreenImage* colours) {
     ScreenImage out{};
-    chunkToScreenImage(chunk, colours ? *colours : newScreenImage(), colours != nullptr, out, ScreenLineOffsets);
+    chunkToScreenImage(chunk, colours ? *colours : newScreenImage(), colours != nullptr, out);
     return bytesOf(out);
 }
 

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliEdit,
                                            EditCase{"--invert-all", false,
                                                     edited(patternScreen(), invertDataAndAttributes)},
                                            EditCase{"--optimize", false, edited(patternScreen(), [](ScreenImage& s) {
-                                                        optimizeScreen(s, ScreenLineOffsets);
+                                                        optimizeScreen(s);
                                                     })}));
 
 TEST(CliEditInput, ShortChunkFileEditsTheStartUpPictureWithItsPrefix) {

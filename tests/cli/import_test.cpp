@@ -267,7 +267,6 @@ TEST_F(CliImport, OrderedDitherKeepsAStillBackground) {
 }
 
 TEST_F(CliImport, ScreensAsTheChunkToScreenSaveBuildsThem) {
-    const LineOffsetTable lines = buildLineOffsetTable();
     const auto frames = framesOf({animationGif()});
     for (const bool withColours : {false, true}) {
         const std::string output = folder / "out.scr";
@@ -278,7 +277,7 @@ TEST_F(CliImport, ScreensAsTheChunkToScreenSaveBuildsThem) {
         Bytes expected;
         for (const ChunkImage& frame : frames) {
             ScreenImage screen{};
-            chunkToScreenImage(frame, patternScreen(), withColours, screen, lines);
+            chunkToScreenImage(frame, patternScreen(), withColours, screen);
             expected.insert(expected.end(), screen.begin(), screen.end());
         }
         ASSERT_EQ(expected.size(), 3 * ScreenImageSize);

@@ -2,6 +2,7 @@
 // reports what it can and leaves no temporary file.
 #include <pthread.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <mutex>
@@ -104,9 +105,9 @@ TEST(BatchThreads, ARefusedThreadLeavesItsShareToTheOthers) {
     cli::BatchOptions options;
     options.jobs = 8;
     int started = 0;
-    options.startThread = [&started](std::function<void()> work) {
-        if (++started > 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-        return std::thread(std::move(work));
+    options.startThread = [&started](std::function<void()> work) -> Result<std::thread> {
+        if (++started > 2) return Failure{Failed::Memory, EAGAIN, {}};
+        return cli::startThread(std::move(work));
     };
     std::mutex mutex;
     std::multiset<std::string> done;

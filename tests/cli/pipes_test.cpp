@@ -21,7 +21,7 @@ namespace {
 
 Bytes chunkOf(const ScreenImage& screen) {
     ChunkImage chunk{};
-    convertScreenToChunk(screen, chunk, true, OverflowMode::ClampTo15, buildLineOffsetTable());
+    convertScreenToChunk(screen, chunk, true, OverflowMode::ClampTo15);
     return bytesOf(chunk);
 }
 

@@ -50,44 +50,50 @@ void expectFrameInLayout(DataLayout layout, const std::uint8_t* in, const std::u
     FAIL() << "no check for this layout";
 }
 
-struct LayoutCase {
-    DataLayout layout;
-    const char* name;
-    DataKind kind;
-    std::size_t frameSize;
-};
+class Layouts : public ::testing::TestWithParam<DataLayout> {};
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
-
-class Layouts : public ::testing::TestWithParam<LayoutCase> {};
-
-TEST_P(Layouts, NameKindAndFrameSize) {
-    const LayoutCase& c = GetParam();
-    EXPECT_STREQ(layoutName(c.layout), c.name);
-    EXPECT_EQ(layoutNamed(c.name), c.layout);
-    EXPECT_EQ(layoutKind(c.layout), c.kind);
-    EXPECT_EQ(layoutFrameSize(c.layout), c.frameSize);
+std::string nameOfCase(const ::testing::TestParamInfo<DataLayout>& info) {
+    std::string name = layoutName(info.param);
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
 }
 
+// Every layout of the table, so a new one is held to a definition of its bytes above.
 TEST_P(Layouts, EveryFrameHoldsItsInputFrameInTheLayout) {
-    const LayoutCase& c = GetParam();
+    const DataLayout layout = GetParam();
+    const DataKind kind = layoutKind(layout);
     for (const std::size_t frames : {1u, 3u}) {
-        const Bytes input = testFrames(c.kind, frames);
-        const Bytes out = framesInLayout(c.layout, input);
-        ASSERT_EQ(out.size(), frames * c.frameSize);
+        const Bytes input = testFrames(kind, frames);
+        const Bytes out = framesInLayout(layout, input);
+        ASSERT_EQ(out.size(), frames * layoutFrameSize(layout)) << "the frame size the writers are told";
         for (std::size_t f = 0; f < frames; ++f)
-            expectFrameInLayout(c.layout, input.data() + f * inputFrameSize(c.kind), out.data() + f * c.frameSize);
+            expectFrameInLayout(layout, input.data() + f * inputFrameSize(kind),
+                                out.data() + f * layoutFrameSize(layout));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Layouts,
-                         ::testing::Values(LayoutCase{DataLayout::Packed, "packed", DataKind::Chunk, 1536},
-                                           LayoutCase{DataLayout::PackedHigh, "packed-high", DataKind::Chunk, 1536},
-                                           LayoutCase{DataLayout::Bytes, "bytes", DataKind::Chunk, 3072},
-                                           LayoutCase{DataLayout::Screen, "screen", DataKind::Screen, 6912},
-                                           LayoutCase{DataLayout::Linear, "linear", DataKind::Screen, 6912},
-                                           LayoutCase{DataLayout::Bitmap, "bitmap", DataKind::Screen, 6144},
-                                           LayoutCase{DataLayout::Attributes, "attributes", DataKind::Screen, 768}));
+// The name the command line takes finds the layout again, and no other.
+TEST_P(Layouts, ItsNameFindsItAndOnlyIt) {
+    const DataLayout layout = GetParam();
+    EXPECT_EQ(layoutNamed(layoutName(layout)), layout);
+    for (const DataLayout other : AllDataLayouts) {
+        if (other == layout) continue;
+        EXPECT_STRNE(layoutName(other), layoutName(layout));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Layouts, ::testing::ValuesIn(AllDataLayouts), nameOfCase);
+
+// Each kind's default is one of its own layouts, the one that keeps the input's bytes.
+TEST(LayoutKinds, TheDefaultOfEachKindKeepsTheFileAsItIs) {
+    for (const DataKind kind : {DataKind::Chunk, DataKind::Screen}) {
+        const DataLayout layout = defaultLayout(kind);
+        EXPECT_EQ(layoutKind(layout), kind);
+        const Bytes input = testFrames(kind, 2);
+        EXPECT_EQ(framesInLayout(layout, input), input);
+    }
+}
 
 TEST(LayoutNames, UnknownNamesAndDefaults) {
     EXPECT_EQ(layoutNamed("Packed"), std::nullopt);

@@ -13,14 +13,13 @@ TEST(PatternTables, PairsAreToScreensBytesAndTheNibbleTablesCombineToThem) {
     const std::uint8_t* left = tables.data();
     const std::uint8_t* right = left + PatternNibbleTableSize;
     const std::uint8_t* pairs = right + PatternNibbleTableSize;
-    const LineOffsetTable lines = buildLineOffsetTable();
     for (unsigned v = 0; v < 256; ++v) {
         ChunkImage chunk{};
         chunk[0] = static_cast<std::uint8_t>(v);  // the top-left byte: screen lines 0-3, byte 0
         std::array<std::uint8_t, ScreenBitmapSize> bitmap{};
-        chunkToScreenBitmap(chunk, bitmap.data(), lines);
+        chunkToScreenBitmap(chunk, bitmap.data());
         for (unsigned k = 0; k < 4; ++k) {
-            EXPECT_EQ(pairs[4 * v + k], bitmap[lines[k]]) << "byte " << v << " line " << k;
+            EXPECT_EQ(pairs[4 * v + k], bitmap[lineOffset(static_cast<int>(k))]) << "byte " << v << " line " << k;
             EXPECT_EQ(pairs[4 * v + k], left[4 * (v & 15) + k] | right[4 * (v >> 4) + k]) << v << " " << k;
         }
     }

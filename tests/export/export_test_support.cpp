@@ -81,7 +81,7 @@ Bytes encodeInMemory(const PreviewImage& preview, RasterFormat format) {
     if (memory == nullptr) {
         return bytes;
     }
-    const bool ok = writePreview(preview, format, memory);
+    const bool ok = writePreview(preview, format, memory).ok();
     std::fclose(memory);
     if (ok) {
         bytes.assign(buffer, buffer + size);

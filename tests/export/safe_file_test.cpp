@@ -198,12 +198,14 @@ TEST_P(SafeFileFaultTest, FailedSaveLeavesOldTargetAndNoTemporaryFile) {
         test::FaultPlan plan;
         plan.acceptBytes = fault.acceptBytes;
         plan.failOnClose = fault.failOnClose;
-        const SaveResult saved = writeFileSafely(
+        const Result<void> saved = writeFileSafely(
             target,
-            [&](std::FILE* stream) { return writeAll(stream, content.data(), content.size()) && fault.writerSucceeds; },
+            [&](std::FILE* stream) {
+                return writeOutcome(writeAll(stream, content.data(), content.size()) && fault.writerSucceeds);
+            },
             test::faultyStreamOpener(plan));
-        EXPECT_FALSE(saved);
-        EXPECT_EQ(saved.error, fault.error) << saved.reason();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(saved.failure().error, fault.error) << saved.failure().reason();
         EXPECT_LE(plan.accepted, content.size());
         EXPECT_EQ(folder.entries(), before) << "target existed: " << targetExists;
         if (targetExists) {
@@ -226,7 +228,9 @@ TEST(SafeFileTest, InjectedStreamThatWorksSavesEverything) {
     const std::string content(20000, 'Y');
     ASSERT_TRUE(writeFileSafely(
         folder / "ok.bin",
-        [&](std::FILE* stream) { return std::fwrite(content.data(), 1, content.size(), stream) == content.size(); },
+        [&](std::FILE* stream) {
+            return writeOutcome(std::fwrite(content.data(), 1, content.size(), stream) == content.size());
+        },
         test::faultyStreamOpener(plan)));
     EXPECT_EQ(plan.accepted, content.size());
     EXPECT_EQ(readText(folder / "ok.bin"), content);
@@ -237,7 +241,7 @@ TEST(SafeFileTest, ThrowingWriterLeavesNoTemporaryFile) {
     const std::string target = folder / "pic.chk";
     writeText(target, "old");
     EXPECT_THROW(static_cast<void>(writeFileSafely(target,
-                                                   [](std::FILE* stream) -> bool {
+                                                   [](std::FILE* stream) -> Result<void> {
                                                        std::fputs("partial", stream);
                                                        throw std::runtime_error("writer gave up");
                                                    })),

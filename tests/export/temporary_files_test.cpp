@@ -102,7 +102,8 @@ TEST(SaveSignals, FileSizeLimitFailsTheSaveInsteadOfKillingTheProcess) {
         [&] {
             installSaveSignalHandlers();
             const SplitResult split = saveSplitScreen(newScreenImage(), folder / "part");
-            return split.failedFile + ": " + split.save.reason();
+            if (split) return std::string("saved");
+            return split.failedFile + ": " + split.save.failure().reason();
         },
         options);
     EXPECT_EQ(outcome.signal, 0);

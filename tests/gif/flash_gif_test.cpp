@@ -167,7 +167,7 @@ TEST(FlashGifContent, IndexedFrameFollowsTheScreenLayout) {
     EXPECT_TRUE(hasFlashingCell(screen));
     auto frame = std::make_unique<IndexedFrame>();
     for (const FlashPhase phase : {FlashPhase::AsStored, FlashPhase::Exchanged}) {
-        fillIndexedFrame(screen, ScreenLineOffsets, phase, *frame);
+        fillIndexedFrame(screen, phase, *frame);
         EXPECT_EQ(Bytes(frame->begin(), frame->end()), expectedFrame(screen, static_cast<int>(phase)));
     }
     screen[ScreenBitmapSize] &= 0x7F;

@@ -8,8 +8,8 @@
 namespace blokaro::test {
 namespace {
 
-bool pixelSet(const ScreenImage& s, const LineOffsetTable& lines, int x, int y) {
-    return s[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(x >> 3)] & (0x80 >> (x & 7));
+bool pixelSet(const ScreenImage& s, int x, int y) {
+    return s[lineOffset(y) + static_cast<std::size_t>(x >> 3)] & (0x80 >> (x & 7));
 }
 
 TEST(PatternRowTable, SampleEntries) {
@@ -35,39 +35,36 @@ TEST(DensityPatterns, LevelLDrawsLPlusOnePixelsAndNeverOne) {
 }
 
 TEST(ChunkToScreenBitmap, UniformPictures) {
-    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     ScreenImage out;
     out.fill(0xAA);
-    chunkToScreenBitmap(chunk, out.data(), lines);
+    chunkToScreenBitmap(chunk, out.data());
     EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 6144, [](auto b) { return b == 0; }));
     EXPECT_TRUE(std::all_of(out.begin() + 6144, out.end(), [](auto b) { return b == 0xAA; })) << "attributes untouched";
     chunk.fill(0xFF);
-    chunkToScreenBitmap(chunk, out.data(), lines);
+    chunkToScreenBitmap(chunk, out.data());
     EXPECT_TRUE(std::all_of(out.begin(), out.begin() + 6144, [](auto b) { return b == 0xFF; }));
 }
 
 TEST(ChunkToScreenBitmap, SingleLevelOneCell) {
-    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     ScreenImage out{};
     chunk[0] = 0x01;
-    chunkToScreenBitmap(chunk, out.data(), lines);
+    chunkToScreenBitmap(chunk, out.data());
     EXPECT_EQ(out[0], 0x10);
     EXPECT_EQ(out[512], 0x40);
     EXPECT_EQ(std::count_if(out.begin(), out.begin() + 6144, [](auto b) { return b != 0; }), 2);
-    EXPECT_TRUE(pixelSet(out, lines, 3, 0));
-    EXPECT_TRUE(pixelSet(out, lines, 1, 2));
+    EXPECT_TRUE(pixelSet(out, 3, 0));
+    EXPECT_TRUE(pixelSet(out, 1, 2));
 
     chunk[0] = 0x10;
-    chunkToScreenBitmap(chunk, out.data(), lines);
-    EXPECT_TRUE(pixelSet(out, lines, 7, 0));
-    EXPECT_TRUE(pixelSet(out, lines, 5, 2));
-    EXPECT_FALSE(pixelSet(out, lines, 3, 0));
+    chunkToScreenBitmap(chunk, out.data());
+    EXPECT_TRUE(pixelSet(out, 7, 0));
+    EXPECT_TRUE(pixelSet(out, 5, 2));
+    EXPECT_FALSE(pixelSet(out, 3, 0));
 }
 
 TEST(ChunkToScreenImage, AttributesFromFlag) {
-    const LineOffsetTable& lines = ScreenLineOffsets;
     ChunkImage chunk{};
     chunk[1535] = 0x5D;
     ScreenImage screen = newScreenImage();
@@ -76,12 +73,12 @@ TEST(ChunkToScreenImage, AttributesFromFlag) {
     ScreenImage out;
 
     out.fill(0x33);
-    chunkToScreenImage(chunk, screen, false, out, lines);
+    chunkToScreenImage(chunk, screen, false, out);
     EXPECT_TRUE(std::all_of(out.begin() + 6144, out.end(), [](auto b) { return b == 71; }));
-    EXPECT_EQ(out[lines[191] + 31u], PatternRowTable[3][0x5D]);
+    EXPECT_EQ(out[ScreenLineOffsets[191] + 31u], PatternRowTable[3][0x5D]);
 
     out.fill(0x33);
-    chunkToScreenImage(chunk, screen, true, out, lines);
+    chunkToScreenImage(chunk, screen, true, out);
     EXPECT_TRUE(std::equal(out.begin() + 6144, out.end(), screen.begin() + 6144));
     EXPECT_EQ(screen, before);
 }

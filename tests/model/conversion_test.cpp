@@ -10,18 +10,16 @@ namespace {
 
 class Conversion : public ::testing::Test {
 protected:
-    const LineOffsetTable& lines = ScreenLineOffsets;
     ScreenImage screen = newScreenImage();
     ChunkImage chunk{};
 
     void setPixel(int x, int y) {
-        screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(x >> 3)] |=
-            static_cast<std::uint8_t>(0x80 >> (x & 7));
+        screen[lineOffset(y) + static_cast<std::size_t>(x >> 3)] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
     }
     ChunkImage converted(OverflowMode mode) {
         ChunkImage out;
         out.fill(0x5A);
-        convertScreenToChunk(screen, out, true, mode, lines);
+        convertScreenToChunk(screen, out, true, mode);
         return out;
     }
     static bool allEqual(const ChunkImage& c, std::uint8_t v) {
@@ -41,7 +39,7 @@ TEST_F(Conversion, FullScreenOverflowsByMode) {
 }
 
 TEST_F(Conversion, FullLeftBlockOnly) {
-    for (int k = 0; k < 4; ++k) screen[lines[static_cast<std::size_t>(k)]] = 0xF0;
+    for (int k = 0; k < 4; ++k) screen[lineOffset(k)] = 0xF0;
     EXPECT_EQ(converted(OverflowMode::ClampTo15)[0], 0x0F);
     EXPECT_EQ(converted(OverflowMode::Subtract15)[0], 0x01);
 }
@@ -71,13 +69,13 @@ TEST_F(Conversion, FifteenPixelsStayFifteenInBothModes) {
 TEST_F(Conversion, DisabledLeavesChunkUntouched) {
     std::fill(screen.begin(), screen.begin() + 6144, 0xFF);
     chunk.fill(0x42);
-    convertScreenToChunk(screen, chunk, false, OverflowMode::ClampTo15, lines);
+    convertScreenToChunk(screen, chunk, false, OverflowMode::ClampTo15);
     EXPECT_TRUE(allEqual(chunk, 0x42));
 }
 
 TEST_F(Conversion, DitheredChunkCountsOneMorePixelPerLevel) {
     for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<std::uint8_t>(i);
-    chunkToScreenBitmap(chunk, screen.data(), lines);
+    chunkToScreenBitmap(chunk, screen.data());
     auto expectedLevel = [](int level, OverflowMode mode) {
         if (level == 0) return 0;
         if (level == 15) return mode == OverflowMode::ClampTo15 ? 15 : 1;

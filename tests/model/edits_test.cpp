@@ -62,42 +62,39 @@ ScreenImage randomScreen(unsigned seed) {
 }
 
 TEST(Optimize, LooksTheSameAndLeavesNoPaperBrighterThanInk) {
-    const LineOffsetTable& lines = ScreenLineOffsets;
     for (unsigned seed : {1u, 2u, 3u}) {
         ScreenImage screen = randomScreen(seed);
         PreviewImage before, after;
         renderScreenPreview(screen, PictureMode::Color, before);
-        optimizeScreen(screen, lines);
+        optimizeScreen(screen);
         renderScreenPreview(screen, PictureMode::Color, after);
         EXPECT_EQ(before, after);
         for (std::size_t i = 6144; i < 6912; ++i) EXPECT_LE(paperOf(screen[i]), inkOf(screen[i])) << i;
 
         const ScreenImage once = screen;
-        optimizeScreen(screen, lines);
+        optimizeScreen(screen);
         EXPECT_EQ(screen, once) << "a second pass changes nothing";
     }
 }
 
 TEST(Optimize, CellRules) {
-    const LineOffsetTable& lines = ScreenLineOffsets;
     ScreenImage screen = newScreenImage();
     auto fillCell = [&](int column, std::uint8_t attribute, std::uint8_t bits) {
         screen[attributeOffset(0, column)] = attribute;
-        for (int y = 0; y < 8; ++y)
-            screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(column)] = bits;
+        for (int y = 0; y < 8; ++y) screen[lineOffset(y) + static_cast<std::size_t>(column)] = bits;
     };
-    auto cellByte = [&](int column) { return screen[lines[3] + static_cast<std::size_t>(column)]; };
+    auto cellByte = [&](int column) { return screen[ScreenLineOffsets[3] + static_cast<std::size_t>(column)]; };
     fillCell(0, 0xF8 | 0, 0x81);  // flash, bright, white paper, black ink: swapped and inverted
     fillCell(1, 0x12, 0x81);      // paper 2 == ink 2: one colour, pixels cleared
     fillCell(2, 0x0E, 0x81);      // paper 1 below ink 6: stays
-    optimizeScreen(screen, lines);
+    optimizeScreen(screen);
     EXPECT_EQ(screen[attributeOffset(0, 0)], 0xC7);
     EXPECT_EQ(cellByte(0), 0x7E);
     EXPECT_EQ(screen[attributeOffset(0, 1)], 0x12);
     EXPECT_EQ(cellByte(1), 0x00);
     EXPECT_EQ(screen[attributeOffset(0, 2)], 0x0E);
     EXPECT_EQ(cellByte(2), 0x81);
-    EXPECT_EQ(screen[lines[8]], 0) << "the next character row is untouched";
+    EXPECT_EQ(screen[ScreenLineOffsets[8]], 0) << "the next character row is untouched";
 }
 
 }  // namespace

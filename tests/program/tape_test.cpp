@@ -134,7 +134,7 @@ TEST_P(TapeTest, ReadsBackAsALoaderAndBlocksWhoseCodePlays) {
     for (std::size_t shown = 0; shown < 3; ++shown) {
         ASSERT_EQ(machine.runUntil(player::frame_drawn, 8 * Z80Machine::frameTStates), Z80Machine::Stop::address);
         ScreenImage expected{};
-        chunkToScreenBitmap(frames[shown % 2], expected.data(), buildLineOffsetTable());
+        chunkToScreenBitmap(frames[shown % 2], expected.data());
         std::fill(expected.begin() + ScreenBitmapSize, expected.end(), colours ? 0x16 : DefaultAttribute);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), machine.memory().begin() + 0x4000)) << shown;
     }

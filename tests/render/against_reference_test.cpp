@@ -13,13 +13,11 @@ namespace blokaro::test {
 namespace {
 
 void referenceScreenPreview(const ScreenImage& screen, PictureMode mode, PreviewImage& out) {
-    const LineOffsetTable lines = buildLineOffsetTable();
     for (int y = 0; y < ScreenHeight; ++y)
         for (int x = 0; x < ScreenWidth; ++x) {
             const std::uint8_t a =
                 mode == PictureMode::BlackWhite ? std::uint8_t{7} : screen[attributeOffset(y / 8, x / 8)];
-            const bool ink =
-                (screen[lines[static_cast<std::size_t>(y)] + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
+            const bool ink = (screen[lineOffset(y) + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
             out.set(x, y, ink ? inkColor(a) : paperColor(a));
         }
 }
@@ -38,13 +36,12 @@ void referenceChunkPreview(const ChunkImage& chunk, const ScreenImage& screen, C
 }
 
 void referenceConversion(const ScreenImage& screen, ChunkImage& chunk, OverflowMode mode) {
-    const LineOffsetTable lines = buildLineOffsetTable();
     const auto stored = [mode](int count) { return count < 16 ? count : mode == OverflowMode::ClampTo15 ? 15 : 1; };
     for (int j = 0; j < ChunkRows; ++j)
         for (int i = 0; i < ChunkByteColumns; ++i) {
             int left = 0, right = 0;
             for (int k = 0; k < 4; ++k) {
-                const unsigned b = screen[lines[static_cast<std::size_t>(4 * j + k)] + static_cast<std::size_t>(i)];
+                const unsigned b = screen[lineOffset(4 * j + k) + static_cast<std::size_t>(i)];
                 left += std::popcount(b >> 4);
                 right += std::popcount(b & 15u);
             }
@@ -72,7 +69,6 @@ ScreenImage randomScreen(std::mt19937& random, int density) {
 
 TEST(AgainstReference, PreviewsAndConversionOfRandomScreens) {
     std::mt19937 random(2024);
-    const LineOffsetTable lines = buildLineOffsetTable();
     for (int round = 0; round < 12; ++round) {
         const ScreenImage screen = randomScreen(random, round % 9);
         for (const PictureMode mode : {PictureMode::Color, PictureMode::BlackWhite}) {
@@ -85,7 +81,7 @@ TEST(AgainstReference, PreviewsAndConversionOfRandomScreens) {
         for (const OverflowMode mode : {OverflowMode::ClampTo15, OverflowMode::Subtract15}) {
             ChunkImage fast, plain;
             fast.fill(0xA5);
-            convertScreenToChunk(screen, fast, true, mode, lines);
+            convertScreenToChunk(screen, fast, true, mode);
             referenceConversion(screen, plain, mode);
             ASSERT_EQ(fast, plain) << "conversion, round " << round;
         }

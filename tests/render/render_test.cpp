@@ -109,7 +109,6 @@ TEST(ChunkPreview, FromAttributesUsesTheCellOverTwoChunkRows) {
 // The chunk preview is what the screen preview shows for the screen that
 // "Save chunk as" writes.
 TEST(ChunkPreview, EqualsScreenPreviewOfExpandedChunk) {
-    const LineOffsetTable& lines = ScreenLineOffsets;
     std::mt19937 random(7);
     ChunkImage chunk;
     ScreenImage screen = newScreenImage();
@@ -117,7 +116,7 @@ TEST(ChunkPreview, EqualsScreenPreviewOfExpandedChunk) {
     for (std::size_t i = 6144; i < 6912; ++i) screen[i] = static_cast<std::uint8_t>(random());
     for (bool takeColours : {false, true}) {
         ScreenImage expanded;
-        chunkToScreenImage(chunk, screen, takeColours, expanded, lines);
+        chunkToScreenImage(chunk, screen, takeColours, expanded);
         PreviewImage fromChunk, fromScreen;
         renderChunkPreview(chunk, screen, takeColours ? ChunkColorMode::FromAttributes : ChunkColorMode::Monochrome,
                            fromChunk);

@@ -1,5 +1,6 @@
 // The screens of tapes, snapshots and +3DOS files written by libspectrum
 // (or by the format's rules), their recognition by content, and damaged files.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -215,17 +216,22 @@ TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
 TEST(SpectrumInputs, AFileIsReadWholeAndAnyOtherKeepsItsFirstBytes) {
     ScratchFolder folder;
     writeBytes(folder / "game", tapeOf(twoScreenBlocks(), TapeKind::Tzx));
-    const SpectrumInput tape = readSpectrumInput(folder / "game");
-    ASSERT_EQ(tape.outcome, SpectrumInput::Outcome::Spectrum);
-    EXPECT_EQ(tape.spectrum.screens.size(), 2u);
+    const Result<SpectrumInput> tape = readSpectrumInput(folder / "game", SlowFileReads::TakeWhatIsThere);
+    ASSERT_TRUE(tape);
+    ASSERT_EQ(tape.value().outcome, SpectrumInput::Outcome::Spectrum);
+    EXPECT_EQ(tape.value().spectrum.screens.size(), 2u);
 
     const SpectrumBytes other(10000, 0x41);
     writeBytes(folder / "other", other);
-    const SpectrumInput plain = readSpectrumInput(folder / "other");
-    ASSERT_EQ(plain.outcome, SpectrumInput::Outcome::NotSpectrum);
-    EXPECT_EQ(plain.start, other);
+    const Result<SpectrumInput> plain = readSpectrumInput(folder / "other", SlowFileReads::TakeWhatIsThere);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain.value().outcome, SpectrumInput::Outcome::NotSpectrum);
+    EXPECT_EQ(plain.value().start, other);
 
-    EXPECT_EQ(readSpectrumInput(folder / "missing").outcome, SpectrumInput::Outcome::CannotOpen);
+    const Result<SpectrumInput> missing = readSpectrumInput(folder / "missing", SlowFileReads::TakeWhatIsThere);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.failure().what, Failed::Opening);
+    EXPECT_EQ(missing.failure().error, ENOENT);
 }
 
 TEST(ScreenChoices, NumbersFromOneOrAll) {

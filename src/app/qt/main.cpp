@@ -8,7 +8,6 @@
 #include "app/app_state.h"
 #include "app/qt/qt_platform.h"
 #include "app/shell.h"
-#include "export/temporary_files.h"
 
 int main(int argc, char** argv) {
     // Qt takes out the options that are its own (-platform, -display, ...);
@@ -17,8 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStringLiteral("Fusion"));                     // the look the control layout was fitted to
     QGuiApplication::setDesktopFileName(QStringLiteral(BLOKARO_APP_ID));  // the icon and menu entry on Wayland
     const std::vector<std::string> files(argv + 1, argv + argc);
-    // An interrupted save leaves no temporary file; a file-size limit fails the save, shown as any failure.
-    blokaro::installSaveSignalHandlers();
+    blokaro::prepareSafeSaves();
 
     auto state = std::make_unique<blokaro::AppState>();  // the previews are too big for the stack
     blokaro::QtPlatform platform;
