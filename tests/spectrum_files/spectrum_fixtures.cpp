@@ -120,7 +120,8 @@ SpectrumBytes snapshotOf(const SnapshotFixture& fixture, SnapshotKind kind) {
                                        page == 5   ? pageWith(fixture.page5, 5)
                                        : page == 7 ? pageWith(fixture.page7, 7)
                                                    : plainPage(page));
-        libspectrum_snap_set_out_128_memoryport(snap, static_cast<libspectrum_byte>(fixture.shadowScreen ? 0x08 : 0x00));
+        libspectrum_snap_set_out_128_memoryport(snap,
+                                                static_cast<libspectrum_byte>(fixture.shadowScreen ? 0x08 : 0x00));
     } else {
         libspectrum_snap_set_pages(snap, 5, pageWith(fixture.page5, 5));
         libspectrum_snap_set_pages(snap, 2, plainPage(2));
@@ -132,8 +133,9 @@ SpectrumBytes snapshotOf(const SnapshotFixture& fixture, SnapshotKind kind) {
     libspectrum_byte* buffer = nullptr;
     std::size_t length = 0;
     int outFlags = 0;
-    const libspectrum_error error = libspectrum_snap_write(
-        &buffer, &length, &outFlags, snap, id, nullptr, fixture.compressed ? 0 : LIBSPECTRUM_FLAG_SNAPSHOT_NO_COMPRESSION);
+    const libspectrum_error error =
+        libspectrum_snap_write(&buffer, &length, &outFlags, snap, id, nullptr,
+                               fixture.compressed ? 0 : LIBSPECTRUM_FLAG_SNAPSHOT_NO_COMPRESSION);
     libspectrum_snap_free(snap);
     check(error, "write the snapshot");
     return taken(buffer, length);
