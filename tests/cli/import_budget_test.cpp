@@ -97,6 +97,7 @@ TEST(CliImportBudgets, LargePicturesWithinTheBudgetsDecodeInLittleMemory) {
         {"large.png", solidPng(8192, 8192, PNG_COLOR_TYPE_RGB, 8)},
         {"text.png", pngWithTextChunks(100, 8'000'000)},
         {"frames.gif", gifOfTinyFrames(5000, 5000, 300, 3)},
+        {"long.gif", gifOfSolidFrames(256, 192, 1000)},
         {"large.jpg", arithmeticJpeg(8192, 8192)},
     };
     for (const auto& row : table) {
