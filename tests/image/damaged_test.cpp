@@ -146,8 +146,10 @@ std::vector<DamagedCase> cases() {
         {"png too wide", pngHeaderOnly(16385, 10), "picture of 16385 x 10 pixels is larger than 16384 x 16384"},
         {"png too tall", pngHeaderOnly(10, 20000), "picture of 10 x 20000 pixels is larger than 16384 x 16384"},
         {"png of 16384 x 16384", pngHeaderOnly(16384, 16384),
-         "PNG picture of 16384 x 16384 pixels in 805306368 bytes is more than the 134217728 pixels a picture may "
-         "have (its bytes counting a quarter each)"},
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have (16384 x 8192)"},
+        {"png of 16384 x 8192 samples of 8 bits", pngHeaderOnly(16384, 8192),
+         "PNG picture of 16384 x 8192 pixels is too much work: its pixels and a quarter of its 402653184 decoded "
+         "bytes come to 234881024, more than the 134217728 a picture may have"},
         {"png header only", pngHeaderOnly(8192, 8192), "truncated PNG picture"},
         {"interlaced png of 256 MiB", pngHeaderOnly(8192, 8192, true),
          "interlaced PNG picture of 8192 x 8192 pixels would need 256 MiB to decode, more than the 128 MiB limit"},
@@ -157,7 +159,7 @@ std::vector<DamagedCase> cases() {
         {"jpeg cut in its pixels", cut(jpeg, jpeg.size() - 20), "truncated JPEG picture"},
         {"jpeg bad marker", withByte(jpeg, 3, 0x01), "damaged JPEG picture ("},
         {"jpeg of 16384 x 16384", jpegHeaderOnly(16384, 16384),
-         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have"},
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have (16384 x 8192)"},
         {"jpeg header only", jpegHeaderOnly(8192, 8192), "truncated JPEG picture"},
         {"progressive jpeg of 256 MiB of coefficients", manyScanJpeg(16384, 8192, 10, false),
          "progressive JPEG picture of 16384 x 8192 pixels would need 256 MiB to decode, more than the 128 MiB "
@@ -186,7 +188,7 @@ std::vector<DamagedCase> cases() {
         {"bmp header only", bmpHeaderOnly(8192, 8192),
          "truncated BMP picture (its 8192 x 8192 pixels end at byte 201326646, the file has 54)"},
         {"bmp of 16384 x 16384", bmpHeaderOnly(16384, 16384),
-         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have"},
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have (16384 x 8192)"},
         {"bmp 2 bits", bmpField(28, 2), "BMP pictures of 2 bits a pixel are not read (1, 4, 8, 16, 24 and 32 are)"},
         {"bmp masks on 8 bits", bmpWith([](BmpPicture& p) {
              p.bits = 8;
