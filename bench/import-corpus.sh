@@ -2,11 +2,14 @@
 # Imports a corpus of pictures of many sizes and kinds with every fit and
 # dither and lists the checksum of each output, so that two builds can be
 # compared: a change to the decoders or the scaling keeps every byte.
-# Usage: import-corpus.sh BLOKARO_CLI CORPUS_DIR > sums
+# Usage: import-corpus.sh BLOKARO_CLI CORPUS_DIR [chunk|screen] > sums
 #   CORPUS_DIR is made (ImageMagick) when it does not exist yet; keep it to
-#   compare builds on the very same files.
+#   compare builds on the very same files. screen imports --as=screen with
+#   every fit and dither, plain and inverted, and sums each run's screens
+#   with its --report (which measures the scaled source, so a change to the
+#   scaling shows there even where the screen hides it).
 set -euo pipefail
-cli=$1 corpus=$2
+cli=$1 corpus=$2 as=${3:-chunk}
 export LC_ALL=C
 if [[ ! -d $corpus ]]; then
   mkdir -p "$corpus"
@@ -32,6 +35,11 @@ if [[ ! -d $corpus ]]; then
       -compress None BMP:"$corpus/s$size.32.bmp"
     convert "$base" -resize "$size!" -colors 64 "$corpus/s$size.still.gif"
   done
+  # Larger than the scaling reaches in one target pixel: many rows per target row, bottom-up too.
+  convert "$base" -resize '3001x2003!' "$corpus/s3001x2003.rgb.png"
+  convert "$base" -resize '3001x2003!' -interlace JPEG "$corpus/s3001x2003.progressive.jpg"
+  convert "$base" -resize '3001x2003!' -type TrueColor -compress None BMP3:"$corpus/s3001x2003.24.bmp"
+  convert "$base" -resize '3001x2003!' -colors 16 -compress None BMP3:"$corpus/s3001x2003.4.bmp"
   # Animations: frames smaller than the screen, transparency, each disposal.
   for size in 40x30 256x192 300x170 900x700; do
     w=${size%x*} h=${size#*x}
@@ -47,8 +55,27 @@ if [[ ! -d $corpus ]]; then
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+screen_sums() {
+  local picture=$1 name=$2
+  for fit in contain cover stretch; do
+    for dither in diffuse none ordered; do
+      for invert in "" --invert; do
+        if "$cli" import --as=screen --report --fit=$fit --dither=$dither $invert "$picture" "$out/o.scr" \
+          >"$out/report" 2>"$out/err"; then
+          echo "$(cat "$out/o.scr" "$out/report" | sha256sum | cut -c1-16) $name $fit $dither ${invert:-plain}"
+        else
+          echo "failed($(tr '\n' ' ' <"$out/err")) $name $fit $dither ${invert:-plain}"
+        fi
+      done
+    done
+  done
+}
 for picture in "$corpus"/*; do
   name=$(basename "$picture")
+  if [[ $as == screen ]]; then
+    screen_sums "$picture" "$name"
+    continue
+  fi
   for fit in contain cover stretch; do
     for dither in diffuse none; do
       options=(--fit=$fit)

@@ -4,6 +4,7 @@
 // against the raw bytes and against a greedy parse timed in the same run; the
 // candidate limit of long inputs against the unlimited parse; and the Z80
 // decompressor's T-states per frame in the emulator against an LDIR of the
+// frame; and the memory of a .zx0 export as a command against that of one
 // frame.
 #include <benchmark/benchmark.h>
 
@@ -14,7 +15,9 @@
 
 #include "levels/picture_to_chunk.h"
 #include "picture_encoders.h"
+#include "process_watch.h"
 #include "ratio.h"
+#include "scratch_folder.h"
 #include "z80/unpack_zx0_code.h"
 #include "z80_machine.h"
 #include "zx0/zx0_packer.h"
@@ -181,6 +184,34 @@ void packOneStream(benchmark::State& state, Dither dither) {
 }
 BENCHMARK_CAPTURE(packOneStream, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(packOneStream, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Goal: well under 256 MiB for a 64 KiB .zx0 export: `blokaro-cli export
+// all.chk all.zx0` on the 42 frames, its peak resident memory against the
+// same command on one frame (the program's own).
+void exportOneStreamCommand(benchmark::State& state, Dither dither) {
+    const auto frames = animation(dither);
+    test::ScratchFolder folder;
+    test::writeBytes(folder / "all.chk", joined(frames, FrameCount));
+    test::writeBytes(folder / "one.chk", frames.front());
+    double seconds = 0, peakMiB = 0, onePeakMiB = 0;
+    for (auto _ : state) {
+        const ProcessRun all = runProcess({blokaroCli(), "export", folder / "all.chk", folder / "all.zx0"});
+        const ProcessRun one = runProcess({blokaroCli(), "export", folder / "one.chk", folder / "one.zx0"});
+        if (!all.ok || !one.ok) {
+            state.SkipWithError("could not run blokaro-cli (set BLOKARO_CLI)");
+            return;
+        }
+        seconds += all.seconds;
+        peakMiB = std::max(peakMiB, all.peakMiB);
+        onePeakMiB = std::max(onePeakMiB, one.peakMiB);
+    }
+    state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
+    state.counters["peakMiB"] = peakMiB;
+    state.counters["one_frame_peakMiB"] = onePeakMiB;
+    state.counters["ratio"] = peakMiB / onePeakMiB;
+}
+BENCHMARK_CAPTURE(exportOneStreamCommand, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(exportOneStreamCommand, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Goal: within 0.5 % of the optimal size. Eight frames as one stream, with
 // the candidate limit (the default for inputs this long) and without it.

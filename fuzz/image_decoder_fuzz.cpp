@@ -2,7 +2,8 @@
 // decoder by writing its signature in front of the rest, so every decoder is
 // reached whatever the fuzzer's corpus holds; each picture is also put
 // through the level choice row by row, as import does, and its first frame
-// through the colour screen conversion in the dither the last byte picks.
+// through the colour screen conversion row by row in the dither and fit the
+// last byte picks.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,28 +36,27 @@ const Signature Signatures[] = {
 
 constexpr int MaxConvertedSide = 4096;
 
-// Measures every picture as import does, row by row, but stops a large one:
-// near the budgets a picture takes seconds under the sanitizers, and the
-// scaling paths are all reached well below.
+// Passes every picture on to a converter as import does, row by row, but
+// stops a large one: near the budgets a picture takes seconds under the
+// sanitizers, and the scaling paths are all reached well below.
 class FuzzSink final : public blokaro::PictureSink {
 public:
-    explicit FuzzSink(blokaro::PictureToChunk& converter)
-        : chunking_(converter, [this](const blokaro::ChunkImage&) { return ++frames_ < 64; }) {}
+    explicit FuzzSink(blokaro::PictureSink& converting) : converting_(converting) {}
 
     bool startPicture(int width, int height, blokaro::RowOrder order) override {
-        return width <= MaxConvertedSide && height <= MaxConvertedSide && chunking_.startPicture(width, height, order);
+        return width <= MaxConvertedSide && height <= MaxConvertedSide &&
+               converting_.startPicture(width, height, order);
     }
-    void takeRow(const std::uint8_t* rgba) override { chunking_.takeRow(rgba); }
-    bool finishPicture() override { return chunking_.finishPicture(); }
+    void takeRow(const std::uint8_t* rgba) override { converting_.takeRow(rgba); }
+    bool finishPicture() override { return converting_.finishPicture(); }
     // A few frames show the compositing; all of them would only slow the fuzzer down.
     bool takeFrame(const blokaro::RgbaImage& canvas, std::span<const blokaro::PixelRect> changed) override {
         return canvas.width <= MaxConvertedSide && canvas.height <= MaxConvertedSide &&
-               chunking_.takeFrame(canvas, changed);
+               converting_.takeFrame(canvas, changed);
     }
 
 private:
-    blokaro::ChunkingSink chunking_;
-    int frames_ = 0;
+    blokaro::PictureSink& converting_;
 };
 
 }  // namespace
@@ -68,16 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     input.insert(input.end(), data + 1, data + size);
 
     blokaro::PictureToChunk converter({});
-    FuzzSink sink(converter);
+    int frames = 0;
+    blokaro::ChunkingSink chunking(converter, [&frames](const blokaro::ChunkImage&) { return ++frames < 64; });
+    FuzzSink chunkSink(chunking);
     // A refusal is as good an outcome as a picture here: only crashes, hangs and leaks count.
-    static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), sink));
+    static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), chunkSink));
 
     blokaro::PictureToScreen screenConverter({static_cast<blokaro::ScreenDither>(data[size - 1] % 3), false,
                                               static_cast<blokaro::Fit>(data[size - 1] / 3 % 3)});
-    blokaro::ScreenImage screen{};
-    static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), [&](const blokaro::RgbaImage& frame) {
-        if (frame.width <= MaxConvertedSide && frame.height <= MaxConvertedSide) screenConverter.convert(frame, screen);
+    blokaro::ScreenSink screening(screenConverter, [](const blokaro::ScreenImage&) {
         return false;  // the first frame is enough
-    }));
+    });
+    FuzzSink screenSink(screening);
+    static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), screenSink));
     return 0;
 }

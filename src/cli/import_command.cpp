@@ -117,29 +117,32 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
                      const ImportOutput& output, std::uint16_t delay, Diagnostics& diagnostics) {
     const bool report = arguments.has("--report");
     PictureToScreen converter(screenOptionsFrom(arguments));
-    ScreenImage screen{};
     auto preview = std::make_unique<PreviewImage>();
     std::string lines;
-    ColourError total;
+    ColourError total, error;
     std::size_t frameCount = 0;
     std::string failedInput;
     std::string problem;
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
-        for (const std::string& input : inputs) {
-            const DecodeOutcome outcome = decodeImageFile(input, [&](const RgbaImage& frame) {
-                converter.convert(frame, screen);
-                ++frameCount;
-                if (report) {
+        // Each picture is scaled as its rows are decoded, never held whole.
+        ScreenSink sink(converter, [&](const ScreenImage& screen) {
+            ++frameCount;
+            if (report) {
+                // A repeated frame has the error of the one before.
+                if (!converter.repeated()) {
                     renderScreenPreview(screen, PictureMode::Color, *preview);
-                    const ColourError error = meanColourError(converter.source(), *preview);
-                    total.blurred += error.blurred;
-                    total.plain += error.plain;
-                    lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
-                             ", plain error " + twoPlaces(error.plain) + "\n";
+                    error = meanColourError(converter.source(), *preview);
                 }
-                return frames->add(screen);
-            });
+                total.blurred += error.blurred;
+                total.plain += error.plain;
+                lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
+                         ", plain error " + twoPlaces(error.plain) + "\n";
+            }
+            return frames->add(screen);
+        });
+        for (const std::string& input : inputs) {
+            const DecodeOutcome outcome = decodeImageFile(input, sink);
             if (!outcome.problem.empty()) {
                 failedInput = input;
                 problem = outcome.problem;

@@ -1,7 +1,6 @@
 #include "colour/linear_frame.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace blokaro {
 
@@ -21,78 +20,173 @@ inline void addScaled(Linear& sum, const Linear& value, float weight) {
 }  // namespace
 
 void LinearScaler::scale(const RgbaImage& picture, Fit fit, LinearFrame& frame) {
-    const std::array<float, 256>& linear = linearTable();
-    if (picture.width == LinearFrame::Width && picture.height == LinearFrame::Height) {
-        for (int y = 0; y < LinearFrame::Height; ++y) {
-            const std::uint8_t* pixel = picture.row(y);
-            for (int x = 0; x < LinearFrame::Width; ++x) frame.at(x, y) = decoded(pixel + 4 * x, linear);
-        }
-        return;
-    }
-    prepare(picture.width, picture.height, fit);
-    std::fill(frame.pixels.begin(), frame.pixels.end(), Linear{});
-    // Row by row: a source row is spread across the target columns, then
-    // added into the target rows it overlaps. Uncovered area stays black.
-    for (int y = 0; y < picture.height; ++y) {
-        const std::size_t firstShare = down_.first[static_cast<std::size_t>(y)];
-        const std::size_t endShare = down_.first[static_cast<std::size_t>(y) + 1];
-        if (firstShare == endShare) continue;  // cropped away
-        const std::uint8_t* pixel = picture.row(y);
-        for (int x = 0; x < picture.width; ++x)
-            sourceRow_[static_cast<std::size_t>(x)] = decoded(pixel + 4 * x, linear);
-        std::fill(targetRow_.begin(), targetRow_.end(), Linear{});
-        for (int x = 0; x < picture.width; ++x) {
-            const auto i = static_cast<std::size_t>(x);
-            for (std::size_t s = across_.first[i]; s < across_.first[i + 1]; ++s)
-                addScaled(targetRow_[static_cast<std::size_t>(across_.shares[s].target)], sourceRow_[i],
-                          across_.shares[s].weight);
-        }
-        for (std::size_t s = firstShare; s < endShare; ++s)
-            for (int x = 0; x < LinearFrame::Width; ++x)
-                addScaled(frame.at(x, down_.shares[s].target), targetRow_[static_cast<std::size_t>(x)],
-                          down_.shares[s].weight);
-    }
+    start(picture.width, picture.height, fit, RowOrder::TopDown);
+    for (int y = 0; y < picture.height; ++y) addRow(picture.row(y));
+    frame = frame_;
 }
 
-// Source pixel i covers [offset + i x scale, offset + (i + 1) x scale) of the
-// target axis; its share in a target pixel is the length of the overlap.
-void LinearScaler::buildAxis(int sourceSize, int targetSize, double scale, double offset, Axis& axis) {
-    axis.first.assign(1, 0);
-    axis.shares.clear();
-    for (int i = 0; i < sourceSize; ++i) {
-        const double start = offset + i * scale;
-        const double end = offset + (i + 1) * scale;
-        const int firstTarget = std::max(0, static_cast<int>(std::floor(start)));
-        const int lastTarget = std::min(targetSize, static_cast<int>(std::ceil(end)));
-        for (int t = firstTarget; t < lastTarget; ++t) {
-            const double weight = std::min(end, t + 1.0) - std::max(start, static_cast<double>(t));
-            if (weight > 0) axis.shares.push_back({t, static_cast<float>(weight)});
-        }
-        axis.first.push_back(axis.shares.size());
-    }
+LinearScaler::Span LinearScaler::spanOf(const Axis& axis, int sourceBegin, int sourceEnd) {
+    const std::vector<std::size_t>& first = axis.area.first;
+    auto i = static_cast<std::size_t>(sourceBegin);
+    auto j = static_cast<std::size_t>(sourceEnd);
+    while (i < j && first[i] == first[i + 1]) ++i;
+    while (j > i && first[j - 1] == first[j]) --j;
+    if (i == j) return {};
+    Span span;
+    span.begin = axis.area.shares[first[i]].target;
+    span.end = axis.area.shares[first[j] - 1].target + 1;
+    span.sourceBegin = axis.area.sourceBegin[static_cast<std::size_t>(span.begin)];
+    span.sourceEnd = axis.area.sourceEnd[static_cast<std::size_t>(span.end - 1)];
+    return span;
 }
 
 void LinearScaler::prepare(int width, int height, Fit fit) {
     if (width == width_ && height == height_ && fit == fit_) return;
-    double scaleX = static_cast<double>(LinearFrame::Width) / width;
-    double scaleY = static_cast<double>(LinearFrame::Height) / height;
-    switch (fit) {
-    case Fit::Contain:
-        scaleX = scaleY = std::min(scaleX, scaleY);
-        break;
-    case Fit::Cover:
-        scaleX = scaleY = std::max(scaleX, scaleY);
-        break;
-    case Fit::Stretch:
-        break;
-    }
-    buildAxis(width, LinearFrame::Width, scaleX, (LinearFrame::Width - width * scaleX) / 2, across_);
-    buildAxis(height, LinearFrame::Height, scaleY, (LinearFrame::Height - height * scaleY) / 2, down_);
-    sourceRow_.resize(static_cast<std::size_t>(width));
-    targetRow_.resize(LinearFrame::Width);
     width_ = width;
     height_ = height;
     fit_ = fit;
+    if (fullSize()) return;  // each pixel its own target: no weights
+    buildAreaAxes(width, height, fit, across_.area, down_.area);
+    for (Axis* axis : {&across_, &down_}) {
+        axis->weights.resize(axis->area.shares.size());
+        for (std::size_t s = 0; s < axis->weights.size(); ++s)
+            axis->weights[s] = static_cast<float>(axis->area.shares[s].weight);
+    }
+    row_.assign(LinearFrame::Width, Linear{});
+}
+
+void LinearScaler::start(int width, int height, Fit fit, RowOrder order) {
+    prepare(width, height, fit);
+    std::fill(frame_.pixels.begin(), frame_.pixels.end(), Linear{});
+    order_ = order;
+    next_ = 0;
+    lowestFolded_ = LinearFrame::Height;
+    for (PendingRow& pending : pending_) spare_.push_back(std::move(pending.row));
+    pending_.clear();
+    canvasScaled_ = false;
+}
+
+// One source row spread over the target columns of across, from the
+// sources that reach them, each source pixel into the columns it overlaps,
+// left to right.
+void LinearScaler::spread(const std::uint8_t* rgba, const Span& across, Linear* row) const {
+    const std::array<float, 256>& linear = linearTable();
+    const std::vector<std::size_t>& first = across_.area.first;
+    std::fill(row + across.begin, row + across.end, Linear{});
+    for (int x = across.sourceBegin; x < across.sourceEnd; ++x) {
+        const auto i = static_cast<std::size_t>(x);
+        if (first[i] == first[i + 1]) continue;  // cropped away
+        const Linear value = decoded(rgba + 4 * i, linear);
+        for (std::size_t s = first[i]; s < first[i + 1]; ++s) {
+            const int target = across_.area.shares[s].target;
+            if (target >= across.begin && target < across.end) addScaled(row[target], value, across_.weights[s]);
+        }
+    }
+}
+
+// Adds a spread source row into the target rows of down it overlaps.
+void LinearScaler::fold(int y, const Linear* row, const Span& down, const Span& across) {
+    const std::size_t end = down_.area.first[static_cast<std::size_t>(y) + 1];
+    for (std::size_t s = down_.area.first[static_cast<std::size_t>(y)]; s < end; ++s) {
+        const int target = down_.area.shares[s].target;
+        if (target < down.begin || target >= down.end) continue;
+        for (int x = across.begin; x < across.end; ++x) addScaled(frame_.at(x, target), row[x], down_.weights[s]);
+    }
+}
+
+std::vector<Linear>& LinearScaler::pendingRow(int y) {
+    pending_.push_back({y, {}});
+    std::vector<Linear>& row = pending_.back().row;
+    if (!spare_.empty()) {
+        row = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    row.resize(LinearFrame::Width);
+    return row;
+}
+
+// A target row complete in a bottom-up picture: its sources added top to
+// bottom, as a top-down picture adds them.
+void LinearScaler::foldPendingTarget(int target) {
+    const int highest = pending_.front().y;
+    const auto t = static_cast<std::size_t>(target);
+    for (int y = down_.area.sourceBegin[t]; y < down_.area.sourceEnd[t]; ++y) {
+        const std::vector<Linear>& row = pending_[static_cast<std::size_t>(highest - y)].row;
+        const std::size_t end = down_.area.first[static_cast<std::size_t>(y) + 1];
+        for (std::size_t s = down_.area.first[static_cast<std::size_t>(y)]; s < end; ++s) {
+            if (down_.area.shares[s].target != target) continue;
+            for (int x = 0; x < LinearFrame::Width; ++x)
+                addScaled(frame_.at(x, target), row[static_cast<std::size_t>(x)], down_.weights[s]);
+        }
+    }
+}
+
+void LinearScaler::addRow(const std::uint8_t* rgba) {
+    if (next_ >= height_) return;
+    const int y = order_ == RowOrder::TopDown ? next_ : height_ - 1 - next_;
+    ++next_;
+    if (fullSize()) {
+        const std::array<float, 256>& linear = linearTable();
+        for (int x = 0; x < LinearFrame::Width; ++x) frame_.at(x, y) = decoded(rgba + 4 * x, linear);
+        return;
+    }
+    const std::size_t firstShare = down_.area.first[static_cast<std::size_t>(y)];
+    const std::size_t endShare = down_.area.first[static_cast<std::size_t>(y) + 1];
+    if (firstShare == endShare) return;  // cropped away
+    const Span across{0, LinearFrame::Width, 0, width_};
+    if (order_ == RowOrder::TopDown) {
+        spread(rgba, across, row_.data());
+        fold(y, row_.data(), {0, LinearFrame::Height, 0, height_}, across);
+        return;
+    }
+    spread(rgba, across, pendingRow(y).data());
+    // The target rows this row starts are complete now, all their rows below it having come.
+    for (std::size_t s = endShare; s-- > firstShare;) {
+        const int target = down_.area.shares[s].target;
+        if (down_.area.sourceBegin[static_cast<std::size_t>(target)] != y) continue;
+        foldPendingTarget(target);
+        lowestFolded_ = std::min(lowestFolded_, target);
+    }
+    // Rows whose target rows are all complete are done with.
+    while (!pending_.empty()) {
+        const int highest = pending_.front().y;
+        if (down_.area.shares[down_.area.first[static_cast<std::size_t>(highest)]].target < lowestFolded_) break;
+        spare_.push_back(std::move(pending_.front().row));
+        pending_.erase(pending_.begin());
+    }
+}
+
+// The target pixels that rect reaches, scaled again from all the source
+// pixels that reach them, in the order a whole scale adds them.
+void LinearScaler::rescale(const RgbaImage& canvas, const PixelRect& rect) {
+    const int left = std::max(rect.left, 0), right = std::min(rect.right, width_);
+    const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, height_);
+    if (left >= right || top >= bottom) return;
+    if (fullSize()) {
+        const std::array<float, 256>& linear = linearTable();
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) frame_.at(x, y) = decoded(canvas.row(y) + 4 * x, linear);
+        return;
+    }
+    const Span down = spanOf(down_, top, bottom);
+    const Span across = spanOf(across_, left, right);
+    if (down.begin >= down.end || across.begin >= across.end) return;
+    for (int y = down.begin; y < down.end; ++y)
+        std::fill(&frame_.at(across.begin, y), &frame_.at(across.end - 1, y) + 1, Linear{});
+    for (int y = down.sourceBegin; y < down.sourceEnd; ++y) {
+        spread(canvas.row(y), across, row_.data());
+        fold(y, row_.data(), down, across);
+    }
+}
+
+void LinearScaler::scaleChanged(const RgbaImage& canvas, std::span<const PixelRect> changed, Fit fit) {
+    if (!canvasScaled_ || canvas.width != width_ || canvas.height != height_ || fit != fit_) {
+        start(canvas.width, canvas.height, fit, RowOrder::TopDown);
+        for (int y = 0; y < canvas.height; ++y) addRow(canvas.row(y));
+        canvasScaled_ = true;
+        return;
+    }
+    for (const PixelRect& rect : changed) rescale(canvas, rect);
 }
 
 }  // namespace blokaro

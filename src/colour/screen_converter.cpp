@@ -1,6 +1,7 @@
 #include "colour/screen_converter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace blokaro {
 
@@ -62,31 +63,64 @@ void ScreenConverter::place(const CellChoice& choice, int column, int row, Scree
         screen[lineOffset(row * CellSide + y) + static_cast<std::size_t>(column)] = rows[static_cast<std::size_t>(y)];
 }
 
+namespace {
+
+bool sameBits(const std::array<Linear, CellPixelCount>& a, const std::array<Linear, CellPixelCount>& b) {
+    return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+}  // namespace
+
+// The cell's pixels are in cell_.linear; last holds its inputs and choice
+// from the frame before, and takes this frame's.
+CellChoice ScreenConverter::choose(Remembered& last, const CellPixels& carried, Spill& spill) {
+    const bool diffused = dither_ == ScreenDither::Diffuse;
+    if (sameBits(last.linear, cell_.linear) && (!diffused || sameBits(last.carried, carried))) {
+        spill = last.spill;
+        return last.choice;
+    }
+    prepareCell(cell_, dither_ == ScreenDither::None, dither_ != ScreenDither::None);
+    switch (dither_) {
+    case ScreenDither::None:
+        last.choice = searchPlain(cell_);
+        break;
+    case ScreenDither::Ordered:
+        last.choice = searchOrdered(cell_);
+        break;
+    case ScreenDither::Diffuse:
+        last.choice = searchDiffused(cell_, carried, spill);
+        last.spill = spill;
+        last.carried = carried;
+        break;
+    }
+    last.linear = cell_.linear;
+    return last.choice;
+}
+
 void ScreenConverter::convert(const LinearFrame& source, ScreenImage& screen) {
     if (dither_ == ScreenDither::Diffuse)
         carried_.assign(static_cast<std::size_t>(CarriedWidth) * (LinearFrame::Height + 1), Linear{});
-    std::array<Linear, CellPixelCount> carried{};
+    if (remembered_.empty()) {
+        // Inputs no frame can have (NaN bits), so that every cell is searched.
+        Remembered never;
+        std::memset(static_cast<void*>(&never), 0xFF, sizeof never);
+        remembered_.assign(static_cast<std::size_t>(CellColumnsOnScreen) * CellRowsOnScreen, never);
+    }
+    CellPixels carried{};
     for (int row = 0; row < CellRowsOnScreen; ++row)
         for (int column = 0; column < CellColumnsOnScreen; ++column) {
             const int left = column * CellSide, top = row * CellSide;
             for (int y = 0; y < CellSide; ++y)
                 for (int x = 0; x < CellSide; ++x)
                     cell_.linear[static_cast<std::size_t>(y * CellSide + x)] = source.at(left + x, top + y);
-            prepareCell(cell_, dither_ == ScreenDither::None, dither_ != ScreenDither::None);
-            CellChoice choice;
-            switch (dither_) {
-            case ScreenDither::None:
-                choice = searchPlain(cell_);
-                break;
-            case ScreenDither::Ordered:
-                choice = searchOrdered(cell_);
-                break;
-            case ScreenDither::Diffuse: {
+            if (dither_ == ScreenDither::Diffuse)
                 for (int y = 0; y < CellSide; ++y)
                     for (int x = 0; x < CellSide; ++x)
                         carried[static_cast<std::size_t>(y * CellSide + x)] = carried_[carriedIndex(left + x, top + y)];
-                Spill spill;
-                choice = searchDiffused(cell_, carried, spill);
+            Spill spill;
+            const CellChoice choice =
+                choose(remembered_[static_cast<std::size_t>(row * CellColumnsOnScreen + column)], carried, spill);
+            if (dither_ == ScreenDither::Diffuse) {
                 // Shares that fall outside the picture are dropped.
                 if (left + CellSide < LinearFrame::Width)
                     for (int y = 0; y < CellSide; ++y)
@@ -97,18 +131,61 @@ void ScreenConverter::convert(const LinearFrame& source, ScreenImage& screen) {
                         if (x >= 0 && x < LinearFrame::Width)
                             add(carried_[carriedIndex(x, top + CellSide)], spill.below[static_cast<std::size_t>(k)]);
                     }
-                break;
-            }
             }
             place(choice, column, row, screen);
         }
 }
 
 void PictureToScreen::convert(const RgbaImage& frame, ScreenImage& screen) {
-    scaler_.scale(frame, options_.fit, source_);
+    start(frame.width, frame.height, RowOrder::TopDown);
+    for (int y = 0; y < frame.height; ++y) addRow(frame.row(y));
+    finish(screen);
+}
+
+void PictureToScreen::start(int width, int height, RowOrder order) {
+    scaler_.start(width, height, options_.fit, order);
+}
+
+void PictureToScreen::finish(ScreenImage& screen) { convertScaled(screen); }
+
+void PictureToScreen::convertChanged(const RgbaImage& canvas, std::span<const PixelRect> changed, ScreenImage& screen) {
+    scaler_.scaleChanged(canvas, changed, options_.fit);
+    convertScaled(screen);
+}
+
+void PictureToScreen::convertScaled(ScreenImage& screen) {
+    const LinearFrame& scaled = scaler_.frame();
     if (options_.invert)
-        for (Linear& p : source_.pixels) p = {1 - p.r, 1 - p.g, 1 - p.b};
+        std::transform(scaled.pixels.begin(), scaled.pixels.end(), next_.pixels.begin(), [](const Linear& p) {
+            return Linear{1 - p.r, 1 - p.g, 1 - p.b};
+        });
+    else
+        next_.pixels = scaled.pixels;
+    repeated_ = converted_ &&
+                std::memcmp(next_.pixels.data(), source_.pixels.data(), source_.pixels.size() * sizeof(Linear)) == 0;
+    if (repeated_) {
+        screen = last_;
+        return;
+    }
+    std::swap(source_, next_);
     converter_.convert(source_, screen);
+    last_ = screen;
+    converted_ = true;
+}
+
+bool ScreenSink::startPicture(int width, int height, RowOrder order) {
+    converter_.start(width, height, order);
+    return true;
+}
+
+bool ScreenSink::finishPicture() {
+    converter_.finish(screen_);
+    return consumer_(screen_);
+}
+
+bool ScreenSink::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
+    converter_.convertChanged(canvas, changed, screen_);
+    return consumer_(screen_);
 }
 
 }  // namespace blokaro

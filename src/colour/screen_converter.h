@@ -2,10 +2,14 @@
 // A linear-light 256 x 192 frame to a colour screen: per 8 x 8 cell the
 // brightness, the two colours and the 64 pixels with the least error in
 // CIELAB, as the dither mode says; FLASH is never set.
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "colour/cell_search.h"
 #include "colour/linear_frame.h"
+#include "image/picture_sink.h"
 #include "image/rgba_image.h"
 #include "levels/cell_brightness.h"
 #include "model/screen.h"
@@ -27,6 +31,11 @@ enum class ScreenDither {
 // pixels to match; else ink and paper are both its colour, pixels clear.
 // With Ordered, a one-colour cell never looks at its neighbours, so that an
 // unchanged block gives unchanged bytes.
+//
+// The search is a function of a cell's source pixels (and with Diffuse the
+// error carried into them) alone: a cell whose inputs are the same bits as in
+// the frame converted last takes that frame's choice without a search, so an
+// animation costs little where it does not change the picture.
 class ScreenConverter {
 public:
     explicit ScreenConverter(ScreenDither dither) : dither_(dither) {}
@@ -34,12 +43,22 @@ public:
     void convert(const LinearFrame& source, ScreenImage& screen);
 
 private:
+    using CellPixels = std::array<Linear, CellPixelCount>;
+    // What a cell's search took and gave in the frame converted last.
+    struct Remembered {
+        CellPixels linear;
+        CellPixels carried;  // Diffuse only
+        CellChoice choice;
+        Spill spill;
+    };
+    CellChoice choose(Remembered& last, const CellPixels& carried, Spill& spill);
     void place(const CellChoice& choice, int column, int row, ScreenImage& screen) const;
 
     ScreenDither dither_;
     CellSource cell_{};
     // Diffusion error, 256 + 2 columns (one spare each side) by 192 + 1 rows.
     std::vector<Linear> carried_;
+    std::vector<Remembered> remembered_;  // per cell, row by row; empty before the first frame
 };
 
 struct ScreenOptions {
@@ -53,14 +72,51 @@ struct ScreenOptions {
 class PictureToScreen {
 public:
     explicit PictureToScreen(const ScreenOptions& options) : options_(options), converter_(options.dither) {}
+    // A whole frame.
     void convert(const RgbaImage& frame, ScreenImage& screen);
+    // A picture as its rows arrive (start, every row, finish), or an
+    // animation's canvas scaled again only where it changed: the same bytes
+    // as convert gives for the whole frame.
+    void start(int width, int height, RowOrder order);
+    void addRow(const std::uint8_t* rgba) { scaler_.addRow(rgba); }
+    void finish(ScreenImage& screen);
+    void convertChanged(const RgbaImage& canvas, std::span<const PixelRect> changed, ScreenImage& screen);
+
     const LinearFrame& source() const { return source_; }
+    // Whether the frame converted last had the source of the one before to
+    // the bit (and so its screen).
+    bool repeated() const { return repeated_; }
 
 private:
+    void convertScaled(ScreenImage& screen);
+
     ScreenOptions options_;
     LinearScaler scaler_;
     ScreenConverter converter_;
-    LinearFrame source_;
+    LinearFrame source_, next_;
+    // A frame whose source has the bits of the one before is that screen again.
+    bool converted_ = false, repeated_ = false;
+    ScreenImage last_{};
+};
+
+// A decoder's sink that makes every picture or frame into a colour screen
+// as its rows arrive and hands it to the consumer (the converter's source()
+// is that screen's); false from the consumer stops the decoding.
+class ScreenSink final : public PictureSink {
+public:
+    using ScreenConsumer = std::function<bool(const ScreenImage& screen)>;
+    ScreenSink(PictureToScreen& converter, ScreenConsumer consumer)
+        : converter_(converter), consumer_(std::move(consumer)) {}
+
+    bool startPicture(int width, int height, RowOrder order) override;
+    void takeRow(const std::uint8_t* rgba) override { converter_.addRow(rgba); }
+    bool finishPicture() override;
+    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
+
+private:
+    PictureToScreen& converter_;
+    ScreenConsumer consumer_;
+    ScreenImage screen_{};
 };
 
 }  // namespace blokaro

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "colour/picture_screens.h"
 #include "files/file_prefix.h"
 #include "files/path_parts.h"
+#include "image/image_decoder.h"
 #include "model/chunk.h"
 #include "spectrum_files/spectrum_input.h"
 
@@ -15,6 +17,37 @@ namespace {
 std::size_t wholeFrames(const std::string& path, std::size_t frameSize) {
     const auto size = regularFileSize(path);
     return size ? std::max<std::size_t>(1, static_cast<std::size_t>(*size / frameSize)) : 1;
+}
+
+const char* pictureKindName(ImageKind kind) {
+    switch (kind) {
+    case ImageKind::Png:
+        return "PNG picture";
+    case ImageKind::Jpeg:
+        return "JPEG picture";
+    case ImageKind::Gif:
+        return "GIF picture";
+    case ImageKind::Bmp:
+        return "BMP picture";
+    }
+    return "picture";
+}
+
+// A PNG, JPEG, GIF or BMP by its signature: its frames as colour screens,
+// or the decoder's reason; anything else stays nothing.
+DroppedFrames& pictureFrames(const std::string& path, const std::vector<std::uint8_t>& start, DroppedFrames& frames) {
+    const auto kind = recogniseImage(start.data(), start.size());
+    if (!kind) return frames;
+    frames.kindName = pictureKindName(*kind);
+    PictureScreens picture = screensOfPictureFile(path);
+    if (!picture.problem.empty()) {
+        frames.error = picture.problem;
+        return frames;
+    }
+    frames.kind = PictureKind::Screen;
+    frames.screens = std::move(picture.screens);
+    frames.count = frames.screens.size();
+    return frames;
 }
 
 }  // namespace
@@ -33,8 +66,9 @@ DroppedFrames recogniseDroppedFrames(const std::string& path) {
         return frames;
     }
     Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
-    if (!read || read.value().outcome != SpectrumInput::Outcome::Spectrum) return frames;
+    if (!read) return frames;
     SpectrumInput& input = read.value();
+    if (input.outcome == SpectrumInput::Outcome::NotSpectrum) return pictureFrames(path, input.start, frames);
     frames.kindName = spectrumFormatName(input.spectrum.format);
     frames.error = input.spectrum.error;
     if (frames.error.empty() && input.spectrum.screens.empty())
@@ -58,7 +92,7 @@ bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* pic
 std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index) {
     const std::string name = splitAtLastSlash(path).name;
     if (!frames.error.empty()) return name + ": " + frames.error;
-    if (frames.count == 0) return name + ": not a screen, chunk picture, tape or snapshot";
+    if (frames.count == 0) return name + ": not a screen, chunk picture, tape, snapshot, PNG, JPEG, GIF or BMP";
     if (frames.count == 1 && frames.screens.empty()) return name;
     return name + ": " + frames.kindName + ", frame " + std::to_string(index + 1) + " of " +
            std::to_string(frames.count);

@@ -1,9 +1,11 @@
 #pragma once
 // What a file dropped on the window (or named to it) offers as frames: the
 // picture rules decide first, as they always have; only where they load
-// nothing do tapes, snapshots and +3DOS files come in. A chunk or screen
-// file of several whole pictures, and a tape of several screens, has a frame
-// for each.
+// nothing do tapes, snapshots and +3DOS files come in, and then PNG, JPEG,
+// GIF and BMP pictures, each frame converted into a colour screen with the
+// colour import's default options. A chunk or screen file of several whole
+// pictures, a tape of several screens and an animated GIF have a frame for
+// each.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +20,7 @@ struct DroppedFrames {
     PictureKind kind = PictureKind::Neither;  // what every frame loads as
     std::size_t count = 0;                    // frames; 0 when nothing loads
     const char* kindName = "";                // "chunk file", "TZX tape", ...
-    std::vector<ScreenImage> screens;         // a tape's, snapshot's or +3DOS file's, read already
+    std::vector<ScreenImage> screens;         // a tape's, snapshot's, +3DOS file's or picture's, read already
     std::string error;                        // why such a file cannot be read
 };
 

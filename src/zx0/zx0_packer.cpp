@@ -62,6 +62,11 @@ public:
         items_.push_back(candidate);
     }
     void clear() { items_.clear(); }
+    // Every node the candidates name, given to `change` to read or rewrite.
+    template <typename Change>
+    void forEachNode(Change&& change) {
+        for (Candidate& c : items_) change(c.node);
+    }
     // The best candidate for a block ending at `now` (before it), or nothing.
     const Candidate* best(std::uint32_t now, Cost& cost) const {
         const Candidate* chosen = nullptr;
@@ -147,6 +152,37 @@ private:
     std::uint32_t end_ = 0;
     std::vector<std::pair<Cost, std::uint32_t>> whole_;
 };
+
+// Drops the nodes that no arrival, candidate or later node leads to, moves
+// the rest down in order (a node's `from` is always an earlier node, so that
+// stays true) and rewrites every index to them. `roots` gives its argument
+// each index held outside the nodes, by reference. Most nodes are pushed as
+// candidates that newer ones soon replace, so the kept ones are few.
+template <typename Roots>
+void dropUnreachable(std::vector<Node>& nodes, std::vector<std::int32_t>& newIndex, Roots&& roots) {
+    constexpr std::int32_t dropped = -1;
+    constexpr std::int32_t reached = 0;
+    newIndex.assign(nodes.size(), dropped);
+    newIndex[0] = reached;  // the start
+    roots([&](std::int32_t& at) {
+        if (at >= 0) newIndex[static_cast<std::size_t>(at)] = reached;
+    });
+    for (std::size_t at = nodes.size(); at-- > 1;) {
+        if (newIndex[at] == reached) newIndex[static_cast<std::size_t>(nodes[at].from)] = reached;
+    }
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < nodes.size(); ++at) {
+        if (newIndex[at] == dropped) continue;
+        Node node = nodes[at];
+        if (node.from >= 0) node.from = newIndex[static_cast<std::size_t>(node.from)];
+        newIndex[at] = static_cast<std::int32_t>(kept);
+        nodes[kept++] = node;
+    }
+    nodes.resize(kept);
+    roots([&](std::int32_t& at) {
+        if (at >= 0) at = newIndex[static_cast<std::size_t>(at)];
+    });
+}
 
 struct PendingMatch {
     std::uint16_t offset;
@@ -250,7 +286,22 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         return match.node;
     };
 
+    // Nodes pile up to twice those kept at the last drop, so the drops cost
+    // a fixed share of the time; small inputs never need one.
+    std::size_t dropAt = std::max<std::size_t>(options.dropNodesAt, 1);
+    std::vector<std::int32_t> newIndex;
+    auto nodeRoots = [&](auto&& change) {
+        for (std::int32_t& at : arrivalNode) change(at);
+        for (auto* stacks : {&literalsAfter, &copiesAfter})
+            for (CandidateStack& stack : *stacks) stack.forEachNode(change);
+        anyLiterals.forEachNode(change);
+    };
+
     for (std::uint32_t i = 0;; ++i) {
+        if (nodes.size() >= dropAt) {
+            dropUnreachable(nodes, newIndex, nodeRoots);
+            dropAt = std::max(dropAt, 2 * nodes.size());
+        }
         // Matches ending here: every offset whose run reaches the previous byte.
         pending.clear();
         newStarts.moveTo(i);

@@ -22,6 +22,10 @@ struct PackOptions {
     // optimal size (bench/zx0_bench.cpp). maxCandidates 0: all pairs always.
     std::size_t exactPairs = 400'000;
     std::size_t maxCandidates = 128;
+    // Memory only, never the result: once the parse holds this many nodes
+    // (12 bytes each; and then twice those it kept) it drops those no path
+    // can still take. A 64 KiB input creates tens of millions.
+    std::size_t dropNodesAt = std::size_t{1} << 20;
 };
 
 // The pairs of the input that PackOptions::exactPairs counts.

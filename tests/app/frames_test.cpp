@@ -134,7 +134,8 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
         {"bad.p3d", badChecksum, "bad.p3d: +3DOS header checksum is "},
         {"blocks.tap", tapeOf({romBlock(0xFF, SpectrumBytes(40, 1))}, TapeKind::Tap),
          "blocks.tap: TAP tape without a screen"},
-        {"notes.txt", SpectrumBytes(9000, 'a'), "notes.txt: not a screen, chunk picture, tape or snapshot"},
+        {"notes.txt", SpectrumBytes(9000, 'a'),
+         "notes.txt: not a screen, chunk picture, tape, snapshot, PNG, JPEG, GIF or BMP"},
     };
     for (const auto& c : cases) {
         writeBytes(dir / c.name, c.bytes);

@@ -1,8 +1,8 @@
-// import of pictures that claim far more than they hold: refused before the
-// cost with the picture's size and the limit, the output untouched; and
-// large pictures within the budgets decoded in a small address space
-// (RLIMIT_AS of 256 MiB; not under AddressSanitizer, whose shadow memory
-// alone is larger).
+// import of pictures that claim far more than they hold, as chunk pictures
+// and as colour screens: refused before the cost with the picture's size and
+// the limit, the output untouched; and large pictures within the budgets
+// decoded in a small address space (RLIMIT_AS of 256 MiB; not under
+// AddressSanitizer, whose shadow memory alone is larger).
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cli_runner.h"
+#include "colour/screen_converter.h"
 #include "fixtures.h"
 #include "hostile_pictures.h"
 #include "image/image_decoder.h"
@@ -57,16 +58,21 @@ TEST(CliImportBudgets, PicturesThatClaimTooMuchAreRefusedBeforeTheCost) {
          "GIF picture of 16384 x 16384 pixels would need 1024 MiB to decode, more than the 128 MiB limit"},
         {"clear.png", withDamagedCrc(pngWithTransparency(), "tRNS"), "damaged PNG picture (tRNS: CRC error)"},
     };
-    const std::string output = folder / "out.chk";
-    writeBytes(output, {1, 2, 3});
+    const std::string chunks = folder / "out.chk", screens = folder / "out.scr";
+    writeBytes(chunks, {1, 2, 3});
+    writeBytes(screens, {4, 5, 6});
     const auto before = folder.entries();
     for (const auto& row : table) {
         const std::string input = folder / row.name;
         writeBytes(input, row.bytes);
-        const CliRun run = runCli({"import", input, output}, inLittleMemory());
-        EXPECT_EQ(run.exitCode, 1) << row.name;
-        EXPECT_EQ(run.err, "blokaro-cli: " + input + ": " + row.message + "\n");
-        EXPECT_EQ(readBytes(output), (Bytes{1, 2, 3})) << row.name;
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"import", input, chunks}, {"import", "--as=screen", input, screens}}) {
+            const CliRun run = runCli(arguments, inLittleMemory());
+            EXPECT_EQ(run.exitCode, 1) << row.name << " " << arguments[1];
+            EXPECT_EQ(run.err, "blokaro-cli: " + input + ": " + row.message + "\n") << arguments[1];
+        }
+        EXPECT_EQ(readBytes(chunks), (Bytes{1, 2, 3})) << row.name;
+        EXPECT_EQ(readBytes(screens), (Bytes{4, 5, 6})) << row.name;
         EXPECT_EQ(readBytes(input), row.bytes);
         std::filesystem::remove(input);
         EXPECT_EQ(folder.entries(), before) << row.name;  // no temporary file left
@@ -82,6 +88,17 @@ std::vector<ChunkImage> chunksInProcess(const Bytes& bytes) {
     });
     EXPECT_TRUE(decodeImageBytes(bytes.data(), bytes.size(), sink).ok());
     return chunks;
+}
+
+Bytes screensInProcess(const Bytes& bytes, const ScreenOptions& options) {
+    PictureToScreen converter(options);
+    Bytes screens;
+    ScreenSink sink(converter, [&screens](const ScreenImage& screen) {
+        screens.insert(screens.end(), screen.begin(), screen.end());
+        return true;
+    });
+    EXPECT_TRUE(decodeImageBytes(bytes.data(), bytes.size(), sink).ok());
+    return screens;
 }
 
 // A picture of 256 MiB of RGBA pixels, gigabytes of text, a large canvas
@@ -110,6 +127,14 @@ TEST(CliImportBudgets, LargePicturesWithinTheBudgetsDecodeInLittleMemory) {
             expected.insert(expected.end(), chunk.begin(), chunk.end());
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(readBytes(output), expected) << row.name;
+
+        // The colour screens (without dither, the quickest to convert).
+        const std::string screens = folder / (std::string(row.name) + ".scr");
+        const CliRun screenRun = runCli({"import", "--as=screen", "--dither=none", input, screens}, inLittleMemory());
+        EXPECT_EQ(screenRun.exitCode, 0) << row.name << ": " << screenRun.err;
+        const Bytes expectedScreens = screensInProcess(row.bytes, {ScreenDither::None, false, Fit::Contain});
+        EXPECT_FALSE(expectedScreens.empty());
+        EXPECT_EQ(readBytes(screens), expectedScreens) << row.name;
     }
 }
 

@@ -208,6 +208,29 @@ TEST(ScreenConverter, TheSameFrameGivesTheSameBytesEveryTime) {
     }
 }
 
+// A converter takes the choices of the frame before for cells whose inputs
+// did not change: each frame of an animation that changes a block, a pixel
+// near the end, nothing, and everything gives the bytes a fresh converter
+// gives it.
+TEST(ScreenConverter, CellsTakenFromTheFrameBeforeAreTheCellsSearchedAgain) {
+    std::vector<LinearFrame> frames{noisyFrame(4)};
+    frames.push_back(frames.back());
+    fillCell(frames.back(), 12, 9, linearOfRgb(displayPalette(2, true)));
+    frames.push_back(frames.back());
+    frames.back().at(250, 190) = {1, 1, 1};
+    frames.push_back(frames.back());
+    frames.push_back(noisyFrame(5));
+    for (const ScreenDither mode : AllModes) {
+        ScreenConverter remembering(mode);
+        for (std::size_t n = 0; n < frames.size(); ++n) {
+            ScreenImage kept{}, fresh{};
+            remembering.convert(frames[n], kept);
+            ScreenConverter(mode).convert(frames[n], fresh);
+            EXPECT_EQ(kept, fresh) << "mode " << static_cast<int>(mode) << ", frame " << n;
+        }
+    }
+}
+
 TEST(PictureToScreen, InvertTakesOneMinusEachLinearChannel) {
     RgbaImage picture{256, 192, std::vector<std::uint8_t>(256 * 192 * 4, 0)};
     for (std::size_t i = 0; i < picture.pixels.size(); i += 4) picture.pixels[i + 3] = 255;

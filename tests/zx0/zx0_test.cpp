@@ -196,7 +196,7 @@ TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
     for (unsigned seed = 0; seed < 300; ++seed) {
         const int alphabet = 2 + static_cast<int>(seed % 3);
         const Bytes input = randomBytes(1 + seed % 28, seed, alphabet);
-        const auto blocks = zx0::optimalParse(input);
+        const auto blocks = zx0::optimalParse(input, {.dropNodesAt = 1});
         ASSERT_EQ(parseBits(blocks), exhaustiveBits(input)) << "seed " << seed;
         ASSERT_EQ(referenceUnpack(zx0::writeStream(input, blocks)), input) << "seed " << seed;
     }
@@ -207,6 +207,30 @@ TEST(Zx0Parse, ALimitOnCandidatesStillGivesTheInputBack) {
     const Bytes stream = zx0::pack(input, {.exactPairs = 0, .maxCandidates = 4});
     EXPECT_EQ(referenceUnpack(stream), input);
     EXPECT_GE(stream.size(), zx0::pack(input).size());
+}
+
+// Dropping the nodes no path can take after every few new ones (1) or
+// never (the largest size) gives the same stream, exhaustive or limited.
+TEST(Zx0Parse, DroppingUnreachableNodesLeavesTheStreamAsItWas) {
+    Bytes structured;
+    for (std::size_t i = 0; i < 6000; ++i)
+        structured.push_back(static_cast<std::uint8_t>((i * i / 7 + i / 64) % 5 * 0x11));
+    const std::pair<Bytes, zx0::PackOptions> cases[] = {
+        {randomBytes(3000, 7, 256), {}},
+        {randomBytes(6000, 8, 3), {}},
+        {randomBytes(4000, 9, 2), {.maxCandidates = 0}},
+        {structured, {}},
+        {concat({randomBytes(700, 10), Bytes(3000, 0), randomBytes(700, 10)}), {.maxCandidates = 0}},
+    };
+    for (const auto& [input, options] : cases) {
+        zx0::PackOptions often = options;
+        often.dropNodesAt = 1;
+        zx0::PackOptions never = options;
+        never.dropNodesAt = std::numeric_limits<std::size_t>::max();
+        const Bytes stream = zx0::pack(input, often);
+        EXPECT_EQ(stream, zx0::pack(input, never)) << input.size();
+        EXPECT_EQ(referenceUnpack(stream), input) << input.size();
+    }
 }
 
 TEST(Zx0Refusals, AnEmptyInputAndBrokenParsesAreRefused) {

@@ -1,0 +1,171 @@
+// PNG, JPEG, GIF and BMP pictures dropped on the window (or named to it):
+// each frame a colour screen with the colour import's default options, an
+// animated GIF's frames stepped with Page Down and Up, the decoder's reason
+// in the status line, and the picture rules first, as before.
+#include <gtest/gtest.h>
+
+#include "colour/screen_converter.h"
+#include "image/image_decoder.h"
+#include "model/conversion.h"
+#include "picture_encoders.h"
+#include "shell_fixture.h"
+
+namespace blokaro::test {
+namespace {
+
+// Colour waves of 300 x 170: scaled, every cell of its own colours.
+RgbaImage waves() {
+    RgbaImage image = solidImage(300, 170, 0, 0, 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            std::uint8_t* p = image.row(y) + 4 * x;
+            p[0] = static_cast<std::uint8_t>(x * 255 / 299);
+            p[1] = static_cast<std::uint8_t>(y * 255 / 169);
+            p[2] = static_cast<std::uint8_t>((x * y / 64) % 256);
+        }
+    return image;
+}
+
+Bytes bmpOf(const RgbaImage& image) {
+    BmpPicture bmp{image.width, image.height, 24, false, 40, 0, {}, {}, {}};
+    for (int y = 0; y < image.height; ++y) {
+        Bytes row;
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.row(y) + 4 * x;
+            row.insert(row.end(), {p[2], p[1], p[0]});
+        }
+        bmp.rows.push_back(row);
+    }
+    return encodeBmp(bmp);
+}
+
+// Three 64 x 48 frames: a growing coloured block over black.
+Bytes blockGif() {
+    GifPicture gif{64, 48, {0, 0, 0, 200, 40, 40, 40, 200, 90, 250, 250, 250}, {}};
+    for (int n = 0; n < 3; ++n) {
+        const int side = 16 * (n + 1);
+        GifFrame frame{0, 0,  side, side,  std::vector<std::uint8_t>(static_cast<std::size_t>(side * side), 0),
+                       0, -1, 0,    false, {}};
+        for (std::size_t i = 0; i < frame.indices.size(); ++i)
+            frame.indices[i] = static_cast<std::uint8_t>((i / 5 + static_cast<std::size_t>(n)) % 4);
+        gif.frames.push_back(frame);
+    }
+    return encodeGif(gif);
+}
+
+// What import --as=screen makes of the bytes, frame by frame.
+std::vector<ScreenImage> screensOf(const Bytes& bytes) {
+    PictureToScreen converter(ScreenOptions{});
+    std::vector<ScreenImage> screens;
+    ScreenSink sink(converter, [&screens](const ScreenImage& screen) {
+        screens.push_back(screen);
+        return true;
+    });
+    EXPECT_TRUE(decodeImageBytes(bytes.data(), bytes.size(), sink).ok());
+    return screens;
+}
+
+class PictureDrop : public ShellFixture {
+protected:
+    void step(int by) {
+        platform.events.push_back(FrameStepEvent{by});
+        run();
+    }
+    ChunkImage chunkOf(const ScreenImage& screen) const {
+        ChunkImage chunk{};
+        convertScreenToChunk(screen, chunk, true, OverflowMode::ClampTo15);
+        return chunk;
+    }
+};
+
+TEST_F(PictureDrop, EachKindLoadsAsTheColourImportsScreenAsAScreenDropDoes) {
+    const RgbaImage picture = waves();
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* kind;
+    } cases[] = {
+        {"waves.png", encodeRgbaPng(picture), "PNG picture"},
+        {"waves.jpg", encodeJpeg(picture, 3, false), "JPEG picture"},
+        {"waves.bmp", bmpOf(picture), "BMP picture"},
+        {"waves", encodeRgbaPng(picture, true), "PNG picture"},  // by content, not by name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir / c.name, c.bytes);
+        const std::vector<ScreenImage> expected = screensOf(c.bytes);
+        ASSERT_EQ(expected.size(), 1u);
+        const std::size_t before = platform.draws.size();
+        drop(dir / c.name);
+        EXPECT_TRUE(state.screen == expected[0]);
+        EXPECT_TRUE(state.chunk == chunkOf(expected[0])) << "converted as Autoconvert is ticked";
+        EXPECT_EQ(platform.draws.size(), before + 2);
+        EXPECT_EQ(platform.statuses.back(), std::string(c.name) + ": " + c.kind + ", frame 1 of 1");
+        EXPECT_EQ(state.currentPath, dir / c.name);
+    }
+    // Named at start, the same as a drop.
+    FakePlatform started;
+    AppState startedState;
+    runProgram(started, startedState, {dir / "waves.png"});
+    EXPECT_TRUE(startedState.screen == screensOf(cases[0].bytes)[0]);
+    EXPECT_EQ(started.statuses, (std::vector<std::string>{"waves.png: PNG picture, frame 1 of 1"}));
+}
+
+TEST_F(PictureDrop, AnAnimatedGifsFramesStepWithPageDownAndUp) {
+    const Bytes gif = blockGif();
+    const std::vector<ScreenImage> frames = screensOf(gif);
+    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_FALSE(frames[0] == frames[1]);
+    writeBytes(dir / "blocks.gif", gif);
+    drop(dir / "blocks.gif");
+    EXPECT_TRUE(state.screen == frames[0]);
+    EXPECT_EQ(platform.statuses.back(), "blocks.gif: GIF picture, frame 1 of 3");
+    for (const auto& [by, shown] : {std::pair{1, 1}, {1, 2}, {1, 2}, {-1, 1}, {-1, 0}, {-1, 0}}) {
+        step(by);
+        EXPECT_TRUE(state.screen == frames[static_cast<std::size_t>(shown)]) << shown;
+        EXPECT_TRUE(state.chunk == chunkOf(frames[static_cast<std::size_t>(shown)]));
+        EXPECT_EQ(platform.statuses.back(), "blocks.gif: GIF picture, frame " + std::to_string(shown + 1) + " of 3");
+    }
+}
+
+TEST_F(PictureDrop, APictureThatCannotBeReadSaysTheDecodersReasonAndLoadsNothing) {
+    Bytes cut = encodeRgbaPng(waves());
+    cut.resize(cut.size() / 2);
+    Bytes gif = blockGif();
+    gif.resize(gif.size() - 30);  // in the last frame: no frame of it loads
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"cut.png", cut}, {"cut.gif", gif}, {"header.png", pngHeaderOnly(16384, 16384)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(dir / c.name, c.bytes);
+        const DecodeOutcome outcome =
+            decodeImageBytes(c.bytes.data(), c.bytes.size(), [](const RgbaImage&) { return true; });
+        ASSERT_FALSE(outcome.problem.empty());
+        drop(dir / c.name);
+        EXPECT_EQ(platform.statuses.back(), std::string(c.name) + ": " + outcome.problem);
+    }
+    EXPECT_TRUE(platform.draws.empty());
+    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_TRUE(state.screen == newScreenImage());
+    step(1);
+    EXPECT_TRUE(platform.draws.empty());
+}
+
+TEST_F(PictureDrop, ThePictureRulesComeFirst) {
+    // A PNG named .scr, and one of 6912 bytes, are screens by the rules: their bytes load as they are.
+    Bytes png = encodeRgbaPng(waves());
+    writeBytes(dir / "named.scr", png);
+    drop(dir / "named.scr");
+    EXPECT_TRUE(std::equal(png.begin(), png.begin() + 100, state.screen.begin()));
+    EXPECT_EQ(platform.statuses.back(), "named.scr");
+    png.resize(ScreenImageSize, 0);
+    writeBytes(dir / "sized.png", png);
+    drop(dir / "sized.png");
+    EXPECT_TRUE(std::equal(png.begin(), png.end(), state.screen.begin()));
+    EXPECT_EQ(platform.statuses.back(), "sized.png");
+}
+
+}  // namespace
+}  // namespace blokaro::test
