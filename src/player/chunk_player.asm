@@ -154,7 +154,6 @@ shown:          dw 0            ; frames drawn so far (wraps at 65536)
 rate_error:     db 0            ; the interval's remainder, in fiftieths
 next_source:    dw 0
 frames_left:    dw 0
-interrupt_sp:   dw 0
 
 ; The start-up code's end: the vector table over it, then the frames.
 play_set_vectors:
@@ -254,15 +253,17 @@ draw_frame:
         ld sp,hl
         ld hl,SCREEN
         ld d,high TABLES
+        and a                   ; an even row first
         jp draw_row
 draw_exit:
         ld sp,0
         ret
 
-; One chunk row: HL its first screen byte, D the first table. It ends with
-; L 32 further on (the next character row) and H, D as they were; an even
-; row (H's bit 2 clear) is followed by the odd one four lines down, an odd
-; one by the next character row's even row.
+; One chunk row: HL its first screen byte, D the first table, the carry
+; set for an odd row (nothing in the row touches it). It ends with L 32
+; further on (the next character row) and H, D as they were; an even row
+; (H's bit 2 clear) is followed by the odd one four lines down, an odd one
+; by the next character row's even row.
 draw_row:
         rept 16
         pop bc
@@ -299,62 +300,51 @@ draw_row:
         ld (hl),a
         inc l
         endm
-        bit 2,h
-        jr nz,draw_after_odd
+        jr c,draw_after_odd
         ld a,l                  ; back to the row's first byte, four lines down
         sub 32
         ld l,a
         set 2,h
+        scf                     ; for the odd row
         jp draw_row
 draw_after_odd:
         res 2,h
         ld a,l
-        or a
+        or a                    ; the carry clear, for an even row
         jp nz,draw_row          ; the next character row of this third
         ld a,h
         add a,8
         ld h,a
         cp high ATTRIBUTES
+        ccf                     ; clear below the attributes
         jp nz,draw_row
         jp draw_exit
 
-; The stacks, in what is left before the handler: the main code goes at
-; most 6 bytes deep (a call and two pushes, in the decompressor or in
-; make_tables), the handler 4.
-        ds 4
-interrupt_stack:
-        ds 12
+; The stack, in what is left before the handler: the main code goes at
+; most 8 bytes deep (the call of the decompressor and its 6 bytes), and an
+; interrupt pushes 2 more.
+        ds 10
 player_stack:
 
         ds VECTOR * 257 - $     ; the handler's address, as the vector table gives it
 
 ; The frame interrupt. The draw reads the frame with POP, so the return
 ; address the processor has just pushed may lie on the frame's last word
-; read, which BC still holds: that word is written back, and the handler
-; works on a stack of its own. Anywhere else the word under the stack
-; pointer is free, and writing BC there does no harm.
+; read, which BC still holds: the handler takes the address off and writes
+; BC back in its place. Anywhere else the word under the stack pointer is
+; free, and writing BC there does no harm. It counts the tick in the
+; alternate HL, which nothing else uses, and touches no flags.
 frame_interrupt:
-        ld (interrupt_sp),sp
-        ld sp,interrupt_stack
-        push af
-        push hl
+        ex (sp),hl
+        ld (interrupt_return+1),hl
+        pop hl
+        push bc                 ; the word the interrupt landed on, back
+        pop bc
+        exx
         ld hl,(ticks)
         inc hl
         ld (ticks),hl
-        ld hl,(interrupt_sp)
-        ld a,(hl)
-        ld (interrupt_return+1),a
-        ld (hl),c
-        inc hl
-        ld a,(hl)
-        ld (interrupt_return+2),a
-        ld (hl),b
-        inc hl
-        ld (interrupt_resume+1),hl
-        pop hl
-        pop af
-interrupt_resume:
-        ld sp,0                 ; the interrupted stack pointer
+        exx
         ei
 interrupt_return:
         jp 0                    ; the interrupted instruction
