@@ -198,7 +198,7 @@ std::vector<CommandSpec> buildTable() {
          "as 16384 x 6553 of 8-bit grey or 6688 x 6688 of 16-bit RGBA); a picture that must be held\n"
          "whole (an interlaced PNG, a progressive JPEG, a GIF's canvas) in more than 128 MiB; a GIF of\n"
          "more than 10000 frames, or whose frame pixels and the canvas pixels they change come to more\n"
-         "than 335544320 in all (2000 frames of 320 x 240, 100 of 1200 x 1200).\n"
+         "than 201326592 in all (1310 frames of 320 x 240, 69 of 1200 x 1200).\n"
          "With --as=screen each frame becomes a colour screen instead: every 8 x 8 cell gets the BRIGHT\n"
          "bit, the two colours and the pixels that look nearest to the picture in CIELAB, every pair\n"
          "of colours tried; FLASH is never set. .scr holds the screens, .png, .bmp, .jpg and .jpeg the\n"

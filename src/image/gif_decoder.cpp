@@ -122,7 +122,7 @@ private:
 
     std::string tooMuchAnimationWork() const {
         return "GIF animation whose frames decode and change more than " + std::to_string(MaxAnimationWork) +
-               " pixels in all, the most an animation may (as 2000 frames of 320 x 240): frame " +
+               " pixels in all, the most an animation may (as 1310 frames of 320 x 240): frame " +
                std::to_string(frames_) + " on its canvas of " + std::to_string(canvas_.width) + " x " +
                std::to_string(canvas_.height) + " pixels goes past it";
     }

@@ -34,8 +34,10 @@ inline constexpr std::uint64_t MaxPixelWork = std::uint64_t{1} << 27;
 // What an animation's frames may cost in all: each frame pixel that LZW
 // decodes counts one, and each canvas pixel that a frame or a disposal
 // changes, composited and measured again, one more (the two cost about the
-// same). 335544320 takes 2,000 frames of 320 x 240 or 100 of 1200 x 1200.
-inline constexpr std::uint64_t MaxAnimationWork = std::uint64_t{5} << 26;
+// same). 201326592 takes 1,310 frames of 320 x 240 or 69 of 1200 x 1200, and
+// keeps the worst file of 1 MiB (solid frames at their tightest coding) well
+// within 2 s.
+inline constexpr std::uint64_t MaxAnimationWork = std::uint64_t{3} << 26;
 // A progressive JPEG decodes its coefficient blocks once a scan: the blocks
 // of all scans together (each scan counted at least ScanCharge blocks).
 inline constexpr std::uint64_t MaxScanBlocks = std::uint64_t{1} << 24;

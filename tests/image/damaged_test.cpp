@@ -176,7 +176,8 @@ std::vector<DamagedCase> cases() {
         {"gif restoring frames on a 16384 x 16384 screen", gifOfTinyFrames(16384, 16384, 16, 3),
          "GIF picture of 16384 x 16384 pixels would need 1024 MiB to decode, more than the 128 MiB limit"},
         {"gif frame of 16384 x 16384 coded for 1 x 1", gifClaimingFrame(16384, 16384),
-         "damaged GIF picture (Image EOF detected before image complete)"},
+         "GIF animation whose frames decode and change more than 201326592 pixels in all, the most an animation "
+         "may (as 1310 frames of 320 x 240): frame 1 on its canvas of 4096 x 4096 pixels goes past it"},
         {"gif restoring a frame as large as its canvas", gifClaimingFrame(4096, 4100, 4100, 3),
          "GIF picture of 4096 x 4100 pixels would need 129 MiB to decode, more than the 128 MiB limit"},
         {"gif code size 12", gifWithCodeSize(12),
@@ -266,23 +267,23 @@ TEST(DamagedInput, AProgressiveJpegOfTooManyScanBlocksIsRefused) {
 }
 
 // Clips of ordinary length at their tightest coding decode; past the work
-// of 2000 frames of 320 x 240 an animation is refused before its frame.
+// of 1310 frames of 320 x 240 an animation is refused before its frame.
 TEST(DamagedInput, LongAnimationsDecodeWithinTheirBudget) {
-    for (const auto& [width, height, frames] : {std::tuple{320, 240, 2000}, {1200, 1200, 100}}) {
+    for (const auto& [width, height, frames] : {std::tuple{320, 240, 1310}, {1200, 1200, 69}}) {
         const Bytes gif = gifOfSolidFrames(width, height, frames);
         CountingSink sink;
         const DecodeOutcome outcome = decodeImageBytes(gif.data(), gif.size(), sink);
         EXPECT_TRUE(outcome.ok()) << outcome.problem;
         EXPECT_EQ(sink.frames, frames) << width << " x " << height;
     }
-    const Bytes gif = gifOfSolidFrames(4096, 4096, 11);
+    const Bytes gif = gifOfSolidFrames(4096, 4096, 7);
     CountingSink sink;
     const DecodeOutcome outcome = decodeImageBytes(gif.data(), gif.size(), sink);
     EXPECT_EQ(outcome.problem,
-              "GIF animation whose frames decode and change more than 335544320 pixels in all, the most an "
-              "animation may (as 2000 frames of 320 x 240): frame 11 on its canvas of 4096 x 4096 pixels goes past "
+              "GIF animation whose frames decode and change more than 201326592 pixels in all, the most an "
+              "animation may (as 1310 frames of 320 x 240): frame 7 on its canvas of 4096 x 4096 pixels goes past "
               "it");
-    EXPECT_EQ(sink.frames, 10);
+    EXPECT_EQ(sink.frames, 6);
 }
 
 TEST(DamagedInput, AConsumerThatStopsEndsTheDecoding) {
