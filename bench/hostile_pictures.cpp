@@ -90,6 +90,11 @@ int main(int argc, char** argv) {
         {"gif-16384-tiny-frames.gif", [] { return test::gifOfTinyFrames(16384, 16384, 16, 0); }},
         {"gif-16384-tiny-frames-restore-previous.gif", [] { return test::gifOfTinyFrames(16384, 16384, 16, 3); }},
         {"gif-5000-tiny-frames-10000.gif", [] { return test::gifOfTinyFrames(5000, 5000, 10000, 3); }},
+        {"gif-320x240-2000-solid-frames.gif", [] { return test::gifOfSolidFrames(320, 240, 2000); }},
+        {"gif-1200-100-solid-frames.gif", [] { return test::gifOfSolidFrames(1200, 1200, 100); }},
+        {"gif-320x240-2600-solid-frames.gif", [] { return test::gifOfSolidFrames(320, 240, 2600); }},
+        {"gif-4096-100-solid-frames.gif", [] { return test::gifOfSolidFrames(4096, 4096, 100); }},
+        {"gif-8192x4096-60-solid-frames.gif", [] { return test::gifOfSolidFrames(8192, 4096, 60); }},
         {"png-trns-crc.png", [] { return test::withDamagedCrc(test::pngWithTransparency(), "tRNS"); }},
     };
     // Further arguments: only the pictures of these names.

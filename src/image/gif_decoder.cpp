@@ -7,6 +7,7 @@
 // memory is checked before it is allocated, and the pixels every frame
 // decodes and changes are counted before it is drawn.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -119,6 +120,13 @@ private:
         return {damaged(ImageKind::Gif, reason != nullptr ? reason : "")};
     }
 
+    std::string tooMuchAnimationWork() const {
+        return "GIF animation whose frames decode and change more than " + std::to_string(MaxAnimationWork) +
+               " pixels in all, the most an animation may (as 1310 frames of 320 x 240): frame " +
+               std::to_string(frames_) + " on its canvas of " + std::to_string(canvas_.width) + " x " +
+               std::to_string(canvas_.height) + " pixels goes past it";
+    }
+
     [[nodiscard]] bool readExtension(GraphicsControlBlock& control) {
         int code = 0;
         GifByteType* block = nullptr;
@@ -159,10 +167,7 @@ private:
         std::uint64_t work = static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
         work += frames_ == 1 ? areaOf({0, 0, canvas_.width, canvas_.height}) : areaOf(drawn) + areaOf(disposed_);
         work_ += work;
-        if (work_ > MaxPixelWork)
-            return {"GIF animation whose frames decode and change more than " + std::to_string(MaxPixelWork) +
-                    " pixels in all (at frame " + std::to_string(frames_) + ", on a canvas of " +
-                    std::to_string(canvas_.width) + " x " + std::to_string(canvas_.height) + " pixels)"};
+        if (work_ > MaxAnimationWork) return {tooMuchAnimationWork()};
 
         if (disposalOf(frame.control) == Disposal::RestorePrevious) {
             // The pixels kept to restore count with the canvas.
@@ -209,25 +214,30 @@ private:
     DecodeOutcome drawFrame(const FrameInfo& frame) {
         line_.resize(static_cast<std::size_t>(frame.width));
         const int right = std::min(frame.left + frame.width, canvas_.width);
-        const int transparent = frame.control.TransparentColor;
+        fillPalette(frame);
         for (const int row : rowOrder(frame.height, frame.interlaced)) {
             if (DGifGetLine(gif_, line_.data(), frame.width) == GIF_ERROR) return libraryFailure();
             const int y = frame.top + row;
             if (y >= canvas_.height) continue;
-            std::uint8_t* out = canvas_.row(y);
-            for (int x = frame.left; x < right; ++x) {
-                const int index = line_[static_cast<std::size_t>(x - frame.left)];
-                // Indices past the colour table show nothing, like transparent ones.
-                if (index == transparent || index >= frame.colours->ColorCount) continue;
-                const GifColorType& colour = frame.colours->Colors[index];
-                std::uint8_t* pixel = out + static_cast<std::size_t>(x) * 4;
-                pixel[0] = colour.Red;
-                pixel[1] = colour.Green;
-                pixel[2] = colour.Blue;
-                pixel[3] = 0xFF;
-            }
+            std::uint8_t* out = canvas_.row(y) + static_cast<std::size_t>(frame.left) * 4;
+            const GifPixelType* index = line_.data();
+            for (int x = frame.left; x < right; ++x, ++index, out += 4)
+                if (shown_[*index]) std::memcpy(out, &palette_[*index], 4);
         }
         return {};
+    }
+
+    // Each index's opaque RGBA pixel, and whether it is drawn: indices past
+    // the colour table show nothing, like the transparent one.
+    void fillPalette(const FrameInfo& frame) {
+        shown_.fill(false);
+        const int count = std::min(frame.colours->ColorCount, 256);
+        for (int index = 0; index < count; ++index) {
+            const GifColorType& colour = frame.colours->Colors[index];
+            const std::uint8_t rgba[4] = {colour.Red, colour.Green, colour.Blue, 0xFF};
+            std::memcpy(&palette_[static_cast<std::size_t>(index)], rgba, 4);
+            shown_[static_cast<std::size_t>(index)] = index != frame.control.TransparentColor;
+        }
     }
 
     // Returns the pixels the disposal changed.
@@ -267,6 +277,8 @@ private:
     std::vector<std::uint8_t> previous_;  // the saved pixels under the frame, row by row
     PixelRect disposed_;                  // what the last frame's disposal changed
     std::vector<GifPixelType> line_;
+    std::array<std::uint32_t, 256> palette_{};
+    std::array<bool, 256> shown_{};
     int frames_ = 0;
     std::uint64_t work_ = 0;
 };

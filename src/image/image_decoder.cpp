@@ -207,7 +207,7 @@ bool pixelsAllowed(long long width, long long height) {
 
 std::string tooManyPixels(long long width, long long height) {
     return "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels has more than the " +
-           std::to_string(MaxPixelWork) + " pixels a picture may have";
+           std::to_string(MaxPixelWork) + " pixels a picture may have (16384 x 8192)";
 }
 
 std::string tooMuchMemory(const std::string& what, long long width, long long height, std::uint64_t bytes) {

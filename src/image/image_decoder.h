@@ -27,11 +27,17 @@ inline constexpr int MaxGifFrames = 10000;
 // interlaced PNG, a progressive JPEG's coefficients, an animation's canvas
 // with the pixels a frame restores.
 inline constexpr std::uint64_t MaxPictureMemory = std::uint64_t{128} << 20;
-// The pixels one input may make decoders produce and sinks measure: a still
-// picture's pixels (a PNG's inflated bytes count a quarter of a pixel each),
-// or an animation's frame pixels and the canvas pixels they change, all
-// frames together. It bounds the time a small file can take (16384 x 8192).
+// The pixels a still picture may have (16384 x 8192), its decoding and
+// measuring bounding the time a small file takes; a PNG's inflated bytes
+// count a quarter of a pixel each.
 inline constexpr std::uint64_t MaxPixelWork = std::uint64_t{1} << 27;
+// What an animation's frames may cost in all: each frame pixel that LZW
+// decodes counts one, and each canvas pixel that a frame or a disposal
+// changes, composited and measured again, one more (the two cost about the
+// same). 201326592 takes 1,310 frames of 320 x 240 or 69 of 1200 x 1200, and
+// keeps the worst file of 1 MiB (solid frames at their tightest coding) well
+// within 2 s.
+inline constexpr std::uint64_t MaxAnimationWork = std::uint64_t{3} << 26;
 // A progressive JPEG decodes its coefficient blocks once a scan: the blocks
 // of all scans together (each scan counted at least ScanCharge blocks).
 inline constexpr std::uint64_t MaxScanBlocks = std::uint64_t{1} << 24;

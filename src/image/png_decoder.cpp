@@ -190,10 +190,13 @@ constexpr std::size_t HeaderEnd = 29;
 DecodeOutcome checkBudgets(const PngHeader& header) {
     // Inflating costs time too: a picture of wide samples is a deal more work than its pixels.
     const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
-    if (pixels + header.rowBytes * header.height / 4 > MaxPixelWork)
+    if (pixels > MaxPixelWork) return {tooManyPixels(header.width, header.height)};
+    const std::uint64_t work = pixels + header.rowBytes * header.height / 4;
+    if (work > MaxPixelWork)
         return {"PNG picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                " pixels in " + std::to_string(header.rowBytes * header.height) + " bytes is more than the " +
-                std::to_string(MaxPixelWork) + " pixels a picture may have (its bytes counting a quarter each)"};
+                " pixels is too much work: its pixels and a quarter of its " +
+                std::to_string(header.rowBytes * header.height) + " decoded bytes come to " + std::to_string(work) +
+                ", more than the " + std::to_string(MaxPixelWork) + " a picture may have"};
     // The passes of an interlaced picture each fill some of every row: it is
     // complete only at the end, and held whole till then.
     if (header.interlaced && pixels * 4 > MaxPictureMemory)

@@ -48,10 +48,9 @@ TEST(CliImportBudgets, PicturesThatClaimTooMuchAreRefusedBeforeTheCost) {
         {"header.bmp", bmpHeaderOnly(8192, 8192),
          "truncated BMP picture (its 8192 x 8192 pixels end at byte 201326646, the file has 54)"},
         {"header.png", pngHeaderOnly(16384, 16384),
-         "PNG picture of 16384 x 16384 pixels in 805306368 bytes is more than the 134217728 pixels a picture may "
-         "have (its bytes counting a quarter each)"},
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have (16384 x 8192)"},
         {"header.jpg", jpegHeaderOnly(16384, 16384),
-         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have"},
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have (16384 x 8192)"},
         {"scans.jpg", manyScanJpeg(16384, 8192, 500, false),
          "progressive JPEG picture of 16384 x 8192 pixels would need 256 MiB to decode, more than the 128 MiB "
          "limit"},
@@ -114,6 +113,7 @@ TEST(CliImportBudgets, LargePicturesWithinTheBudgetsDecodeInLittleMemory) {
         {"large.png", solidPng(8192, 8192, PNG_COLOR_TYPE_RGB, 8)},
         {"text.png", pngWithTextChunks(100, 8'000'000)},
         {"frames.gif", gifOfTinyFrames(5000, 5000, 300, 3)},
+        {"long.gif", gifOfSolidFrames(256, 192, 1000)},
         {"large.jpg", arithmeticJpeg(8192, 8192)},
     };
     for (const auto& row : table) {

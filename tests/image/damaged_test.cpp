@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "hostile_pictures.h"
 #include "image/image_decoder.h"
@@ -145,8 +146,10 @@ std::vector<DamagedCase> cases() {
         {"png too wide", pngHeaderOnly(16385, 10), "picture of 16385 x 10 pixels is larger than 16384 x 16384"},
         {"png too tall", pngHeaderOnly(10, 20000), "picture of 10 x 20000 pixels is larger than 16384 x 16384"},
         {"png of 16384 x 16384", pngHeaderOnly(16384, 16384),
-         "PNG picture of 16384 x 16384 pixels in 805306368 bytes is more than the 134217728 pixels a picture may "
-         "have (its bytes counting a quarter each)"},
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have (16384 x 8192)"},
+        {"png of 16384 x 8192 samples of 8 bits", pngHeaderOnly(16384, 8192),
+         "PNG picture of 16384 x 8192 pixels is too much work: its pixels and a quarter of its 402653184 decoded "
+         "bytes come to 234881024, more than the 134217728 a picture may have"},
         {"png header only", pngHeaderOnly(8192, 8192), "truncated PNG picture"},
         {"interlaced png of 256 MiB", pngHeaderOnly(8192, 8192, true),
          "interlaced PNG picture of 8192 x 8192 pixels would need 256 MiB to decode, more than the 128 MiB limit"},
@@ -156,7 +159,7 @@ std::vector<DamagedCase> cases() {
         {"jpeg cut in its pixels", cut(jpeg, jpeg.size() - 20), "truncated JPEG picture"},
         {"jpeg bad marker", withByte(jpeg, 3, 0x01), "damaged JPEG picture ("},
         {"jpeg of 16384 x 16384", jpegHeaderOnly(16384, 16384),
-         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have"},
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have (16384 x 8192)"},
         {"jpeg header only", jpegHeaderOnly(8192, 8192), "truncated JPEG picture"},
         {"progressive jpeg of 256 MiB of coefficients", manyScanJpeg(16384, 8192, 10, false),
          "progressive JPEG picture of 16384 x 8192 pixels would need 256 MiB to decode, more than the 128 MiB "
@@ -172,9 +175,9 @@ std::vector<DamagedCase> cases() {
          "GIF picture of 16384 x 16384 pixels would need 1024 MiB to decode, more than the 128 MiB limit"},
         {"gif restoring frames on a 16384 x 16384 screen", gifOfTinyFrames(16384, 16384, 16, 3),
          "GIF picture of 16384 x 16384 pixels would need 1024 MiB to decode, more than the 128 MiB limit"},
-        {"gif frame of 16384 x 16384", gifClaimingFrame(16384, 16384),
-         "GIF animation whose frames decode and change more than 134217728 pixels in all (at frame 1, on a canvas "
-         "of 4096 x 4096 pixels)"},
+        {"gif frame of 16384 x 16384 coded for 1 x 1", gifClaimingFrame(16384, 16384),
+         "GIF animation whose frames decode and change more than 201326592 pixels in all, the most an animation "
+         "may (as 1310 frames of 320 x 240): frame 1 on its canvas of 4096 x 4096 pixels goes past it"},
         {"gif restoring a frame as large as its canvas", gifClaimingFrame(4096, 4100, 4100, 3),
          "GIF picture of 4096 x 4100 pixels would need 129 MiB to decode, more than the 128 MiB limit"},
         {"gif code size 12", gifWithCodeSize(12),
@@ -186,7 +189,7 @@ std::vector<DamagedCase> cases() {
         {"bmp header only", bmpHeaderOnly(8192, 8192),
          "truncated BMP picture (its 8192 x 8192 pixels end at byte 201326646, the file has 54)"},
         {"bmp of 16384 x 16384", bmpHeaderOnly(16384, 16384),
-         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have"},
+         "picture of 16384 x 16384 pixels has more than the 134217728 pixels a picture may have (16384 x 8192)"},
         {"bmp 2 bits", bmpField(28, 2), "BMP pictures of 2 bits a pixel are not read (1, 4, 8, 16, 24 and 32 are)"},
         {"bmp masks on 8 bits", bmpWith([](BmpPicture& p) {
              p.bits = 8;
@@ -261,6 +264,26 @@ TEST(DamagedInput, AProgressiveJpegOfTooManyScanBlocksIsRefused) {
     const Bytes smaller = manyScanJpeg(1024, 1024, 694, false, true);
     EXPECT_TRUE(decodeImageBytes(smaller.data(), smaller.size(), sink).ok());
     EXPECT_EQ(sink.frames, 1);
+}
+
+// Clips of ordinary length at their tightest coding decode; past the work
+// of 1310 frames of 320 x 240 an animation is refused before its frame.
+TEST(DamagedInput, LongAnimationsDecodeWithinTheirBudget) {
+    for (const auto& [width, height, frames] : {std::tuple{320, 240, 1310}, {1200, 1200, 69}}) {
+        const Bytes gif = gifOfSolidFrames(width, height, frames);
+        CountingSink sink;
+        const DecodeOutcome outcome = decodeImageBytes(gif.data(), gif.size(), sink);
+        EXPECT_TRUE(outcome.ok()) << outcome.problem;
+        EXPECT_EQ(sink.frames, frames) << width << " x " << height;
+    }
+    const Bytes gif = gifOfSolidFrames(4096, 4096, 7);
+    CountingSink sink;
+    const DecodeOutcome outcome = decodeImageBytes(gif.data(), gif.size(), sink);
+    EXPECT_EQ(outcome.problem,
+              "GIF animation whose frames decode and change more than 201326592 pixels in all, the most an "
+              "animation may (as 1310 frames of 320 x 240): frame 7 on its canvas of 4096 x 4096 pixels goes past "
+              "it");
+    EXPECT_EQ(sink.frames, 6);
 }
 
 TEST(DamagedInput, AConsumerThatStopsEndsTheDecoding) {

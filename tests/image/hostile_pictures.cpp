@@ -227,4 +227,69 @@ Bytes gifOfTinyFrames(int width, int height, int frames, int disposal) {
     return encodeGif(gif);
 }
 
+namespace {
+
+void put16(Bytes& out, int v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+// count pixels of one index as LZW codes of 2-bit pixels: each code the
+// longest run in the table, which grows a pixel a code until it holds 4096
+// codes, and no clear code after the first.
+Bytes solidLzw(int index, std::uint64_t count) {
+    constexpr int CodeSize = 2, Clear = 1 << CodeSize, End = Clear + 1;
+    Bytes data;
+    std::uint64_t bits = 0;
+    int held = 0, width = CodeSize + 1, next = End + 1;
+    const auto emit = [&](int code) {
+        bits |= static_cast<std::uint64_t>(code) << held;
+        for (held += width; held >= 8; held -= 8, bits >>= 8) data.push_back(static_cast<std::uint8_t>(bits));
+    };
+    emit(Clear);
+    std::uint64_t longest = 1;
+    for (std::uint64_t left = count; left > 0;) {
+        const std::uint64_t run = std::min(longest, left);
+        emit(run == 1 ? index : End + static_cast<int>(run) - 1);  // the run of n pixels is code End + n - 1
+        left -= run;
+        if (next >= 1 << width && width < 12) ++width;
+        if (next < 4096) {
+            if (run == longest) ++longest;
+            ++next;
+        }
+    }
+    emit(End);
+    if (held > 0) data.push_back(static_cast<std::uint8_t>(bits));
+    Bytes blocks{CodeSize};
+    for (std::size_t at = 0; at < data.size(); at += 255) {
+        const std::size_t size = std::min<std::size_t>(255, data.size() - at);
+        blocks.push_back(static_cast<std::uint8_t>(size));
+        blocks.insert(blocks.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
+                      data.begin() + static_cast<std::ptrdiff_t>(at + size));
+    }
+    blocks.push_back(0);
+    return blocks;
+}
+
+}  // namespace
+
+Bytes gifOfSolidFrames(int width, int height, int frames) {
+    Bytes gif{'G', 'I', 'F', '8', '9', 'a'};
+    put16(gif, width);
+    put16(gif, height);
+    gif.insert(gif.end(), {0xF1, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255});
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const Bytes coded[] = {solidLzw(0, pixels), solidLzw(1, pixels)};
+    for (int frame = 0; frame < frames; ++frame) {
+        gif.insert(gif.end(), {0x21, 0xF9, 4, 0, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0});
+        put16(gif, width);
+        put16(gif, height);
+        gif.push_back(0);
+        const Bytes& lzw = coded[frame % 2];
+        gif.insert(gif.end(), lzw.begin(), lzw.end());
+    }
+    gif.push_back(0x3B);
+    return gif;
+}
+
 }  // namespace blokaro::test

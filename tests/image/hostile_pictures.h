@@ -30,5 +30,9 @@ Bytes pngWithTransparency();
 Bytes withDamagedCrc(Bytes png, const std::string& type);
 // width x height screen, frames 1 x 1 pixels at the top left, each with the disposal (0-3).
 Bytes gifOfTinyFrames(int width, int height, int frames, int disposal);
+// width x height screen, frames as large, each of one colour (red and blue
+// by turns) and LZW-coded as tightly as the code allows: the most pixels a
+// byte of GIF can make.
+Bytes gifOfSolidFrames(int width, int height, int frames);
 
 }  // namespace blokaro::test
