@@ -103,6 +103,23 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
     }
 }
 
+// The input a decoder refused, with its reason.
+struct InputProblem {
+    std::string input;
+    std::string problem;
+};
+
+// Decodes every input into the sink in order; stops at the first that fails
+// and names it (a decoder may also note a problem and go on).
+bool decodeAll(const std::vector<std::string>& inputs, PictureSink& sink, InputProblem& failed) {
+    for (const std::string& input : inputs) {
+        const DecodeOutcome outcome = decodeImageFile(input, sink);
+        if (!outcome.problem.empty()) failed = {input, outcome.problem};
+        if (!outcome.ok()) return false;
+    }
+    return true;
+}
+
 std::string twoPlaces(double value) {
     std::ostringstream text;
     text.setf(std::ios::fixed);
@@ -121,8 +138,7 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     std::string lines;
     ColourError total, error;
     std::size_t frameCount = 0;
-    std::string failedInput;
-    std::string problem;
+    InputProblem failed;
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
         // Each picture is scaled as its rows are decoded, never held whole.
@@ -141,18 +157,11 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
             }
             return frames->add(screen);
         });
-        for (const std::string& input : inputs) {
-            const DecodeOutcome outcome = decodeImageFile(input, sink);
-            if (!outcome.problem.empty()) {
-                failedInput = input;
-                problem = outcome.problem;
-            }
-            if (!outcome.ok()) return failedWrite();
-        }
+        if (!decodeAll(inputs, sink, failed)) return failedWrite();
         return writeOutcome(frames->finish());
     });
-    if (!problem.empty()) {
-        diagnostics.fail(failedInput, problem);
+    if (!failed.problem.empty()) {
+        diagnostics.fail(failed.input, failed.problem);
     } else if (!written) {
         diagnostics.failWith(outputPath, written.failure());
     } else if (report && frameCount > 0) {
@@ -247,26 +256,18 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
         if (!options.tone.stretch) return;
     }
     PictureToChunk converter(options);
-    std::string failedInput;
-    std::string problem;
+    InputProblem failed;
     // Frame by frame onto the stream of the save rule: on any failure the
     // output is not written and an existing file keeps its content.
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
         // Each picture is measured as its rows are decoded, never held whole.
         ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
-        for (const std::string& input : inputs) {
-            const DecodeOutcome outcome = decodeImageFile(input, sink);
-            if (!outcome.problem.empty()) {
-                failedInput = input;
-                problem = outcome.problem;
-            }
-            if (!outcome.ok()) return failedWrite();
-        }
+        if (!decodeAll(inputs, sink, failed)) return failedWrite();
         return writeOutcome(frames->finish());
     });
-    if (!problem.empty()) {
-        diagnostics.fail(failedInput, problem);
+    if (!failed.problem.empty()) {
+        diagnostics.fail(failed.input, failed.problem);
     } else if (!written) {
         diagnostics.failWith(outputPath, written.failure());
     }
