@@ -48,11 +48,14 @@ const std::vector<Photo>& photos() {
         LinearScaler scaler;
         for (const std::string& file : files) {
             Photo photo{std::filesystem::path(file).stem().string(), {}};
-            const DecodeOutcome outcome = decodeImageFile(file, [&](const RgbaImage& frame) {
+            bool scaled = false;
+            // Stopped after the first frame, which is enough.
+            static_cast<void>(decodeImageFile(file, [&](const RgbaImage& frame) -> Result<void> {
                 scaler.scale(frame, Fit::Cover, photo.source);
-                return false;  // the first frame is enough
-            });
-            if (outcome.problem.empty()) loaded.push_back(std::move(photo));
+                scaled = true;
+                return Failure{};
+            }));
+            if (scaled) loaded.push_back(std::move(photo));
         }
         return loaded;
     }();

@@ -61,10 +61,11 @@ void importPngInProcess(benchmark::State& state) {
     RatioTimer timer;
     for (auto _ : state) {
         timer.timeCandidate([&] {
-            const DecodeOutcome outcome = decodeImageBytes(png.data(), png.size(), [&](const RgbaImage& frame) {
-                converter.convert(frame, chunk);
-                return true;
-            });
+            const Result<void> outcome =
+                decodeImageBytes(png.data(), png.size(), [&](const RgbaImage& frame) -> Result<void> {
+                    converter.convert(frame, chunk);
+                    return {};
+                });
             benchmark::DoNotOptimize(outcome);
             benchmark::DoNotOptimize(chunk.data());
         });

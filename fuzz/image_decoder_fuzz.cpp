@@ -36,6 +36,9 @@ const Signature Signatures[] = {
 
 constexpr int MaxConvertedSide = 4096;
 
+// What the sinks below give to stop a decoding early.
+const blokaro::Failure Enough{};
+
 // Passes every picture on to a converter as import does, row by row, but
 // stops a large one: near the budgets a picture takes seconds under the
 // sanitizers, and the scaling paths are all reached well below.
@@ -43,16 +46,17 @@ class FuzzSink final : public blokaro::PictureSink {
 public:
     explicit FuzzSink(blokaro::PictureSink& converting) : converting_(converting) {}
 
-    bool startPicture(int width, int height, blokaro::RowOrder order) override {
-        return width <= MaxConvertedSide && height <= MaxConvertedSide &&
-               converting_.startPicture(width, height, order);
+    blokaro::Result<void> startPicture(int width, int height, blokaro::RowOrder order) override {
+        if (width > MaxConvertedSide || height > MaxConvertedSide) return Enough;
+        return converting_.startPicture(width, height, order);
     }
     void takeRow(const std::uint8_t* rgba) override { converting_.takeRow(rgba); }
-    bool finishPicture() override { return converting_.finishPicture(); }
+    blokaro::Result<void> finishPicture() override { return converting_.finishPicture(); }
     // A few frames show the compositing; all of them would only slow the fuzzer down.
-    bool takeFrame(const blokaro::RgbaImage& canvas, std::span<const blokaro::PixelRect> changed) override {
-        return canvas.width <= MaxConvertedSide && canvas.height <= MaxConvertedSide &&
-               converting_.takeFrame(canvas, changed);
+    blokaro::Result<void> takeFrame(const blokaro::RgbaImage& canvas,
+                                    std::span<const blokaro::PixelRect> changed) override {
+        if (canvas.width > MaxConvertedSide || canvas.height > MaxConvertedSide) return Enough;
+        return converting_.takeFrame(canvas, changed);
     }
 
 private:
@@ -69,15 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     blokaro::PictureToChunk converter({});
     int frames = 0;
-    blokaro::ChunkingSink chunking(converter, [&frames](const blokaro::ChunkImage&) { return ++frames < 64; });
+    blokaro::ChunkingSink chunking(converter, [&frames](const blokaro::ChunkImage&) -> blokaro::Result<void> {
+        if (++frames < 64) return {};
+        return Enough;
+    });
     FuzzSink chunkSink(chunking);
     // A refusal is as good an outcome as a picture here: only crashes, hangs and leaks count.
     static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), chunkSink));
 
     blokaro::PictureToScreen screenConverter({static_cast<blokaro::ScreenDither>(data[size - 1] % 3), false,
                                               static_cast<blokaro::Fit>(data[size - 1] / 3 % 3)});
-    blokaro::ScreenSink screening(screenConverter, [](const blokaro::ScreenImage&) {
-        return false;  // the first frame is enough
+    blokaro::ScreenSink screening(screenConverter, [](const blokaro::ScreenImage&) -> blokaro::Result<void> {
+        return Enough;  // the first frame is enough
     });
     FuzzSink screenSink(screening);
     static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), screenSink));

@@ -1,9 +1,12 @@
 #include "cli/command_table.h"
 
+#include <deque>
+
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "codedata/data_layouts.h"
+#include "image/image_decoder.h"
 
 namespace blokaro::cli {
 
@@ -60,6 +63,12 @@ const char* layoutHelp() {
                "      patterns: no INPUT; the dither pattern tables (see above)";
     }();
     return help.c_str();
+}
+
+// A text made once for the table, which holds C strings; the strings never move.
+const char* lasting(std::string text) {
+    static std::deque<std::string> texts;
+    return texts.emplace_back(std::move(text)).c_str();
 }
 
 std::vector<CommandSpec> buildTable() {
@@ -190,32 +199,33 @@ std::vector<CommandSpec> buildTable() {
          "import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
          "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--screen=N] [--report] [--delay=CS] [--force] "
          "INPUT... OUTPUT",
-         "convert PNG, JPEG, GIF and BMP pictures, every frame of an animation, into chunk pictures",
-         "Each INPUT is a PNG, a JPEG, a GIF or a BMP, told by its content, not its name; several\n"
-         "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
-         "browser shows them. A 256 x 192 picture gives each cell its 4 x 4 block of pixels, a 64 x 48\n"
-         "picture one pixel a cell; any other size is first scaled to 256 x 192 by --fit, by area\n"
-         "averaging in linear light. A cell's brightness is the mean luminance of its pixels (sRGB\n"
-         "decoded to linear light, alpha over black, Y = 0.2126 R + 0.7152 G + 0.0722 B); it gets the\n"
-         "level whose share of lit pixels is nearest (0, then (L + 1)/16), a tie going to the lower.\n"
-         "Before the level choice the brightness b is stretched by --normalize, then raised by --gamma,\n"
-         "then inverted by --invert, in that order; without them b is used as it is.\n"
-         "OUTPUT's extension, in any case, picks what is written:\n"
-         "  .chk   every frame, 1536 bytes each, back to back\n"
-         "  .scr   every frame, 6912 bytes each, as \"Save chunk as\" > \"ZX Screen(*.scr)\" builds it\n"
-         "  .png, .bmp, .jpg, .jpeg   the chunk preview of the first frame, as the save commands write it\n"
-         "  .gif   the chunk previews of all frames as a looping animation (one frame: a still image)\n"
-         "OUTPUT is written only when every frame is: a damaged INPUT leaves it untouched.\n"
-         "Refused, with the limit named: a picture of a side over 16384 pixels or of more than\n"
-         "134217728 pixels (16384 x 8192; a PNG's pixels and a quarter of its decoded bytes together,\n"
-         "as 16384 x 6553 of 8-bit grey or 6688 x 6688 of 16-bit RGBA); a picture that must be held\n"
-         "whole (an interlaced PNG, a progressive JPEG, a GIF's canvas) in more than 128 MiB; a GIF of\n"
-         "more than 10000 frames, or whose frame pixels and the canvas pixels they change come to more\n"
-         "than 201326592 in all (1310 frames of 320 x 240, 69 of 1200 x 1200).\n"
-         "With --as=screen each frame becomes a colour screen instead: every 8 x 8 cell gets the BRIGHT\n"
-         "bit, the two colours and the pixels that look nearest to the picture in CIELAB, every pair\n"
-         "of colours tried; FLASH is never set. .scr holds the screens, .png, .bmp, .jpg and .jpeg the\n"
-         "first screen's preview as \"Save picture as\" writes it, .gif the previews of all frames.",
+         lasting("convert " + imageFormatNames("and") + " pictures, every frame of an animation, into chunk pictures"),
+         lasting("Each INPUT is " + imageFormatNames("or", "a ") +
+                 ", told by its content, not its name; several\n"
+                 "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
+                 "browser shows them. A 256 x 192 picture gives each cell its 4 x 4 block of pixels, a 64 x 48\n"
+                 "picture one pixel a cell; any other size is first scaled to 256 x 192 by --fit, by area\n"
+                 "averaging in linear light. A cell's brightness is the mean luminance of its pixels (sRGB\n"
+                 "decoded to linear light, alpha over black, Y = 0.2126 R + 0.7152 G + 0.0722 B); it gets the\n"
+                 "level whose share of lit pixels is nearest (0, then (L + 1)/16), a tie going to the lower.\n"
+                 "Before the level choice the brightness b is stretched by --normalize, then raised by --gamma,\n"
+                 "then inverted by --invert, in that order; without them b is used as it is.\n"
+                 "OUTPUT's extension, in any case, picks what is written:\n"
+                 "  .chk   every frame, 1536 bytes each, back to back\n"
+                 "  .scr   every frame, 6912 bytes each, as \"Save chunk as\" > \"ZX Screen(*.scr)\" builds it\n"
+                 "  .png, .bmp, .jpg, .jpeg   the chunk preview of the first frame, as the save commands write it\n"
+                 "  .gif   the chunk previews of all frames as a looping animation (one frame: a still image)\n"
+                 "OUTPUT is written only when every frame is: a damaged INPUT leaves it untouched.\n"
+                 "Refused, with the limit named: a picture of a side over 16384 pixels or of more than\n"
+                 "134217728 pixels (16384 x 8192; a PNG's pixels and a quarter of its decoded bytes together,\n"
+                 "as 16384 x 6553 of 8-bit grey or 6688 x 6688 of 16-bit RGBA); a picture that must be held\n"
+                 "whole (an interlaced PNG, a progressive JPEG, a GIF's canvas) in more than 128 MiB; a GIF of\n"
+                 "more than 10000 frames, or whose frame pixels and the canvas pixels they change come to more\n"
+                 "than 201326592 in all (1310 frames of 320 x 240, 69 of 1200 x 1200).\n"
+                 "With --as=screen each frame becomes a colour screen instead: every 8 x 8 cell gets the BRIGHT\n"
+                 "bit, the two colours and the pixels that look nearest to the picture in CIELAB, every pair\n"
+                 "of colours tried; FLASH is never set. .scr holds the screens, .png, .bmp, .jpg and .jpeg the\n"
+                 "first screen's preview as \"Save picture as\" writes it, .gif the previews of all frames."),
          {{"--as",
            "chunk|screen",
            {"chunk", "screen"},
@@ -260,9 +270,10 @@ std::vector<CommandSpec> buildTable() {
           {"--force",
            nullptr,
            {},
-           "replace an existing OUTPUT that is a PNG, JPEG, GIF or BMP picture (without it, such an\n"
-           "      OUTPUT is refused, as the last of a shell's glob of frames would be); an OUTPUT that is\n"
-           "      also an INPUT is always refused"}},
+           lasting("replace an existing OUTPUT that is a " + imageFormatNames("or") +
+                   " picture (without it, such an\n"
+                   "      OUTPUT is refused, as the last of a shell's glob of frames would be); an OUTPUT that is\n"
+                   "      also an INPUT is always refused")}},
          {"INPUT", "OUTPUT"},
          true,
          validateImport,

@@ -103,21 +103,18 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
     }
 }
 
-// The input a decoder refused, with its reason.
-struct InputProblem {
-    std::string input;
-    std::string problem;
-};
-
-// Decodes every input into the sink in order; stops at the first that fails
-// and names it (a decoder may also note a problem and go on).
-bool decodeAll(const std::vector<std::string>& inputs, PictureSink& sink, InputProblem& failed) {
+// Decodes every input into the sink in order, up to the first failure. A
+// failure of the input itself points failedInput at it; the sink's own is
+// the output's.
+Result<void> decodeAll(const std::vector<std::string>& inputs, PictureSink& sink, const std::string*& failedInput) {
     for (const std::string& input : inputs) {
-        const DecodeOutcome outcome = decodeImageFile(input, sink);
-        if (!outcome.problem.empty()) failed = {input, outcome.problem};
-        if (!outcome.ok()) return false;
+        WatchedSink watched(sink);
+        if (Result<void> decoded = decodeImageFile(input, watched); !decoded) {
+            if (!watched.failed()) failedInput = &input;
+            return decoded;
+        }
     }
-    return true;
+    return {};
 }
 
 std::string twoPlaces(double value) {
@@ -138,7 +135,7 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     std::string lines;
     ColourError total, error;
     std::size_t frameCount = 0;
-    InputProblem failed;
+    const std::string* failedInput = nullptr;
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
         // Each picture is scaled as its rows are decoded, never held whole.
@@ -157,13 +154,11 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
             }
             return frames->add(screen);
         });
-        if (!decodeAll(inputs, sink, failed)) return failedWrite();
-        return writeOutcome(frames->finish());
+        if (Result<void> decoded = decodeAll(inputs, sink, failedInput); !decoded) return decoded;
+        return frames->finish();
     });
-    if (!failed.problem.empty()) {
-        diagnostics.fail(failed.input, failed.problem);
-    } else if (!written) {
-        diagnostics.failWith(outputPath, written.failure());
+    if (!written) {
+        diagnostics.failWith(failedInput != nullptr ? *failedInput : outputPath, written.failure());
     } else if (report && frameCount > 0) {
         const auto n = static_cast<double>(frameCount);
         std::cout << lines << "all " << frameCount << (frameCount == 1 ? " frame" : " frames") << ": blurred error "
@@ -190,9 +185,8 @@ std::optional<BrightnessRange> brightnessRangeOf(const std::vector<std::string>&
             diagnostics.fail(input, "--normalize reads each INPUT twice, which a pipe or device does not allow");
             return std::nullopt;
         }
-        const DecodeOutcome outcome = decodeImageFile(input, survey);
-        if (!outcome.ok()) {
-            diagnostics.fail(input, outcome.problem);
+        if (Result<void> decoded = decodeImageFile(input, survey); !decoded) {
+            diagnostics.failWith(input, decoded.failure());
             return std::nullopt;
         }
     }
@@ -238,8 +232,8 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     for (const std::string& input : inputs) {
         if (isEmptyRegularFile(input)) {
             diagnostics.fail(input, EmptyFile);
-        } else if (const std::string problem = checkImageFile(input); !problem.empty()) {
-            diagnostics.fail(input, problem);
+        } else if (const Result<void> checked = checkImageFile(input); !checked) {
+            diagnostics.failWith(input, checked.failure());
         }
     }
     const auto colours = coloursFrom(arguments, diagnostics);
@@ -256,21 +250,17 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
         if (!options.tone.stretch) return;
     }
     PictureToChunk converter(options);
-    InputProblem failed;
+    const std::string* failedInput = nullptr;
     // Frame by frame onto the stream of the save rule: on any failure the
     // output is not written and an existing file keeps its content.
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
         // Each picture is measured as its rows are decoded, never held whole.
         ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
-        if (!decodeAll(inputs, sink, failed)) return failedWrite();
-        return writeOutcome(frames->finish());
+        if (Result<void> decoded = decodeAll(inputs, sink, failedInput); !decoded) return decoded;
+        return frames->finish();
     });
-    if (!failed.problem.empty()) {
-        diagnostics.fail(failed.input, failed.problem);
-    } else if (!written) {
-        diagnostics.failWith(outputPath, written.failure());
-    }
+    if (!written) diagnostics.failWith(failedInput != nullptr ? *failedInput : outputPath, written.failure());
 }
 
 }  // namespace blokaro::cli

@@ -17,8 +17,10 @@ namespace {
 class ChunkFrames final : public FrameWriter {
 public:
     explicit ChunkFrames(std::FILE* stream) : stream_(stream) {}
-    bool add(const ChunkImage& frame) override { return writeAll(stream_, frame.data(), frame.size()); }
-    bool finish() override { return true; }
+    Result<void> add(const ChunkImage& frame) override {
+        return writeOutcome(writeAll(stream_, frame.data(), frame.size()));
+    }
+    Result<void> finish() override { return {}; }
 
 private:
     std::FILE* stream_;
@@ -28,11 +30,11 @@ private:
 class ScreenFrames final : public FrameWriter {
 public:
     ScreenFrames(std::FILE* stream, const ImportColours& colours) : stream_(stream), colours_(colours) {}
-    bool add(const ChunkImage& frame) override {
+    Result<void> add(const ChunkImage& frame) override {
         chunkToScreenImage(frame, colours_.screen, colours_.fromScreen, screen_);
-        return writeAll(stream_, screen_.data(), screen_.size());
+        return writeOutcome(writeAll(stream_, screen_.data(), screen_.size()));
     }
-    bool finish() override { return true; }
+    Result<void> finish() override { return {}; }
 
 private:
     std::FILE* stream_;
@@ -50,15 +52,15 @@ class PreviewOfFirstFrame final : public FrameWriter {
 public:
     PreviewOfFirstFrame(std::FILE* stream, RasterFormat format, const ImportColours& colours)
         : stream_(stream), format_(format), colours_(colours) {}
-    bool add(const ChunkImage& frame) override {
+    Result<void> add(const ChunkImage& frame) override {
         if (!first_) first_ = frame;
-        return true;
+        return {};
     }
-    bool finish() override {
-        if (!first_) return false;
+    Result<void> finish() override {
+        if (!first_) return failedWrite();
         auto preview = std::make_unique<PreviewImage>();
         renderPreview(*first_, colours_, *preview);
-        return writePreview(*preview, format_, stream_).ok();
+        return writePreview(*preview, format_, stream_);
     }
 
 private:
@@ -81,19 +83,23 @@ public:
         indexAttributeColours();
     }
 
-    bool add(const ChunkImage& frame) override {
+    Result<void> add(const ChunkImage& frame) override {
         if (!pending_ && !started_) {
             pending_ = frame;
-            return true;
+            return {};
         }
-        if (!started_ && !(start(true) && writeFrame(*pending_))) return false;
-        pending_.reset();
+        if (!started_) {
+            if (Result<void> first = startWithPending(true); !first) return first;
+        }
         return writeFrame(frame);
     }
 
-    bool finish() override {
-        if (pending_ && !(start(false) && writeFrame(*pending_))) return false;
-        return started_ && writer_.writeTrailer().ok();
+    Result<void> finish() override {
+        if (pending_) {
+            if (Result<void> only = startWithPending(false); !only) return only;
+        }
+        if (!started_) return failedWrite();
+        return writer_.writeTrailer();
     }
 
 private:
@@ -116,7 +122,8 @@ private:
         }
     }
 
-    bool start(bool animated) {
+    // The head, then the frame that waited for the second.
+    Result<void> startWithPending(bool animated) {
         started_ = true;
         GifHeader header;
         header.width = ScreenWidth;
@@ -124,7 +131,10 @@ private:
         header.palette = gifPalette_;
         header.colourResolution = 8;
         if (animated) header.frameDelay = delay_;
-        return writer_.writeHead(header).ok();
+        if (Result<void> head = writer_.writeHead(header); !head) return head;
+        Result<void> written = writeFrame(*pending_);
+        pending_.reset();
+        return written;
     }
 
     std::uint8_t indexOf(Rgb colour) const {
@@ -157,9 +167,9 @@ private:
                                 });
     }
 
-    bool writeFrame(const ChunkImage& frame) {
+    Result<void> writeFrame(const ChunkImage& frame) {
         fillIndices(frame);
-        return writer_.writeFrame(indices_.data()).ok();
+        return writer_.writeFrame(indices_.data());
     }
 
     StreamByteSink sink_;

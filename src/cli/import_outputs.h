@@ -11,6 +11,7 @@
 #include "export/raster_export.h"
 #include "model/chunk.h"
 #include "model/screen.h"
+#include "result/result.h"
 
 namespace blokaro::cli {
 
@@ -34,10 +35,10 @@ struct ImportColours {
 class FrameWriter {
 public:
     virtual ~FrameWriter() = default;
-    // False when the stream fails.
-    [[nodiscard]] virtual bool add(const ChunkImage& frame) = 0;
-    // Completes the file after the last frame; false when anything failed.
-    [[nodiscard]] virtual bool finish() = 0;
+    // The stream's failure when it fails.
+    virtual Result<void> add(const ChunkImage& frame) = 0;
+    // Completes the file after the last frame.
+    virtual Result<void> finish() = 0;
 };
 
 // delay: hundredths of a second a frame, for an animated GIF.

@@ -18,8 +18,10 @@ namespace {
 class Screens final : public ScreenFrameWriter {
 public:
     explicit Screens(std::FILE* stream) : stream_(stream) {}
-    bool add(const ScreenImage& frame) override { return writeAll(stream_, frame.data(), frame.size()); }
-    bool finish() override { return true; }
+    Result<void> add(const ScreenImage& frame) override {
+        return writeOutcome(writeAll(stream_, frame.data(), frame.size()));
+    }
+    Result<void> finish() override { return {}; }
 
 private:
     std::FILE* stream_;
@@ -29,15 +31,15 @@ private:
 class PreviewOfFirstScreen final : public ScreenFrameWriter {
 public:
     PreviewOfFirstScreen(std::FILE* stream, RasterFormat format) : stream_(stream), format_(format) {}
-    bool add(const ScreenImage& frame) override {
+    Result<void> add(const ScreenImage& frame) override {
         if (!first_) first_ = frame;
-        return true;
+        return {};
     }
-    bool finish() override {
-        if (!first_) return false;
+    Result<void> finish() override {
+        if (!first_) return failedWrite();
         auto preview = std::make_unique<PreviewImage>();
         renderScreenPreview(*first_, PictureMode::Color, *preview);
-        return writePreview(*preview, format_, stream_).ok();
+        return writePreview(*preview, format_, stream_);
     }
 
 private:
@@ -59,23 +61,28 @@ public:
         }
     }
 
-    bool add(const ScreenImage& frame) override {
+    Result<void> add(const ScreenImage& frame) override {
         if (!pending_ && !started_) {
             pending_ = frame;
-            return true;
+            return {};
         }
-        if (!started_ && !(start(true) && writeFrame(*pending_))) return false;
-        pending_.reset();
+        if (!started_) {
+            if (Result<void> first = startWithPending(true); !first) return first;
+        }
         return writeFrame(frame);
     }
 
-    bool finish() override {
-        if (pending_ && !(start(false) && writeFrame(*pending_))) return false;
-        return started_ && writer_.writeTrailer().ok();
+    Result<void> finish() override {
+        if (pending_) {
+            if (Result<void> only = startWithPending(false); !only) return only;
+        }
+        if (!started_) return failedWrite();
+        return writer_.writeTrailer();
     }
 
 private:
-    bool start(bool animated) {
+    // The head, then the frame that waited for the second.
+    Result<void> startWithPending(bool animated) {
         started_ = true;
         GifHeader header;
         header.width = ScreenWidth;
@@ -83,7 +90,10 @@ private:
         header.palette = palette_;
         header.colourResolution = 8;
         if (animated) header.frameDelay = delay_;
-        return writer_.writeHead(header).ok();
+        if (Result<void> head = writer_.writeHead(header); !head) return head;
+        Result<void> written = writeFrame(*pending_);
+        pending_.reset();
+        return written;
     }
 
     // Each pixel's preview colour index, straight from the bitmap and attributes.
@@ -101,9 +111,9 @@ private:
         }
     }
 
-    bool writeFrame(const ScreenImage& frame) {
+    Result<void> writeFrame(const ScreenImage& frame) {
         fillIndices(frame);
-        return writer_.writeFrame(indices_.data()).ok();
+        return writer_.writeFrame(indices_.data());
     }
 
     StreamByteSink sink_;

@@ -8,16 +8,17 @@
 
 #include "cli/import_outputs.h"
 #include "model/screen.h"
+#include "result/result.h"
 
 namespace blokaro::cli {
 
 class ScreenFrameWriter {
 public:
     virtual ~ScreenFrameWriter() = default;
-    // False when the stream fails.
-    [[nodiscard]] virtual bool add(const ScreenImage& frame) = 0;
-    // Completes the file after the last frame; false when anything failed.
-    [[nodiscard]] virtual bool finish() = 0;
+    // The stream's failure when it fails.
+    virtual Result<void> add(const ScreenImage& frame) = 0;
+    // Completes the file after the last frame.
+    virtual Result<void> finish() = 0;
 };
 
 // The Chunk kind is not a screen output: nothing for it.

@@ -5,19 +5,15 @@
 
 namespace blokaro {
 
-PictureScreens screensOfPictureFile(const std::string& path) {
-    PictureScreens result;
+Result<std::vector<ScreenImage>> screensOfPictureFile(const std::string& path) {
+    std::vector<ScreenImage> screens;
     PictureToScreen converter(ScreenOptions{});
-    ScreenSink sink(converter, [&result](const ScreenImage& screen) {
-        result.screens.push_back(screen);
-        return true;
+    ScreenSink sink(converter, [&screens](const ScreenImage& screen) -> Result<void> {
+        screens.push_back(screen);
+        return {};
     });
-    const DecodeOutcome outcome = decodeImageFile(path, sink);
-    if (!outcome.ok()) {
-        result.problem = outcome.problem;
-        result.screens.clear();
-    }
-    return result;
+    if (Result<void> decoded = decodeImageFile(path, sink); !decoded) return decoded.failure();
+    return screens;
 }
 
 }  // namespace blokaro

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "model/screen.h"
+#include "result/result.h"
 
 namespace blokaro {
 
-struct PictureScreens {
-    std::vector<ScreenImage> screens;
-    std::string problem;  // the decoder's reason when the file cannot be read; then no screens
-};
-
-[[nodiscard]] PictureScreens screensOfPictureFile(const std::string& path);
+// The decoder's failure when the file cannot be read.
+Result<std::vector<ScreenImage>> screensOfPictureFile(const std::string& path);
 
 }  // namespace blokaro

@@ -173,17 +173,17 @@ void PictureToScreen::convertScaled(ScreenImage& screen) {
     converted_ = true;
 }
 
-bool ScreenSink::startPicture(int width, int height, RowOrder order) {
+Result<void> ScreenSink::startPicture(int width, int height, RowOrder order) {
     converter_.start(width, height, order);
-    return true;
+    return {};
 }
 
-bool ScreenSink::finishPicture() {
+Result<void> ScreenSink::finishPicture() {
     converter_.finish(screen_);
     return consumer_(screen_);
 }
 
-bool ScreenSink::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
+Result<void> ScreenSink::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
     converter_.convertChanged(canvas, changed, screen_);
     return consumer_(screen_);
 }

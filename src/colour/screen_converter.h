@@ -101,17 +101,17 @@ private:
 
 // A decoder's sink that makes every picture or frame into a colour screen
 // as its rows arrive and hands it to the consumer (the converter's source()
-// is that screen's); false from the consumer stops the decoding.
+// is that screen's), whose failure stops the decoding.
 class ScreenSink final : public PictureSink {
 public:
-    using ScreenConsumer = std::function<bool(const ScreenImage& screen)>;
+    using ScreenConsumer = std::function<Result<void>(const ScreenImage& screen)>;
     ScreenSink(PictureToScreen& converter, ScreenConsumer consumer)
         : converter_(converter), consumer_(std::move(consumer)) {}
 
-    bool startPicture(int width, int height, RowOrder order) override;
+    Result<void> startPicture(int width, int height, RowOrder order) override;
     void takeRow(const std::uint8_t* rgba) override { converter_.addRow(rgba); }
-    bool finishPicture() override;
-    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
+    Result<void> finishPicture() override;
+    Result<void> takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
 
 private:
     PictureToScreen& converter_;

@@ -58,16 +58,16 @@ class BmpReader {
 public:
     explicit BmpReader(ByteInput& input) : input_(input) {}
 
-    DecodeOutcome run(PictureSink& sink) {
+    Result<void> run(PictureSink& sink) {
         std::array<std::uint8_t, FileHeaderSize + LargestInfoHeader> header{};
-        if (!readExactly(header.data(), FileHeaderSize + 4)) return {truncated(ImageKind::Bmp)};
+        if (!readExactly(header.data(), FileHeaderSize + 4)) return truncated(ImageKind::Bmp);
         const std::uint32_t pixelOffset = u32(&header[10]);
         const std::uint32_t infoSize = u32(&header[14]);
-        if (infoSize == 12) return {"BMP pictures with the old OS/2 header are not read"};
-        if (infoSize < InfoHeaderSize || infoSize > 4096) return {damaged(ImageKind::Bmp, "bad header size")};
+        if (infoSize == 12) return refused("BMP pictures with the old OS/2 header are not read");
+        if (infoSize < InfoHeaderSize || infoSize > 4096) return damaged(ImageKind::Bmp, "bad header size");
         const std::uint32_t kept = std::min(infoSize, LargestInfoHeader);
         if (!readExactly(&header[FileHeaderSize + 4], kept - 4) || !skip(infoSize - kept))
-            return {truncated(ImageKind::Bmp)};
+            return truncated(ImageKind::Bmp);
         const std::uint8_t* info = &header[FileHeaderSize];
 
         const std::int64_t width = static_cast<std::int32_t>(u32(info + 4));
@@ -79,50 +79,50 @@ public:
         const std::uint32_t compression = u32(info + 16);
         const std::uint32_t coloursUsed = u32(info + 32);
 
-        if (width <= 0 || height <= 0) return {damaged(ImageKind::Bmp, "a picture without pixels")};
-        if (!sizeAllowed(width, height)) return {tooLarge(width, height)};
-        if (!pixelsAllowed(width, height)) return {tooManyPixels(width, height)};
-        if (planes != 1) return {damaged(ImageKind::Bmp, "bad plane count")};
+        if (width <= 0 || height <= 0) return damaged(ImageKind::Bmp, "a picture without pixels");
+        if (!sizeAllowed(width, height)) return tooLarge(width, height);
+        if (!pixelsAllowed(width, height)) return tooManyPixels(width, height);
+        if (planes != 1) return damaged(ImageKind::Bmp, "bad plane count");
         if (bits_ != 1 && bits_ != 4 && bits_ != 8 && bits_ != 16 && bits_ != 24 && bits_ != 32)
-            return {"BMP pictures of " + std::to_string(bits_) +
-                    " bits a pixel are not read (1, 4, 8, 16, 24 and 32 are)"};
+            return refused("BMP pictures of " + std::to_string(bits_) +
+                           " bits a pixel are not read (1, 4, 8, 16, 24 and 32 are)");
         if (compression == BitFields || compression == AlphaBitFields) {
             if (bits_ <= 8)
-                return {damaged(ImageKind::Bmp, "colour masks on " + std::to_string(bits_) + " bits a pixel")};
-            if (!readMasks(info, infoSize, compression == AlphaBitFields)) return {truncated(ImageKind::Bmp)};
-            if (!useMasks(masks_)) return {damaged(ImageKind::Bmp, "bad colour masks")};
+                return damaged(ImageKind::Bmp, "colour masks on " + std::to_string(bits_) + " bits a pixel");
+            if (!readMasks(info, infoSize, compression == AlphaBitFields)) return truncated(ImageKind::Bmp);
+            if (!useMasks(masks_)) return damaged(ImageKind::Bmp, "bad colour masks");
         } else if (compression != Uncompressed) {
-            return {"compressed BMP pictures are not read (only uncompressed ones are)"};
+            return refused("compressed BMP pictures are not read (only uncompressed ones are)");
         } else if (bits_ == 16) {
             static_cast<void>(useMasks(Masks555));
         }
         if (bits_ <= 8) {
             const std::uint32_t most = 1u << bits_;
-            if (coloursUsed > most) return {damaged(ImageKind::Bmp, "bad colour count")};
-            if (!readPalette(coloursUsed == 0 ? most : coloursUsed)) return {truncated(ImageKind::Bmp)};
+            if (coloursUsed > most) return damaged(ImageKind::Bmp, "bad colour count");
+            if (!readPalette(coloursUsed == 0 ? most : coloursUsed)) return truncated(ImageKind::Bmp);
         }
-        if (pixelOffset < consumed_) return {damaged(ImageKind::Bmp, "pixels overlap the header")};
+        if (pixelOffset < consumed_) return damaged(ImageKind::Bmp, "pixels overlap the header");
         const std::size_t stride = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bits_) + 31) / 32 * 4;
         // A header of a few bytes can claim a picture of a gigabyte: the file must hold it.
         const std::uint64_t needed = std::uint64_t{pixelOffset} + stride * static_cast<std::uint64_t>(height);
         if (const auto length = input_.length(); length && needed > *length)
-            return {truncated(ImageKind::Bmp) + " (its " + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels end at byte " + std::to_string(needed) + ", the file has " + std::to_string(*length) +
-                    ")"};
-        if (!skip(pixelOffset - consumed_)) return {truncated(ImageKind::Bmp)};
+            return truncated(ImageKind::Bmp, "its " + std::to_string(width) + " x " + std::to_string(height) +
+                                                 " pixels end at byte " + std::to_string(needed) + ", the file has " +
+                                                 std::to_string(*length));
+        if (!skip(pixelOffset - consumed_)) return truncated(ImageKind::Bmp);
 
         std::vector<std::uint8_t> row(stride);
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * 4);
-        if (!sink.startPicture(static_cast<int>(width), static_cast<int>(height),
-                               topDown ? RowOrder::TopDown : RowOrder::BottomUp))
-            return {"", true};
+        if (Result<void> started = sink.startPicture(static_cast<int>(width), static_cast<int>(height),
+                                                     topDown ? RowOrder::TopDown : RowOrder::BottomUp);
+            !started)
+            return started;
         for (std::int64_t n = 0; n < height; ++n) {
-            if (!readExactly(row.data(), stride)) return {truncated(ImageKind::Bmp)};
+            if (!readExactly(row.data(), stride)) return truncated(ImageKind::Bmp);
             decodeRow(row.data(), static_cast<int>(width), pixels.data());
             sink.takeRow(pixels.data());
         }
-        if (!sink.finishPicture()) return {"", true};
-        return {};
+        return sink.finishPicture();
     }
 
 private:
@@ -228,6 +228,6 @@ private:
 
 }  // namespace
 
-DecodeOutcome decodeBmp(ByteInput& input, PictureSink& sink) { return BmpReader(input).run(sink); }
+Result<void> decodeBmp(ByteInput& input, PictureSink& sink) { return BmpReader(input).run(sink); }
 
 }  // namespace blokaro::decoding

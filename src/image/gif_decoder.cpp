@@ -87,9 +87,9 @@ public:
     GifCompositor(GifFileType* gif, GifReading& reading, PictureSink& sink)
         : gif_(gif), reading_(reading), sink_(sink) {}
 
-    DecodeOutcome run() {
+    Result<void> run() {
         if (!sizeAllowed(std::max(gif_->SWidth, 1), std::max(gif_->SHeight, 1)))
-            return {tooLarge(gif_->SWidth, gif_->SHeight)};
+            return tooLarge(gif_->SWidth, gif_->SHeight);
         GraphicsControlBlock control{};
         control.TransparentColor = NO_TRANSPARENT_COLOR;
         for (;;) {
@@ -100,31 +100,30 @@ public:
                 if (!readExtension(control)) return libraryFailure();
             } else if (record == IMAGE_DESC_RECORD_TYPE) {
                 if (++frames_ > MaxGifFrames)
-                    return {"GIF animation of more than " + std::to_string(MaxGifFrames) + " frames"};
-                DecodeOutcome outcome = readFrame(control);
-                if (!outcome.ok()) return outcome;
+                    return refused("GIF animation of more than " + std::to_string(MaxGifFrames) + " frames");
+                if (Result<void> read = readFrame(control); !read) return read;
                 control = GraphicsControlBlock{};
                 control.TransparentColor = NO_TRANSPARENT_COLOR;
             } else {
-                return {damaged(ImageKind::Gif, "unknown block")};
+                return damaged(ImageKind::Gif, "unknown block");
             }
         }
-        if (frames_ == 0) return {damaged(ImageKind::Gif, "no frames")};
+        if (frames_ == 0) return damaged(ImageKind::Gif, "no frames");
         return {};
     }
 
 private:
-    DecodeOutcome libraryFailure() const {
-        if (reading_.ranOut) return {truncated(ImageKind::Gif)};
+    Failure libraryFailure() const {
+        if (reading_.ranOut) return truncated(ImageKind::Gif);
         const char* reason = GifErrorString(gif_->Error);
-        return {damaged(ImageKind::Gif, reason != nullptr ? reason : "")};
+        return damaged(ImageKind::Gif, reason != nullptr ? reason : "");
     }
 
-    std::string tooMuchAnimationWork() const {
-        return "GIF animation whose frames decode and change more than " + std::to_string(MaxAnimationWork) +
-               " pixels in all, the most an animation may (as 1310 frames of 320 x 240): frame " +
-               std::to_string(frames_) + " on its canvas of " + std::to_string(canvas_.width) + " x " +
-               std::to_string(canvas_.height) + " pixels goes past it";
+    Failure tooMuchAnimationWork() const {
+        return refused("GIF animation whose frames decode and change more than " + std::to_string(MaxAnimationWork) +
+                       " pixels in all, the most an animation may (as 1310 frames of 320 x 240): frame " +
+                       std::to_string(frames_) + " on its canvas of " + std::to_string(canvas_.width) + " x " +
+                       std::to_string(canvas_.height) + " pixels goes past it");
     }
 
     [[nodiscard]] bool readExtension(GraphicsControlBlock& control) {
@@ -139,11 +138,11 @@ private:
         return true;
     }
 
-    DecodeOutcome readFrame(const GraphicsControlBlock& control) {
+    Result<void> readFrame(const GraphicsControlBlock& control) {
         if (DGifGetImageDesc(gif_) == GIF_ERROR) {
             if (gif_->Error == D_GIF_ERR_READ_FAILED && !reading_.ranOut && reading_.lastByte > MostCodeSize)
-                return {damaged(ImageKind::Gif, "a frame's LZW code size of " + std::to_string(reading_.lastByte) +
-                                                    " bits, more than " + std::to_string(MostCodeSize))};
+                return damaged(ImageKind::Gif, "a frame's LZW code size of " + std::to_string(reading_.lastByte) +
+                                                   " bits, more than " + std::to_string(MostCodeSize));
             return libraryFailure();
         }
         FrameInfo frame;
@@ -155,11 +154,11 @@ private:
         frame.colours = gif_->Image.ColorMap != nullptr ? gif_->Image.ColorMap : gif_->SColorMap;
         frame.control = control;
         if (!sizeAllowed(frame.width, frame.height)) {
-            if (frame.width <= 0 || frame.height <= 0) return {damaged(ImageKind::Gif, "a frame without pixels")};
-            return {tooLarge(frame.width, frame.height)};
+            if (frame.width <= 0 || frame.height <= 0) return damaged(ImageKind::Gif, "a frame without pixels");
+            return tooLarge(frame.width, frame.height);
         }
-        if (frame.colours == nullptr) return {damaged(ImageKind::Gif, "a frame without a colour table")};
-        if (DecodeOutcome prepared = prepareCanvas(frame); !prepared.ok()) return prepared;
+        if (frame.colours == nullptr) return damaged(ImageKind::Gif, "a frame without a colour table");
+        if (Result<void> prepared = prepareCanvas(frame); !prepared) return prepared;
 
         // Before any pixel of the frame: what it decodes, and the canvas pixels
         // it and the last frame's disposal change (all of them for the first).
@@ -167,32 +166,32 @@ private:
         std::uint64_t work = static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height);
         work += frames_ == 1 ? areaOf({0, 0, canvas_.width, canvas_.height}) : areaOf(drawn) + areaOf(disposed_);
         work_ += work;
-        if (work_ > MaxAnimationWork) return {tooMuchAnimationWork()};
+        if (work_ > MaxAnimationWork) return tooMuchAnimationWork();
 
         if (disposalOf(frame.control) == Disposal::RestorePrevious) {
             // The pixels kept to restore count with the canvas.
             const std::uint64_t held = (areaOf({0, 0, canvas_.width, canvas_.height}) + areaOf(drawn)) * 4;
-            if (held > MaxPictureMemory) return {tooMuchMemory("GIF picture", canvas_.width, canvas_.height, held)};
+            if (held > MaxPictureMemory) return tooMuchMemory("GIF picture", canvas_.width, canvas_.height, held);
             savePrevious(drawn);
         }
-        const DecodeOutcome outcome = drawFrame(frame);
+        const Result<void> composited = drawFrame(frame);
         forgetSavedImage();
-        if (!outcome.ok()) return outcome;
+        if (!composited) return composited;
         const PixelRect whole{0, 0, canvas_.width, canvas_.height};
         const PixelRect changed[] = {frames_ == 1 ? whole : disposed_, drawn};
-        if (!sink_.takeFrame(canvas_, changed)) return {"", true};
+        if (Result<void> taken = sink_.takeFrame(canvas_, changed); !taken) return taken;
         disposed_ = dispose(frame.control, drawn);
         return {};
     }
 
     // A screen of 0 pixels takes the first frame's extent, as browsers do.
-    DecodeOutcome prepareCanvas(const FrameInfo& frame) {
+    Result<void> prepareCanvas(const FrameInfo& frame) {
         if (!canvas_.pixels.empty()) return {};
         const int width = gif_->SWidth > 0 ? gif_->SWidth : std::min(frame.left + frame.width, MaxImageSide);
         const int height = gif_->SHeight > 0 ? gif_->SHeight : std::min(frame.top + frame.height, MaxImageSide);
         if (allocate(canvas_, width, height)) return {};
-        return {tooMuchMemory("GIF picture", width, height,
-                              static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4)};
+        return tooMuchMemory("GIF picture", width, height,
+                             static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4);
     }
 
     PixelRect clipped(const FrameInfo& frame) const {
@@ -211,7 +210,7 @@ private:
         }
     }
 
-    DecodeOutcome drawFrame(const FrameInfo& frame) {
+    Result<void> drawFrame(const FrameInfo& frame) {
         line_.resize(static_cast<std::size_t>(frame.width));
         const int right = std::min(frame.left + frame.width, canvas_.width);
         fillPalette(frame);
@@ -285,14 +284,14 @@ private:
 
 }  // namespace
 
-DecodeOutcome decodeGif(ByteInput& input, PictureSink& sink) {
+Result<void> decodeGif(ByteInput& input, PictureSink& sink) {
     GifReading reading{input, false, 0};
     int error = 0;
     const GifFile gif(DGifOpen(&reading, readBytes, &error));
     if (!gif) {
-        if (reading.ranOut) return {truncated(ImageKind::Gif)};
+        if (reading.ranOut) return truncated(ImageKind::Gif);
         const char* reason = GifErrorString(error);
-        return {damaged(ImageKind::Gif, reason != nullptr ? reason : "")};
+        return damaged(ImageKind::Gif, reason != nullptr ? reason : "");
     }
     return GifCompositor(gif.get(), reading, sink).run();
 }

@@ -1,23 +1,23 @@
 #pragma once
-// Decoding PNG, JPEG, GIF and BMP pictures into 8-bit RGBA. The kind is
-// told by the signature, never by a name. A still picture goes to its sink
-// row by row as it is decoded and an animation frame by frame, so memory
-// does not grow with a picture's size where the format allows that; where
-// it does not, and for the time a picture takes, the budgets below hold
-// whatever a file claims.
+// Decoding the pictures of the format table below into 8-bit RGBA. The
+// kind is told by the signature, never by a name. A still picture goes to
+// its sink row by row as it is decoded and an animation frame by frame, so
+// memory does not grow with a picture's size where the format allows that;
+// where it does not, and for the time a picture takes, the budgets below
+// hold whatever a file claims.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "image/image_input.h"
 #include "image/picture_sink.h"
 #include "image/rgba_image.h"
+#include "result/result.h"
 
 namespace blokaro {
-
-enum class ImageKind { Png, Jpeg, Gif, Bmp };
 
 // Larger pictures and longer animations are refused before any of their
 // pixels are decoded.
@@ -45,38 +45,57 @@ inline constexpr std::uint64_t MaxScanBlocks = std::uint64_t{1} << 24;
 // Bytes a signature needs at most.
 inline constexpr std::size_t SignatureSize = 8;
 
+enum class ImageKind { Png, Jpeg, Gif, Bmp };
+
+// The formats the decoders read, one row each in ImageKind's order: the
+// recognition, the names in messages and help, the decoding and the
+// completion's extensions all follow from the table of image_decoder.cpp.
+struct ImageFormat {
+    ImageKind kind;
+    const char* name;  // "PNG", as the texts write it: "a PNG", "not a PNG, JPEG, GIF or BMP picture"
+    // Whether a file starting with the size bytes (SignatureSize or fewer) is one.
+    bool (*hasSignature)(const std::uint8_t* bytes, std::size_t size);
+    // The whole input from its first byte into the sink.
+    Result<void> (*decode)(ByteInput& input, PictureSink& sink);
+    const char* extensions;  // lower case, the usual first, as a shell pattern joins them: "jpg|jpeg"
+};
+
+std::span<const ImageFormat> imageFormats();
+
 std::optional<ImageKind> recogniseImage(const std::uint8_t* bytes, std::size_t size);
 
 // "PNG", "JPEG", "GIF" or "BMP".
 const char* imageKindName(ImageKind kind);
+// The names in the table's order joined by commas and, before the last,
+// the conjunction, each after the article: "PNG, JPEG, GIF or BMP", "a PNG,
+// a JPEG, a GIF or a BMP".
+std::string imageFormatNames(const std::string& conjunction, const std::string& article = "");
+// What a file of none of the formats is: "not a PNG, JPEG, GIF or BMP picture".
+std::string notAPictureText();
 
-// Takes each frame; false stops the decoding (the consumer's own failure).
-using FrameConsumer = std::function<bool(const RgbaImage& frame)>;
+// Takes each frame; its failure stops the decoding and is the decoding's.
+using FrameConsumer = std::function<Result<void>(const RgbaImage& frame)>;
 
-struct [[nodiscard]] DecodeOutcome {
-    std::string problem;           // empty on success: what is wrong with the input, in plain words
-    bool consumerStopped = false;  // the consumer said stop; problem stays empty
-
-    bool ok() const { return problem.empty() && !consumerStopped; }
-};
-
-// Decodes every frame of the input (one for all but an animated GIF) into the sink.
-DecodeOutcome decodeImage(ByteInput& input, PictureSink& sink);
-DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, PictureSink& sink);
-// A problem that names no file: the caller names it. The file is read as
-// cat reads it: a FIFO waits for its writer and a pipe is read to its end.
-DecodeOutcome decodeImageFile(const std::string& path, PictureSink& sink);
+// Decodes every frame of the input (one for all but an animated GIF) into
+// the sink. An input that is not a picture of the table, or not a whole
+// one, is an Input failure whose detail says so in plain words ("truncated
+// PNG picture"); a memory lack is Memory; a file that does not open or read
+// is Opening or Reading with the system's errno. A failure of the sink (or
+// consumer) stops the decoding and comes back unchanged.
+Result<void> decodeImage(ByteInput& input, PictureSink& sink);
+Result<void> decodeImageBytes(const std::uint8_t* bytes, std::size_t size, PictureSink& sink);
+// The file is read as cat reads it: a FIFO waits for its writer and a pipe
+// is read to its end.
+Result<void> decodeImageFile(const std::string& path, PictureSink& sink);
 
 // The same, each frame assembled whole for the consumer: a still picture
 // that would need more than MaxPictureMemory is refused.
-DecodeOutcome decodeImage(ByteInput& input, const FrameConsumer& consumer);
-DecodeOutcome decodeImageBytes(const std::uint8_t* bytes, std::size_t size, const FrameConsumer& consumer);
-DecodeOutcome decodeImageFile(const std::string& path, const FrameConsumer& consumer);
+Result<void> decodeImageBytes(const std::uint8_t* bytes, std::size_t size, const FrameConsumer& consumer);
+Result<void> decodeImageFile(const std::string& path, const FrameConsumer& consumer);
 
-// Whether the file opens and starts with a known signature; the problem
-// otherwise, with the system's reason. Only a regular file's signature is
-// looked at: a pipe, FIFO or device is not opened here, its bytes are left
-// for the decoder.
-[[nodiscard]] std::string checkImageFile(const std::string& path);
+// Whether the file opens and starts with a known signature, failing as the
+// decoding would. Only a regular file's signature is looked at: a pipe, FIFO
+// or device is not opened here, its bytes are left for the decoder.
+Result<void> checkImageFile(const std::string& path);
 
 }  // namespace blokaro

@@ -193,7 +193,7 @@ std::uint64_t coefficientBytes(const jpeg_decompress_struct& state) {
 
 }  // namespace
 
-DecodeOutcome decodeJpeg(ByteInput& input, PictureSink& sink) {
+Result<void> decodeJpeg(ByteInput& input, PictureSink& sink) {
     Decompressor d;
     std::vector<JOCTET> buffer(SourceBufferSize);
     d.state.err = jpeg_std_error(&d.trap.manager);
@@ -208,26 +208,28 @@ DecodeOutcome decodeJpeg(ByteInput& input, PictureSink& sink) {
     d.source.buffer = buffer.data();
 
     auto failure = [&d] {
-        if (d.trap.overBudget) return DecodeOutcome{d.trap.reason};
-        return DecodeOutcome{d.trap.ranOut ? truncated(ImageKind::Jpeg) : damaged(ImageKind::Jpeg, d.trap.reason)};
+        if (d.trap.overBudget) return refused(d.trap.reason);
+        return d.trap.ranOut ? truncated(ImageKind::Jpeg) : damaged(ImageKind::Jpeg, d.trap.reason);
     };
     if (!readHeader(d)) return failure();
     const long long width = d.state.image_width;
     const long long height = d.state.image_height;
-    if (!sizeAllowed(width, height)) return {tooLarge(width, height)};
-    if (!pixelsAllowed(width, height)) return {tooManyPixels(width, height)};
+    if (!sizeAllowed(width, height)) return tooLarge(width, height);
+    if (!pixelsAllowed(width, height)) return tooManyPixels(width, height);
     if (jpeg_has_multiple_scans(&d.state)) {
         const std::uint64_t bytes = coefficientBytes(d.state);
         if (bytes > MaxPictureMemory)
-            return {
-                tooMuchMemory(d.state.progressive_mode ? "progressive JPEG picture" : "JPEG picture of several scans",
-                              width, height, bytes)};
+            return tooMuchMemory(
+                d.state.progressive_mode ? "progressive JPEG picture" : "JPEG picture of several scans", width, height,
+                bytes);
     }
     if (!start(d)) return failure();
     if (d.state.output_width != d.state.image_width || d.state.output_height != d.state.image_height)
-        return {damaged(ImageKind::Jpeg, "unexpected output size")};
+        return damaged(ImageKind::Jpeg, "unexpected output size");
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 4);
-    if (!sink.startPicture(static_cast<int>(width), static_cast<int>(height), RowOrder::TopDown)) return {"", true};
+    if (Result<void> started = sink.startPicture(static_cast<int>(width), static_cast<int>(height), RowOrder::TopDown);
+        !started)
+        return started;
     while (d.state.output_scanline < d.state.output_height) {
         if (!readRow(d, row.data())) return failure();
         if (d.state.out_color_space == JCS_CMYK)
@@ -235,8 +237,7 @@ DecodeOutcome decodeJpeg(ByteInput& input, PictureSink& sink) {
         sink.takeRow(row.data());
     }
     if (!finish(d)) return failure();
-    if (!sink.finishPicture()) return {"", true};
-    return {};
+    return sink.finishPicture();
 }
 
 }  // namespace blokaro::decoding

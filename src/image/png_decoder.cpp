@@ -187,20 +187,21 @@ struct PngHeader {
 // checked before libpng reads on.
 constexpr std::size_t HeaderEnd = 29;
 
-DecodeOutcome checkBudgets(const PngHeader& header) {
+Result<void> checkBudgets(const PngHeader& header) {
     // Inflating costs time too: a picture of wide samples is a deal more work than its pixels.
     const std::uint64_t pixels = std::uint64_t{header.width} * header.height;
-    if (pixels > MaxPixelWork) return {tooManyPixels(header.width, header.height)};
+    if (pixels > MaxPixelWork) return tooManyPixels(header.width, header.height);
     const std::uint64_t work = pixels + header.rowBytes * header.height / 4;
     if (work > MaxPixelWork)
-        return {"PNG picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
-                " pixels is too much work: its pixels and a quarter of its " +
-                std::to_string(header.rowBytes * header.height) + " decoded bytes come to " + std::to_string(work) +
-                ", more than the " + std::to_string(MaxPixelWork) + " a picture may have"};
+        return refused("PNG picture of " + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                       " pixels is too much work: its pixels and a quarter of its " +
+                       std::to_string(header.rowBytes * header.height) + " decoded bytes come to " +
+                       std::to_string(work) + ", more than the " + std::to_string(MaxPixelWork) +
+                       " a picture may have");
     // The passes of an interlaced picture each fill some of every row: it is
     // complete only at the end, and held whole till then.
     if (header.interlaced && pixels * 4 > MaxPictureMemory)
-        return {tooMuchMemory("interlaced PNG picture", header.width, header.height, pixels * 4)};
+        return tooMuchMemory("interlaced PNG picture", header.width, header.height, pixels * 4);
     return {};
 }
 
@@ -211,39 +212,39 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
 
 }  // namespace
 
-DecodeOutcome decodePng(ByteInput& input, PictureSink& sink) {
+Result<void> decodePng(ByteInput& input, PictureSink& sink) {
     std::uint8_t start[HeaderEnd];
     const std::size_t got = input.read(start, sizeof start);
     if (got == sizeof start && std::memcmp(start + 12, "IHDR", 4) == 0) {
         PngHeader header;
         header.width = bigEndian32(start + 16);
         header.height = bigEndian32(start + 20);
-        if (header.width > MaxImageSide || header.height > MaxImageSide) return {tooLarge(header.width, header.height)};
+        if (header.width > MaxImageSide || header.height > MaxImageSide) return tooLarge(header.width, header.height);
         static const std::uint8_t Channels[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
         const std::uint8_t channels = start[25] < sizeof Channels ? Channels[start[25]] : 0;
         header.rowBytes = (std::uint64_t{header.width} * channels * start[24] + 7) / 8;
         header.interlaced = start[28] != 0;
-        if (DecodeOutcome refused = checkBudgets(header); !refused.ok()) return refused;
+        if (Result<void> allowed = checkBudgets(header); !allowed) return allowed;
     }
     PrefixedInput whole(start, got, input);
     PngReading reading{whole, {}, false, {}};
     PngDecoder decoder(reading);
-    if (!decoder.ready()) return {"out of memory"};
+    if (!decoder.ready()) return outOfMemory();
     png_set_read_fn(decoder.png(), &reading, readBytes);
 
     auto failure = [&reading] {
-        return DecodeOutcome{reading.ranOut ? truncated(ImageKind::Png) : damaged(ImageKind::Png, reading.problem)};
+        return reading.ranOut ? truncated(ImageKind::Png) : damaged(ImageKind::Png, reading.problem);
     };
     PngHeader header;
     if (!readHeader(decoder.png(), decoder.info(), header)) return failure();
-    if (!sizeAllowed(header.width, header.height)) return {tooLarge(header.width, header.height)};
-    if (DecodeOutcome refused = checkBudgets(header); !refused.ok()) return refused;
+    if (!sizeAllowed(header.width, header.height)) return tooLarge(header.width, header.height);
+    if (Result<void> allowed = checkBudgets(header); !allowed) return allowed;
     const int width = static_cast<int>(header.width);
     const int height = static_cast<int>(header.height);
     RgbaImage picture;
-    if (header.interlaced && !allocate(picture, width, height)) return {"out of memory"};
+    if (header.interlaced && !allocate(picture, width, height)) return outOfMemory();
     if (!prepareRows(decoder.png(), decoder.info())) return failure();
-    if (!sink.startPicture(width, height, RowOrder::TopDown)) return {"", true};
+    if (Result<void> started = sink.startPicture(width, height, RowOrder::TopDown); !started) return started;
     if (header.interlaced) {
         std::vector<png_bytep> rows(header.height);
         for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = picture.row(y);
@@ -257,8 +258,7 @@ DecodeOutcome decodePng(ByteInput& input, PictureSink& sink) {
         }
     }
     if (!readEnd(decoder.png())) return failure();
-    if (!sink.finishPicture()) return {"", true};
-    return {};
+    return sink.finishPicture();
 }
 
 }  // namespace blokaro::decoding

@@ -12,20 +12,20 @@ void PictureToChunk::chooseLevelsOfCells(ChunkImage& chunk) {
     chooseLevels(cells_, options_.dither, options_.invert, chunk);
 }
 
-bool ChunkingSink::startPicture(int width, int height, RowOrder order) {
+Result<void> ChunkingSink::startPicture(int width, int height, RowOrder order) {
     converter_.meter_.start(width, height, converter_.options_.fit, order);
-    return true;
+    return {};
 }
 
 void ChunkingSink::takeRow(const std::uint8_t* rgba) { converter_.meter_.addRow(rgba); }
 
-bool ChunkingSink::finishPicture() {
+Result<void> ChunkingSink::finishPicture() {
     converter_.meter_.finish(converter_.cells_);
     converter_.chooseLevelsOfCells(chunk_);
     return consumer_(chunk_);
 }
 
-bool ChunkingSink::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
+Result<void> ChunkingSink::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
     converter_.meter_.measureChanged(canvas, changed, converter_.options_.fit, converter_.cells_);
     converter_.chooseLevelsOfCells(chunk_);
     return consumer_(chunk_);
@@ -36,23 +36,23 @@ void BrightnessSurvey::add(const RgbaImage& frame) {
     range_.include(cells_);
 }
 
-bool BrightnessSurvey::startPicture(int width, int height, RowOrder order) {
+Result<void> BrightnessSurvey::startPicture(int width, int height, RowOrder order) {
     meter_.start(width, height, fit_, order);
-    return true;
+    return {};
 }
 
 void BrightnessSurvey::takeRow(const std::uint8_t* rgba) { meter_.addRow(rgba); }
 
-bool BrightnessSurvey::finishPicture() {
+Result<void> BrightnessSurvey::finishPicture() {
     meter_.finish(cells_);
     range_.include(cells_);
-    return true;
+    return {};
 }
 
-bool BrightnessSurvey::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
+Result<void> BrightnessSurvey::takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) {
     meter_.measureChanged(canvas, changed, fit_, cells_);
     range_.include(cells_);
-    return true;
+    return {};
 }
 
 }  // namespace blokaro

@@ -36,17 +36,17 @@ private:
 
 // A decoder's sink that makes every picture or frame into a chunk picture as
 // its rows arrive, the same bytes as convert gives for the whole frame, and
-// hands it to the consumer; false from the consumer stops the decoding.
+// hands it to the consumer, whose failure stops the decoding.
 class ChunkingSink final : public PictureSink {
 public:
-    using ChunkConsumer = std::function<bool(const ChunkImage& chunk)>;
+    using ChunkConsumer = std::function<Result<void>(const ChunkImage& chunk)>;
     ChunkingSink(PictureToChunk& converter, ChunkConsumer consumer)
         : converter_(converter), consumer_(std::move(consumer)) {}
 
-    bool startPicture(int width, int height, RowOrder order) override;
+    Result<void> startPicture(int width, int height, RowOrder order) override;
     void takeRow(const std::uint8_t* rgba) override;
-    bool finishPicture() override;
-    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
+    Result<void> finishPicture() override;
+    Result<void> takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
 
 private:
     PictureToChunk& converter_;
@@ -63,10 +63,10 @@ public:
     void add(const RgbaImage& frame);
     const BrightnessRange& range() const { return range_; }
 
-    bool startPicture(int width, int height, RowOrder order) override;
+    Result<void> startPicture(int width, int height, RowOrder order) override;
     void takeRow(const std::uint8_t* rgba) override;
-    bool finishPicture() override;
-    bool takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
+    Result<void> finishPicture() override;
+    Result<void> takeFrame(const RgbaImage& canvas, std::span<const PixelRect> changed) override;
 
 private:
     Fit fit_;

@@ -20,33 +20,33 @@ std::size_t wholeFrames(const std::string& path, std::size_t frameSize) {
     return size ? std::max<std::size_t>(1, static_cast<std::size_t>(*size / frameSize)) : 1;
 }
 
-const char* pictureKindName(ImageKind kind) {
-    switch (kind) {
-    case ImageKind::Png:
-        return "PNG picture";
-    case ImageKind::Jpeg:
-        return "JPEG picture";
-    case ImageKind::Gif:
-        return "GIF picture";
-    case ImageKind::Bmp:
-        return "BMP picture";
+// The status line's words for a picture that does not decode, as the command line's.
+std::string pictureProblem(const Failure& failure) {
+    switch (failure.what) {
+    case Failed::Opening:
+        return "cannot open: " + failure.explanation();
+    case Failed::Reading:
+        return "cannot read: " + failure.explanation();
+    case Failed::Memory:
+        return "out of memory";
+    default:
+        return failure.detail;
     }
-    return "picture";
 }
 
-// A PNG, JPEG, GIF or BMP by its signature: its frames as colour screens,
-// or the decoder's reason; anything else stays nothing.
+// A picture by its signature: its frames as colour screens, or the
+// decoder's reason; anything else stays nothing.
 DroppedFrames& pictureFrames(const std::string& path, const std::vector<std::uint8_t>& start, DroppedFrames& frames) {
     const auto kind = recogniseImage(start.data(), start.size());
     if (!kind) return frames;
-    frames.kindName = pictureKindName(*kind);
-    PictureScreens picture = screensOfPictureFile(path);
-    if (!picture.problem.empty()) {
-        frames.error = picture.problem;
+    frames.kindName = std::string(imageKindName(*kind)) + " picture";
+    Result<std::vector<ScreenImage>> picture = screensOfPictureFile(path);
+    if (!picture) {
+        frames.error = pictureProblem(picture.failure());
         return frames;
     }
     frames.kind = PictureKind::Screen;
-    frames.screens = std::move(picture.screens);
+    frames.screens = std::move(picture.value());
     frames.count = frames.screens.size();
     return frames;
 }
@@ -72,8 +72,7 @@ DroppedFrames recogniseDroppedFrames(const std::string& path) {
     if (input.outcome == SpectrumInput::Outcome::NotSpectrum) return pictureFrames(path, input.start, frames);
     frames.kindName = spectrumFormatName(input.spectrum.format);
     frames.error = input.spectrum.error;
-    if (frames.error.empty() && input.spectrum.screens.empty())
-        frames.error = std::string(frames.kindName) + " without a screen";
+    if (frames.error.empty() && input.spectrum.screens.empty()) frames.error = frames.kindName + " without a screen";
     if (!frames.error.empty()) return frames;
     frames.kind = PictureKind::Screen;
     for (FileScreen& screen : input.spectrum.screens) frames.screens.push_back(screen.screen);
@@ -93,7 +92,7 @@ bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* pic
 std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index) {
     const std::string name = splitAtLastSlash(path).name;
     if (!frames.error.empty()) return name + ": " + frames.error;
-    if (frames.count == 0) return name + ": not a screen, chunk picture, tape, snapshot, PNG, JPEG, GIF or BMP";
+    if (frames.count == 0) return name + ": not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or");
     if (frames.count == 1 && frames.screens.empty()) return name;
     return name + ": " + frames.kindName + ", frame " + std::to_string(index + 1) + " of " +
            std::to_string(frames.count);

@@ -19,7 +19,7 @@ namespace blokaro {
 struct DroppedFrames {
     PictureKind kind = PictureKind::Neither;  // what every frame loads as
     std::size_t count = 0;                    // frames; 0 when nothing loads
-    const char* kindName = "";                // "chunk file", "TZX tape", ...
+    std::string kindName;                     // "chunk file", "TZX tape", "PNG picture", ...
     std::vector<ScreenImage> screens;         // a tape's, snapshot's, +3DOS file's or picture's, read already
     std::string error;                        // why such a file cannot be read
 };

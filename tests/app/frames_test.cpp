@@ -9,6 +9,7 @@
 
 #include "app/flash_gif_command.h"
 #include "app/loading.h"
+#include "image/image_decoder.h"
 #include "model/conversion.h"
 #include "shell_fixture.h"
 #include "spectrum_fixtures.h"
@@ -139,7 +140,7 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
         {"blocks.tap", tapeOf({romBlock(0xFF, SpectrumBytes(40, 1))}, TapeKind::Tap),
          "blocks.tap: TAP tape without a screen"},
         {"notes.txt", SpectrumBytes(9000, 'a'),
-         "notes.txt: not a screen, chunk picture, tape, snapshot, PNG, JPEG, GIF or BMP"},
+         "notes.txt: not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or")},
     };
     for (const auto& c : cases) {
         writeBytes(dir / c.name, c.bytes);

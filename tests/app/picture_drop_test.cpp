@@ -57,9 +57,9 @@ Bytes blockGif() {
 std::vector<ScreenImage> screensOf(const Bytes& bytes) {
     PictureToScreen converter(ScreenOptions{});
     std::vector<ScreenImage> screens;
-    ScreenSink sink(converter, [&screens](const ScreenImage& screen) {
+    ScreenSink sink(converter, [&screens](const ScreenImage& screen) -> Result<void> {
         screens.push_back(screen);
-        return true;
+        return {};
     });
     EXPECT_TRUE(decodeImageBytes(bytes.data(), bytes.size(), sink).ok());
     return screens;
@@ -140,11 +140,11 @@ TEST_F(PictureDrop, APictureThatCannotBeReadSaysTheDecodersReasonAndLoadsNothing
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(dir / c.name, c.bytes);
-        const DecodeOutcome outcome =
-            decodeImageBytes(c.bytes.data(), c.bytes.size(), [](const RgbaImage&) { return true; });
-        ASSERT_FALSE(outcome.problem.empty());
+        const Result<void> decoded =
+            decodeImageBytes(c.bytes.data(), c.bytes.size(), [](const RgbaImage&) { return Result<void>{}; });
+        ASSERT_FALSE(decoded.ok());
         drop(dir / c.name);
-        EXPECT_EQ(platform.statuses.back(), std::string(c.name) + ": " + outcome.problem);
+        EXPECT_EQ(platform.statuses.back(), std::string(c.name) + ": " + decoded.failure().detail);
     }
     EXPECT_TRUE(platform.draws.empty());
     EXPECT_TRUE(platform.messages.empty());

@@ -82,9 +82,9 @@ TEST(CliImportBudgets, PicturesThatClaimTooMuchAreRefusedBeforeTheCost) {
 std::vector<ChunkImage> chunksInProcess(const Bytes& bytes) {
     PictureToChunk converter({});
     std::vector<ChunkImage> chunks;
-    ChunkingSink sink(converter, [&chunks](const ChunkImage& chunk) {
+    ChunkingSink sink(converter, [&chunks](const ChunkImage& chunk) -> Result<void> {
         chunks.push_back(chunk);
-        return true;
+        return {};
     });
     EXPECT_TRUE(decodeImageBytes(bytes.data(), bytes.size(), sink).ok());
     return chunks;
@@ -93,9 +93,9 @@ std::vector<ChunkImage> chunksInProcess(const Bytes& bytes) {
 Bytes screensInProcess(const Bytes& bytes, const ScreenOptions& options) {
     PictureToScreen converter(options);
     Bytes screens;
-    ScreenSink sink(converter, [&screens](const ScreenImage& screen) {
+    ScreenSink sink(converter, [&screens](const ScreenImage& screen) -> Result<void> {
         screens.insert(screens.end(), screen.begin(), screen.end());
-        return true;
+        return {};
     });
     EXPECT_TRUE(decodeImageBytes(bytes.data(), bytes.size(), sink).ok());
     return screens;

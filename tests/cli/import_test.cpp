@@ -48,12 +48,13 @@ std::vector<ChunkImage> framesOf(const std::vector<Bytes>& inputs, const Chunkin
     std::vector<ChunkImage> frames;
     PictureToChunk converter(options);
     for (const Bytes& input : inputs) {
-        const DecodeOutcome outcome = decodeImageBytes(input.data(), input.size(), [&](const RgbaImage& frame) {
-            frames.emplace_back();
-            converter.convert(frame, frames.back());
-            return true;
-        });
-        EXPECT_TRUE(outcome.ok()) << outcome.problem;
+        const Result<void> outcome =
+            decodeImageBytes(input.data(), input.size(), [&](const RgbaImage& frame) -> Result<void> {
+                frames.emplace_back();
+                converter.convert(frame, frames.back());
+                return {};
+            });
+        EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
     }
     return frames;
 }
@@ -151,9 +152,9 @@ TEST_F(CliImport, NormalizeStretchesOverAllFrames) {
     const auto rangeOf = [](const std::vector<Bytes>& inputs) {
         BrightnessSurvey survey(Fit::Contain);
         for (const Bytes& input : inputs)
-            EXPECT_TRUE(decodeImageBytes(input.data(), input.size(), [&](const RgbaImage& frame) {
+            EXPECT_TRUE(decodeImageBytes(input.data(), input.size(), [&](const RgbaImage& frame) -> Result<void> {
                             survey.add(frame);
-                            return true;
+                            return {};
                         }).ok());
         return survey.range();
     };
@@ -309,11 +310,12 @@ TEST_F(CliImport, RasterOutputsAreThePreviewOfTheFirstFrame) {
 
 std::vector<RgbaImage> decodedFrames(const Bytes& bytes) {
     std::vector<RgbaImage> frames;
-    const DecodeOutcome outcome = decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) {
-        frames.push_back(frame);
-        return true;
-    });
-    EXPECT_TRUE(outcome.ok()) << outcome.problem;
+    const Result<void> outcome =
+        decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) -> Result<void> {
+            frames.push_back(frame);
+            return {};
+        });
+    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
     return frames;
 }
 
@@ -393,8 +395,8 @@ TEST_F(CliImport, ADamagedInputLeavesTheOutputUntouched) {
         } table[] = {
             {broken, broken + ": truncated PNG picture"},
             {cut, (folder / "cut\\nanim.gif") + ": truncated GIF picture"},
-            {folder / "notes.txt", (folder / "notes.txt") + ": not a PNG, JPEG, GIF or BMP picture"},
-            {colours, colours + ": not a PNG, JPEG, GIF or BMP picture"},
+            {folder / "notes.txt", (folder / "notes.txt") + ": " + notAPictureText()},
+            {colours, colours + ": " + notAPictureText()},
             {folder / "missing.png", (folder / "missing.png") + ": cannot open: No such file or directory"},
             {folder / "pictures", (folder / "pictures") + ": cannot open: Is a directory"},
         };

@@ -53,15 +53,16 @@ Converted convertedInProcess(const std::vector<Bytes>& inputs, const ScreenOptio
     Converted result;
     PictureToScreen converter(options);
     for (const Bytes& input : inputs) {
-        const DecodeOutcome outcome = decodeImageBytes(input.data(), input.size(), [&](const RgbaImage& frame) {
-            result.screens.emplace_back();
-            converter.convert(frame, result.screens.back());
-            PreviewImage preview;
-            renderScreenPreview(result.screens.back(), PictureMode::Color, preview);
-            result.errors.push_back(meanColourError(converter.source(), preview));
-            return true;
-        });
-        EXPECT_TRUE(outcome.ok()) << outcome.problem;
+        const Result<void> outcome =
+            decodeImageBytes(input.data(), input.size(), [&](const RgbaImage& frame) -> Result<void> {
+                result.screens.emplace_back();
+                converter.convert(frame, result.screens.back());
+                PreviewImage preview;
+                renderScreenPreview(result.screens.back(), PictureMode::Color, preview);
+                result.errors.push_back(meanColourError(converter.source(), preview));
+                return {};
+            });
+        EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
     }
     return result;
 }
@@ -74,11 +75,12 @@ PreviewImage previewOf(const ScreenImage& screen) {
 
 std::vector<RgbaImage> decodedFrames(const Bytes& bytes) {
     std::vector<RgbaImage> frames;
-    const DecodeOutcome outcome = decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) {
-        frames.push_back(frame);
-        return true;
-    });
-    EXPECT_TRUE(outcome.ok()) << outcome.problem;
+    const Result<void> outcome =
+        decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) -> Result<void> {
+            frames.push_back(frame);
+            return {};
+        });
+    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
     return frames;
 }
 
@@ -223,7 +225,7 @@ TEST_F(CliScreenImport, ADamagedInputLeavesTheOutputUntouchedAndReportsNothing) 
         } table[] = {
             {broken, broken + ": truncated PNG picture"},
             {cut, cut + ": truncated GIF picture"},
-            {folder / "notes.txt", (folder / "notes.txt") + ": not a PNG, JPEG, GIF or BMP picture"},
+            {folder / "notes.txt", (folder / "notes.txt") + ": " + notAPictureText()},
             {folder / "missing.png", (folder / "missing.png") + ": cannot open: No such file or directory"},
         };
         for (const auto& row : table) {

@@ -141,26 +141,27 @@ struct Converted {
 Converted throughTheSink(const Bytes& bytes, const ScreenOptions& options) {
     PictureToScreen converter(options);
     Converted result;
-    ScreenSink sink(converter, [&](const ScreenImage& screen) {
+    ScreenSink sink(converter, [&](const ScreenImage& screen) -> Result<void> {
         result.screens.push_back(screen);
         result.sources.push_back(converter.source());
-        return true;
+        return {};
     });
-    const DecodeOutcome outcome = decodeImageBytes(bytes.data(), bytes.size(), sink);
-    EXPECT_TRUE(outcome.ok()) << outcome.problem;
+    const Result<void> outcome = decodeImageBytes(bytes.data(), bytes.size(), sink);
+    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
     return result;
 }
 
 Converted ofWholeFrames(const Bytes& bytes, const ScreenOptions& options) {
     PictureToScreen converter(options);
     Converted result;
-    const DecodeOutcome outcome = decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) {
-        result.screens.emplace_back();
-        converter.convert(frame, result.screens.back());
-        result.sources.push_back(converter.source());
-        return true;
-    });
-    EXPECT_TRUE(outcome.ok()) << outcome.problem;
+    const Result<void> outcome =
+        decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) -> Result<void> {
+            result.screens.emplace_back();
+            converter.convert(frame, result.screens.back());
+            result.sources.push_back(converter.source());
+            return {};
+        });
+    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
     return result;
 }
 

@@ -1,12 +1,17 @@
 // Damaged, truncated and oversized inputs: a clear reason, no frame, no crash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 #include <tuple>
 
 #include "hostile_pictures.h"
 #include "image/image_decoder.h"
 #include "picture_encoders.h"
+#include "scratch_folder.h"
 
 namespace blokaro::test {
 namespace {
@@ -24,33 +29,38 @@ class DamagedInput : public ::testing::TestWithParam<DamagedCase> {};
 // Counts what the decoders finish, holding nothing: the decoders' own budgets are what is tried.
 class CountingSink final : public PictureSink {
 public:
-    bool startPicture(int, int, RowOrder) override { return true; }
+    Result<void> startPicture(int, int, RowOrder) override { return {}; }
     void takeRow(const std::uint8_t*) override {}
-    bool finishPicture() override {
+    Result<void> finishPicture() override {
         ++frames;
-        return true;
+        return {};
     }
-    bool takeFrame(const RgbaImage&, std::span<const PixelRect>) override {
+    Result<void> takeFrame(const RgbaImage&, std::span<const PixelRect>) override {
         ++frames;
-        return true;
+        return {};
     }
     int frames = 0;
 };
 
+// The detail of an Input failure; "" for anything else.
+std::string problemOf(const Result<void>& outcome) {
+    return !outcome && outcome.failure().what == Failed::Input ? outcome.failure().detail : "";
+}
+
 TEST_P(DamagedInput, IsRefusedWithItsReason) {
     const DamagedCase& c = GetParam();
     CountingSink sink;
-    const DecodeOutcome outcome = decodeImageBytes(c.bytes.data(), c.bytes.size(), sink);
+    const Result<void> outcome = decodeImageBytes(c.bytes.data(), c.bytes.size(), sink);
     const int frames = sink.frames;
-    EXPECT_FALSE(outcome.consumerStopped);
     // Only an animation can have given frames before its damage.
     if (c.name.rfind("gif", 0) != 0) {
         EXPECT_EQ(frames, 0);
     }
+    const std::string problem = problemOf(outcome);
     if (c.problem.back() == '(') {
-        EXPECT_EQ(outcome.problem.substr(0, c.problem.size()), c.problem) << outcome.problem;
+        EXPECT_EQ(problem.substr(0, c.problem.size()), c.problem) << problem;
     } else {
-        EXPECT_EQ(outcome.problem, c.problem);
+        EXPECT_EQ(problem, c.problem);
     }
 }
 
@@ -136,8 +146,8 @@ std::vector<DamagedCase> cases() {
     const Bytes gif = pictureGif();
     const Bytes bmp = encodeBmp(pictureBmp());
     return {
-        {"empty", {}, "not a PNG, JPEG, GIF or BMP picture"},
-        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, "not a PNG, JPEG, GIF or BMP picture"},
+        {"empty", {}, notAPictureText()},
+        {"text", {'h', 'e', 'l', 'l', 'o', '\n'}, notAPictureText()},
         {"png signature only", cut(png, 8), "truncated PNG picture"},
         {"png cut in its pixels", cut(png, png.size() / 2), "truncated PNG picture"},
         {"png without its end", cut(png, png.size() - 12), "truncated PNG picture"},
@@ -245,9 +255,9 @@ TEST(DamagedInput, TheIntactFixturesDecode) {
          {picturePng(), pictureJpeg(), pictureGif(), encodeBmp(pictureBmp()), gifOfFrames(10000),
           encodeGreyJpegOfManyScans(solidImage(16, 8, 90, 0, 0)), pngWithTextChunks(100, 8'000'000),
           withDamagedCrc(pngWithTextChunks(1, 100), "zTXt"), gifOfTinyFrames(4096, 4096, 500, 3)}) {
-        const DecodeOutcome outcome =
-            decodeImageBytes(bytes.data(), bytes.size(), [](const RgbaImage&) { return true; });
-        EXPECT_TRUE(outcome.ok()) << outcome.problem << " in a fixture of " << bytes.size() << " bytes";
+        const Result<void> outcome =
+            decodeImageBytes(bytes.data(), bytes.size(), [](const RgbaImage&) { return Result<void>{}; });
+        EXPECT_TRUE(outcome.ok()) << outcome.failure().detail << " in a fixture of " << bytes.size() << " bytes";
     }
 }
 
@@ -256,8 +266,7 @@ TEST(DamagedInput, TheIntactFixturesDecode) {
 TEST(DamagedInput, AProgressiveJpegOfTooManyScanBlocksIsRefused) {
     const Bytes jpeg = manyScanJpeg(2048, 2048, 694, false, true);
     CountingSink sink;
-    const DecodeOutcome outcome = decodeImageBytes(jpeg.data(), jpeg.size(), sink);
-    EXPECT_EQ(outcome.problem,
+    EXPECT_EQ(problemOf(decodeImageBytes(jpeg.data(), jpeg.size(), sink)),
               "progressive JPEG picture of 2048 x 2048 pixels whose scans decode more than 16777216 blocks in all");
     EXPECT_EQ(sink.frames, 0);
     // The same scans over a quarter of the blocks decode.
@@ -272,30 +281,97 @@ TEST(DamagedInput, LongAnimationsDecodeWithinTheirBudget) {
     for (const auto& [width, height, frames] : {std::tuple{320, 240, 1310}, {1200, 1200, 69}}) {
         const Bytes gif = gifOfSolidFrames(width, height, frames);
         CountingSink sink;
-        const DecodeOutcome outcome = decodeImageBytes(gif.data(), gif.size(), sink);
-        EXPECT_TRUE(outcome.ok()) << outcome.problem;
+        const Result<void> outcome = decodeImageBytes(gif.data(), gif.size(), sink);
+        EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
         EXPECT_EQ(sink.frames, frames) << width << " x " << height;
     }
     const Bytes gif = gifOfSolidFrames(4096, 4096, 7);
     CountingSink sink;
-    const DecodeOutcome outcome = decodeImageBytes(gif.data(), gif.size(), sink);
-    EXPECT_EQ(outcome.problem,
+    EXPECT_EQ(problemOf(decodeImageBytes(gif.data(), gif.size(), sink)),
               "GIF animation whose frames decode and change more than 201326592 pixels in all, the most an "
               "animation may (as 1310 frames of 320 x 240): frame 7 on its canvas of 4096 x 4096 pixels goes past "
               "it");
     EXPECT_EQ(sink.frames, 6);
 }
 
-TEST(DamagedInput, AConsumerThatStopsEndsTheDecoding) {
-    int frames = 0;
-    const Bytes gif = pictureGif();
-    const DecodeOutcome outcome = decodeImageBytes(gif.data(), gif.size(), [&frames](const RgbaImage&) {
-        ++frames;
-        return false;
-    });
-    EXPECT_TRUE(outcome.consumerStopped);
-    EXPECT_TRUE(outcome.problem.empty());
-    EXPECT_EQ(frames, 1);
+// A sink that fails at its first call, with a failure of its own.
+class FailingSink final : public PictureSink {
+public:
+    Result<void> startPicture(int, int, RowOrder) override { return fail(); }
+    void takeRow(const std::uint8_t*) override { ++rows; }
+    Result<void> finishPicture() override { return fail(); }
+    Result<void> takeFrame(const RgbaImage&, std::span<const PixelRect>) override { return fail(); }
+    Failure fail() {
+        ++calls;
+        return Failure{Failed::Writing, ENOSPC, "the sink's own"};
+    }
+    int calls = 0, rows = 0;
+};
+
+void expectTheSinksFailure(const Result<void>& outcome) {
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.failure().what, Failed::Writing);
+    EXPECT_EQ(outcome.failure().error, ENOSPC);
+    EXPECT_EQ(outcome.failure().detail, "the sink's own");
+}
+
+// The failure comes back as the sink or consumer made it, and nothing more is decoded.
+TEST(DamagedInput, TheSinksFailureEndsTheDecodingUnchanged) {
+    for (const Bytes& bytes : {picturePng(), pictureJpeg(), pictureGif(), encodeBmp(pictureBmp())}) {
+        FailingSink sink;
+        expectTheSinksFailure(decodeImageBytes(bytes.data(), bytes.size(), sink));
+        EXPECT_EQ(sink.calls, 1);
+        EXPECT_EQ(sink.rows, 0);
+        int frames = 0;
+        expectTheSinksFailure(decodeImageBytes(bytes.data(), bytes.size(), [&frames](const RgbaImage&) {
+            ++frames;
+            return Result<void>(Failure{Failed::Writing, ENOSPC, "the sink's own"});
+        }));
+        EXPECT_EQ(frames, 1);
+    }
+}
+
+// A file fails as it fails to open or read, or as its content does; the
+// check before the work fails the same way without decoding.
+TEST(DamagedInput, AFileFailsAsItFailsToOpenOrRead) {
+    ScratchFolder folder;
+    writeBytes(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o'});
+    writeBytes(folder / "picture.png", picturePng());
+    const struct {
+        std::string path;
+        Failed what;
+        int error;
+        std::string detail;
+    } cases[] = {
+        {folder / "missing.png", Failed::Opening, ENOENT, ""},
+        {folder.path().string(), Failed::Opening, EISDIR, ""},
+        {folder / "notes.txt", Failed::Input, 0, notAPictureText()},
+    };
+    for (const auto& c : cases) {
+        CountingSink sink;
+        for (const Result<void>& outcome : {decodeImageFile(c.path, sink), checkImageFile(c.path)}) {
+            ASSERT_FALSE(outcome.ok()) << c.path;
+            EXPECT_EQ(outcome.failure().what, c.what) << c.path;
+            EXPECT_EQ(outcome.failure().error, c.error) << c.path;
+            EXPECT_EQ(outcome.failure().detail, c.detail) << c.path;
+        }
+    }
+    CountingSink sink;
+    EXPECT_TRUE(checkImageFile(folder / "picture.png").ok());
+    EXPECT_TRUE(decodeImageFile(folder / "picture.png", sink).ok());
+    EXPECT_EQ(sink.frames, 1);
+
+    // /proc/self/mem opens and has nothing mapped at its start.
+    const int fd = ::open("/proc/self/mem", O_RDONLY);
+    char byte = 0;
+    const bool readFails = fd >= 0 && ::read(fd, &byte, 1) < 0 && errno == EIO;
+    if (fd >= 0) ::close(fd);
+    if (!readFails) GTEST_SKIP() << "/proc/self/mem does not fail with EIO here";
+    for (const Result<void>& outcome : {decodeImageFile("/proc/self/mem", sink), checkImageFile("/proc/self/mem")}) {
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.failure().what, Failed::Reading);
+        EXPECT_EQ(outcome.failure().error, EIO);
+    }
 }
 
 }  // namespace

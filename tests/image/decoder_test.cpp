@@ -14,15 +14,15 @@ namespace {
 using Pixel = std::array<int, 4>;
 
 struct Decoded {
-    DecodeOutcome outcome;
+    Result<void> outcome;
     std::vector<RgbaImage> frames;
 };
 
 Decoded decode(const Bytes& bytes) {
     Decoded decoded;
-    decoded.outcome = decodeImageBytes(bytes.data(), bytes.size(), [&decoded](const RgbaImage& frame) {
+    decoded.outcome = decodeImageBytes(bytes.data(), bytes.size(), [&decoded](const RgbaImage& frame) -> Result<void> {
         decoded.frames.push_back(frame);
-        return true;
+        return {};
     });
     return decoded;
 }
@@ -37,7 +37,7 @@ std::vector<Pixel> pixelsOf(const RgbaImage& image) {
 // The one frame of a still picture, its size checked.
 std::vector<Pixel> decodeStill(const Bytes& bytes, int width, int height) {
     const Decoded decoded = decode(bytes);
-    EXPECT_TRUE(decoded.outcome.ok()) << decoded.outcome.problem;
+    EXPECT_TRUE(decoded.outcome.ok()) << decoded.outcome.failure().detail;
     if (decoded.frames.size() != 1) {
         ADD_FAILURE() << decoded.frames.size() << " frames";
         return {};
@@ -226,7 +226,7 @@ TEST(GifDecoding, CompositesEachDisposalMethodAsBrowsersDo) {
     // 4: green 3 x 3 from (3, 1), clipped to the one pixel inside (disposal 0).
     gif.frames.push_back({3, 1, 3, 3, std::vector<std::uint8_t>(9, 2), 0});
     const Decoded decoded = decode(encodeGif(gif));
-    ASSERT_TRUE(decoded.outcome.ok()) << decoded.outcome.problem;
+    ASSERT_TRUE(decoded.outcome.ok()) << decoded.outcome.failure().detail;
     ASSERT_EQ(decoded.frames.size(), 4u);
     EXPECT_EQ(pixelsOf(decoded.frames[0]), (std::vector<Pixel>{Red, Red, Red, Red, None, None, None, None}));
     EXPECT_EQ(pixelsOf(decoded.frames[1]), (std::vector<Pixel>{Red, Red, Red, Red, None, Green, None, None}));
@@ -242,7 +242,7 @@ TEST(GifDecoding, InterlacedFramesAndLocalColourTables) {
     frame.localPalette = {9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     gif.frames.push_back(frame);
     const Decoded decoded = decode(encodeGif(gif));
-    ASSERT_TRUE(decoded.outcome.ok()) << decoded.outcome.problem;
+    ASSERT_TRUE(decoded.outcome.ok()) << decoded.outcome.failure().detail;
     ASSERT_EQ(decoded.frames.size(), 2u);
     const Pixel Black{0, 0, 0, 255};
     EXPECT_EQ(pixelsOf(decoded.frames[0]),
@@ -261,6 +261,14 @@ TEST(ImageRecognition, BySignatureNotName) {
     EXPECT_EQ(recogniseImage(bmpBytes.data(), bmpBytes.size()), ImageKind::Bmp);
     const Bytes text = {'G', 'I', 'F', '8', '8', 'a'};
     EXPECT_EQ(recogniseImage(text.data(), text.size()), std::nullopt);
+}
+
+// The names as the table gives them to the messages and the help.
+TEST(ImageRecognition, TheTableNamesEachFormat) {
+    EXPECT_STREQ(imageKindName(ImageKind::Jpeg), "JPEG");
+    EXPECT_EQ(imageFormatNames("and"), "PNG, JPEG, GIF and BMP");
+    EXPECT_EQ(imageFormatNames("or", "a "), "a PNG, a JPEG, a GIF or a BMP");
+    EXPECT_EQ(notAPictureText(), "not a PNG, JPEG, GIF or BMP picture");
 }
 
 }  // namespace

@@ -581,24 +581,25 @@ TEST(StreamedMeasure, ACanvasMeasuredAgainWhereItChangedIsMeasuredAsAWhole) {
 std::vector<ChunkImage> chunksThroughTheSink(const Bytes& bytes, const ChunkingOptions& options) {
     PictureToChunk converter(options);
     std::vector<ChunkImage> chunks;
-    ChunkingSink sink(converter, [&chunks](const ChunkImage& chunk) {
+    ChunkingSink sink(converter, [&chunks](const ChunkImage& chunk) -> Result<void> {
         chunks.push_back(chunk);
-        return true;
+        return {};
     });
-    const DecodeOutcome outcome = decodeImageBytes(bytes.data(), bytes.size(), sink);
-    EXPECT_TRUE(outcome.ok()) << outcome.problem;
+    const Result<void> outcome = decodeImageBytes(bytes.data(), bytes.size(), sink);
+    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
     return chunks;
 }
 
 std::vector<ChunkImage> chunksOfWholeFrames(const Bytes& bytes, const ChunkingOptions& options) {
     PictureToChunk converter(options);
     std::vector<ChunkImage> chunks;
-    const DecodeOutcome outcome = decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) {
-        chunks.emplace_back();
-        converter.convert(frame, chunks.back());
-        return true;
-    });
-    EXPECT_TRUE(outcome.ok()) << outcome.problem;
+    const Result<void> outcome =
+        decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) -> Result<void> {
+            chunks.emplace_back();
+            converter.convert(frame, chunks.back());
+            return {};
+        });
+    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
     return chunks;
 }
 
