@@ -9,6 +9,7 @@
 
 #include "cli_runner.h"
 #include "fixtures.h"
+#include "hostile_pictures.h"
 #include "image/image_decoder.h"
 #include "levels/picture_to_chunk.h"
 #include "picture_encoders.h"
@@ -406,6 +407,28 @@ TEST_F(CliImport, ADamagedInputLeavesTheOutputUntouched) {
             EXPECT_EQ(run.err, "blokaro-cli: " + row.message + "\n");
             EXPECT_EQ(readBytes(output), (Bytes{1, 2, 3})) << name;
             EXPECT_EQ(folder.entries(), before);  // no temporary file left
+        }
+    }
+}
+
+// A write that fails while frames are still being decoded ends the import
+// as the output's failure, named by the output, before a damaged INPUT
+// after it is reached.
+TEST_F(CliImport, AnOutputThatFailsIsNamedAndNotTheInput) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::string frames = folder / "frames.gif";
+    writeBytes(frames, gifOfSolidFrames(64, 48, 200));
+    Bytes damaged = photoPng();
+    damaged.resize(damaged.size() / 2);
+    writeBytes(folder / "broken.png", damaged);
+    for (const std::string as : {"--as=chunk", "--as=screen"}) {
+        for (const char* name : {"full.chk", "full.scr", "full.gif"}) {
+            if (as == "--as=screen" && std::string(name) == "full.chk") continue;
+            const std::string output = folder / name;
+            if (!std::filesystem::is_symlink(output)) std::filesystem::create_symlink("/dev/full", output);
+            const CliRun run = runCli({"import", as, frames, folder / "broken.png", output});
+            EXPECT_EQ(run.exitCode, 1) << as << ' ' << name;
+            EXPECT_EQ(run.err, "blokaro-cli: " + output + ": cannot write: No space left on device\n") << as;
         }
     }
 }
