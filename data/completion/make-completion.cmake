@@ -1,0 +1,6 @@
+# Writes the bash completion from its template, with the extensions the
+# decoders' table gives. Run as a script by the build:
+#   cmake -DEXTENSIONS=program -DTEMPLATE=in -DOUTPUT=out -P make-completion.cmake
+execute_process(COMMAND ${EXTENSIONS} OUTPUT_VARIABLE BLOKARO_PICTURE_EXTENSIONS OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${TEMPLATE} ${OUTPUT} @ONLY)
