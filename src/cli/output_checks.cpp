@@ -6,6 +6,7 @@
 
 #include "cli/diagnostics.h"
 #include "files/path_parts.h"
+#include "image/image_decoder.h"
 #include "spectrum_files/spectrum_formats.h"
 #include "spectrum_files/spectrum_input.h"
 
@@ -51,8 +52,7 @@ std::string sameFileProblem(const std::vector<std::string>& inputs, const std::v
 
 std::string outputKindProblem(const std::string& output, PictureKind writes) {
     const std::string extension = lowerCase(extensionOf(output));
-    const bool picture =
-        extension == "png" || extension == "jpg" || extension == "jpeg" || extension == "gif" || extension == "bmp";
+    const bool picture = isImageExtension(extension);
     const bool otherKind =
         (writes == PictureKind::Chunk && extension == "scr") || (writes == PictureKind::Screen && extension == "chk");
     // The names the tape and snapshot readers know: these commands read them but never write them.

@@ -101,6 +101,18 @@ std::optional<ImageKind> recogniseImage(const std::uint8_t* bytes, std::size_t s
 
 const char* imageKindName(ImageKind kind) { return Formats[static_cast<std::size_t>(kind)].name; }
 
+bool isImageExtension(std::string_view extension) {
+    for (const ImageFormat& format : Formats) {
+        for (std::string_view rest = format.extensions;;) {
+            const std::size_t bar = rest.find('|');
+            if (rest.substr(0, bar) == extension) return true;
+            if (bar == std::string_view::npos) break;
+            rest.remove_prefix(bar + 1);
+        }
+    }
+    return false;
+}
+
 std::string imageFormatNames(const std::string& conjunction, const std::string& article) {
     std::string text;
     for (std::size_t i = 0; i < std::size(Formats); ++i) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "image/image_input.h"
 #include "image/picture_sink.h"
@@ -66,6 +67,8 @@ std::optional<ImageKind> recogniseImage(const std::uint8_t* bytes, std::size_t s
 
 // "PNG", "JPEG", "GIF" or "BMP".
 const char* imageKindName(ImageKind kind);
+// Whether a file of that lower-case extension ("jpeg") is named as one of the formats.
+bool isImageExtension(std::string_view extension);
 // The names in the table's order joined by commas and, before the last,
 // the conjunction, each after the article: "PNG, JPEG, GIF or BMP", "a PNG,
 // a JPEG, a GIF or a BMP".
