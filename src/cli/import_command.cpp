@@ -1,4 +1,4 @@
-// import: PNG, JPEG, GIF and BMP pictures, every frame of an animation, into
+// import: the pictures the decoders read, every frame of an animation, into
 // chunk pictures, screens, previews or a GIF of the previews.
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// A PNG, JPEG, GIF or BMP file as colour screens, one for each frame,
+// A picture file the decoders read as colour screens, one for each frame,
 // converted with the default options (as `import --as=screen` converts it
 // without options): what the window loads from a dropped picture.
 #include <string>

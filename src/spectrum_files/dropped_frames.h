@@ -1,11 +1,11 @@
 #pragma once
 // What a file dropped on the window (or named to it) offers as frames: the
 // picture rules decide first, as they always have; only where they load
-// nothing do tapes, snapshots and +3DOS files come in, and then PNG, JPEG,
-// GIF and BMP pictures, each frame converted into a colour screen with the
-// colour import's default options. A chunk or screen file of several whole
-// pictures, a tape of several screens and an animated GIF have a frame for
-// each.
+// nothing do tapes, snapshots and +3DOS files come in, and then the
+// pictures the decoders read, each frame converted into a colour screen
+// with the colour import's default options. A chunk or screen file of
+// several whole pictures, a tape of several screens and an animated GIF
+// have a frame for each.
 #include <cstddef>
 #include <cstdint>
 #include <string>
