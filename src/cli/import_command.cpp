@@ -10,7 +10,6 @@
 #include "cli/commands.h"
 #include "cli/import_outputs.h"
 #include "cli/picture_files.h"
-#include "cli/screen_import.h"
 #include "colour/colour_error.h"
 #include "colour/screen_converter.h"
 #include "export/safe_file.h"
@@ -141,6 +140,7 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     InputProblem failed;
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
+        Result<void> added;
         // Each picture is scaled as its rows are decoded, never held whole.
         ScreenSink sink(converter, [&](const ScreenImage& screen) {
             ++frameCount;
@@ -155,10 +155,10 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
                 lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
                          ", plain error " + twoPlaces(error.plain) + "\n";
             }
-            return frames->add(screen);
+            return (added = frames->add(screen)).ok();
         });
-        if (!decodeAll(inputs, sink, failed)) return failedWrite();
-        return writeOutcome(frames->finish());
+        if (!decodeAll(inputs, sink, failed)) return added.ok() ? Failure{Failed::Input, 0, failed.problem} : added;
+        return frames->finish();
     });
     if (!failed.problem.empty()) {
         diagnostics.fail(failed.input, failed.problem);
@@ -261,10 +261,11 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     // output is not written and an existing file keeps its content.
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
+        Result<void> added;
         // Each picture is measured as its rows are decoded, never held whole.
-        ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
-        if (!decodeAll(inputs, sink, failed)) return failedWrite();
-        return writeOutcome(frames->finish());
+        ChunkingSink sink(converter, [&](const ChunkImage& chunk) { return (added = frames->add(chunk)).ok(); });
+        if (!decodeAll(inputs, sink, failed)) return added.ok() ? Failure{Failed::Input, 0, failed.problem} : added;
+        return frames->finish();
     });
     if (!failed.problem.empty()) {
         diagnostics.fail(failed.input, failed.problem);
