@@ -140,6 +140,7 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     InputProblem failed;
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
+        // The sink stops on false; the writer's failure is kept for the save.
         Result<void> added;
         // Each picture is scaled as its rows are decoded, never held whole.
         ScreenSink sink(converter, [&](const ScreenImage& screen) {
@@ -261,6 +262,7 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     // output is not written and an existing file keeps its content.
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
+        // The sink stops on false; the writer's failure is kept for the save.
         Result<void> added;
         // Each picture is measured as its rows are decoded, never held whole.
         ChunkingSink sink(converter, [&](const ChunkImage& chunk) { return (added = frames->add(chunk)).ok(); });
