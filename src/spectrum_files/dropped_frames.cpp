@@ -36,15 +36,13 @@ const char* pictureKindName(ImageKind kind) {
 
 // A PNG, JPEG, GIF or BMP by its signature: its frames as colour screens,
 // or the decoder's reason; anything else stays nothing.
-DroppedFrames& pictureFrames(const std::string& path, const std::vector<std::uint8_t>& start, DroppedFrames& frames) {
+Result<DroppedFrames> pictureFrames(const std::string& path, const std::vector<std::uint8_t>& start) {
+    DroppedFrames frames;
     const auto kind = recogniseImage(start.data(), start.size());
     if (!kind) return frames;
-    frames.kindName = pictureKindName(*kind);
     PictureScreens picture = screensOfPictureFile(path);
-    if (!picture.problem.empty()) {
-        frames.error = picture.problem;
-        return frames;
-    }
+    if (!picture.problem.empty()) return Failure{Failed::Input, 0, picture.problem};
+    frames.kindName = pictureKindName(*kind);
     frames.kind = PictureKind::Screen;
     frames.screens = std::move(picture.screens);
     frames.count = frames.screens.size();
@@ -53,7 +51,7 @@ DroppedFrames& pictureFrames(const std::string& path, const std::vector<std::uin
 
 }  // namespace
 
-DroppedFrames recogniseDroppedFrames(const std::string& path) {
+Result<DroppedFrames> recogniseDroppedFrames(const std::string& path) {
     DroppedFrames frames;
     frames.kind = pictureKindByRules(path);
     if (frames.kind == PictureKind::Chunk) {
@@ -69,14 +67,13 @@ DroppedFrames recogniseDroppedFrames(const std::string& path) {
     Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
     if (!read) return frames;
     SpectrumInput& input = read.value();
-    if (input.outcome == SpectrumInput::Outcome::NotSpectrum) return pictureFrames(path, input.start, frames);
-    frames.kindName = spectrumFormatName(input.spectrum.format);
-    frames.error = input.spectrum.error;
-    if (frames.error.empty() && input.spectrum.screens.empty())
-        frames.error = std::string(frames.kindName) + " without a screen";
-    if (!frames.error.empty()) return frames;
+    if (input.outcome == SpectrumInput::Outcome::NotSpectrum) return pictureFrames(path, input.start);
+    if (!input.screens) return input.screens.failure();
+    frames.kindName = spectrumFormatName(input.format);
+    if (input.screens.value().empty())
+        return Failure{Failed::Input, 0, std::string(frames.kindName) + " without a screen"};
     frames.kind = PictureKind::Screen;
-    for (FileScreen& screen : input.spectrum.screens) frames.screens.push_back(screen.screen);
+    for (FileScreen& screen : input.screens.value()) frames.screens.push_back(screen.screen);
     frames.count = frames.screens.size();
     return frames;
 }
@@ -92,11 +89,14 @@ bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* pic
 
 std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index) {
     const std::string name = splitAtLastSlash(path).name;
-    if (!frames.error.empty()) return name + ": " + frames.error;
     if (frames.count == 0) return name + ": not a screen, chunk picture, tape, snapshot, PNG, JPEG, GIF or BMP";
     if (frames.count == 1 && frames.screens.empty()) return name;
     return name + ": " + frames.kindName + ", frame " + std::to_string(index + 1) + " of " +
            std::to_string(frames.count);
+}
+
+std::string droppedFileStatus(const std::string& path, const Failure& failure) {
+    return splitAtLastSlash(path).name + ": " + failure.explanation();
 }
 
 }  // namespace blokaro
