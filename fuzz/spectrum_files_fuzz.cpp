@@ -1,8 +1,8 @@
 // The readers of tapes, snapshots and +3DOS files: any bytes are recognised
 // by content and, when they look like one of those files, read by
 // libspectrum or the +3DOS reader, without a fault or a hang; a read either
-// gives screens or one line saying why not, and a file read from disk gives
-// what its bytes give.
+// gives screens or an Input failure of one line saying why not, and a file
+// read from disk gives what its bytes give.
 #include <algorithm>
 #include <string>
 
@@ -16,37 +16,41 @@ using namespace blokaro;
 
 namespace {
 
-void checkRead(const SpectrumScreens& read, const std::uint8_t* data, std::size_t size) {
-    fuzz::check(read.error.find('\n') == std::string::npos, "a reason of more than one line");
-    fuzz::check(read.error.empty() || read.screens.empty(), "screens and a reason together");
-    for (const FileScreen& screen : read.screens) {
+void checkRead(const Result<FileScreens>& read, SpectrumFormat format, const std::uint8_t* data, std::size_t size) {
+    if (!read) {
+        fuzz::check(read.failure().what == Failed::Input, "a failure other than the input's");
+        fuzz::check(read.failure().detail.find('\n') == std::string::npos, "a reason of more than one line");
+        return;
+    }
+    for (const FileScreen& screen : read.value()) {
         fuzz::check(!screen.place.empty(), "a screen without its place");
         fuzz::check(screen.name.size() <= 10, "a tape name longer than a header holds");
         // Tapes and +3DOS files hold their screens as they are.
-        if (read.format == SpectrumFormat::Tap || read.format == SpectrumFormat::Plus3Dos)
+        if (format == SpectrumFormat::Tap || format == SpectrumFormat::Plus3Dos)
             fuzz::check(std::search(data, data + size, screen.screen.begin(), screen.screen.end()) != data + size,
                         "a screen that is not in the file");
     }
-    if (read.format == SpectrumFormat::Plus3Dos) fuzz::check(read.screens.size() <= 1, "two screens in a +3DOS file");
+    if (format == SpectrumFormat::Plus3Dos) fuzz::check(read.value().size() <= 1, "two screens in a +3DOS file");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto format = recogniseSpectrumFile(data, size);
-    ScreenImage screen{};
-    (void)readPlus3DosScreen(data, size, screen);
+    (void)readPlus3DosScreen(data, size);
     if (!format) return 0;
-    const SpectrumScreens read = readSpectrumScreens(data, size, *format);
-    checkRead(read, data, size);
+    const Result<FileScreens> read = readSpectrumScreens(data, size, *format);
+    checkRead(read, *format, data, size);
 
     const std::string path = fuzz::scratchPath("input");
     fuzz::writeFile(path, data, size);
     const Result<SpectrumInput> input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
     fuzz::check(input && input.value().outcome == SpectrumInput::Outcome::Spectrum,
                 "the file is not what its bytes are");
-    fuzz::check(
-        input.value().spectrum.error == read.error && input.value().spectrum.screens.size() == read.screens.size(),
-        "the file reads otherwise than its bytes");
+    const Result<FileScreens>& fromFile = input.value().screens;
+    fuzz::check(input.value().format == *format && fromFile.ok() == read.ok() &&
+                    (read ? fromFile.value().size() == read.value().size()
+                          : fromFile.failure().detail == read.failure().detail),
+                "the file reads otherwise than its bytes");
     return 0;
 }

@@ -38,11 +38,11 @@ bool exportFlashGif(Platform& platform, const std::string& path, const ScreenCho
                   ? screen.size()
                   : 0;
     } else if (!screenFile) {
-        const Result<ScreenByContent> read = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
-        const ScreenByContent byContent = read ? read.value() : ScreenByContent{};
-        if (byContent.outcome == ScreenByContent::Outcome::Unreadable) return fail(platform, byContent.reason);
-        got = byContent.outcome == ScreenByContent::Outcome::Screen ? screen.size() : 0;
-        screen = byContent.screen;
+        // One that does not open or read is no screen, as a file of neither kind.
+        const Result<std::optional<ScreenImage>> read = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
+        if (!read && read.failure().what == Failed::Input) return fail(platform, read.failure().detail);
+        got = read && read.value() ? screen.size() : 0;
+        if (got != 0) screen = *read.value();
     }
     if (got < screen.size()) return fail(platform, "\nSorry, " + *found + " doesn't look like a SCR file to me!\n");
 

@@ -50,7 +50,8 @@ void loadDroppedFile(Platform& platform, AppState& state, const std::string& nam
 
 void loadDroppedName(Platform& platform, AppState& state, const std::string& name) {
     state.currentPath = name;
-    state.frames = recogniseDroppedFrames(state.currentPath);
+    Result<DroppedFrames> frames = recogniseDroppedFrames(state.currentPath);
+    state.frames = frames ? std::move(frames.value()) : DroppedFrames{};
     state.frameIndex = 0;
     // Whether the read succeeds is not looked at: the previews redraw from
     // the unchanged pictures when the file cannot be opened.
@@ -71,7 +72,8 @@ void loadDroppedName(Platform& platform, AppState& state, const std::string& nam
     case PictureKind::Neither:
         break;
     }
-    platform.showStatus(droppedFileStatus(state.currentPath, state.frames, state.frameIndex));
+    platform.showStatus(frames ? droppedFileStatus(state.currentPath, state.frames, state.frameIndex)
+                               : droppedFileStatus(state.currentPath, frames.failure()));
 }
 
 void stepFrame(Platform& platform, AppState& state, int step) {

@@ -167,8 +167,8 @@ std::optional<std::vector<std::uint8_t>> framesOfSpectrumFile(const std::string&
     if (namesFrameKind(input)) return bytes;
     const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
     if (!format) return bytes;
-    const SpectrumScreens spectrum = readSpectrumScreens(bytes.data(), bytes.size(), *format);
-    const auto chosen = chosenSpectrumScreens(input, spectrum, screenChoiceOf(arguments), diagnostics);
+    const auto chosen = chosenSpectrumScreens(input, *format, readSpectrumScreens(bytes.data(), bytes.size(), *format),
+                                              screenChoiceOf(arguments), diagnostics);
     if (!chosen) return std::nullopt;
     bytes.clear();
     for (const ScreenImage& screen : *chosen) bytes.insert(bytes.end(), screen.begin(), screen.end());

@@ -43,17 +43,10 @@ Result<ScreenImage> readWholeScreen(const std::string& name) {
 // The screen of a tape, snapshot or +3DOS file that --screen picks, or the
 // bytes of a pipe that brings exactly 6912; anything else is no screen.
 Result<ScreenImage> readScreenByContent(const std::string& name, const Arguments& arguments) {
-    const Result<ScreenByContent> read = screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);
+    const Result<std::optional<ScreenImage>> read =
+        screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);
     if (!read) return read.failure();
-    const ScreenByContent& found = read.value();
-    switch (found.outcome) {
-    case ScreenByContent::Outcome::Screen:
-        return found.screen;
-    case ScreenByContent::Outcome::Unreadable:
-        return Failure{Failed::Input, 0, found.reason};
-    case ScreenByContent::Outcome::NotAScreen:
-        break;
-    }
+    if (read.value()) return *read.value();
     return Failure{Failed::Input, 0,
                    "not a screen: neither a screen file (.scr or 6912 bytes) nor a tape, snapshot or +3DOS file"};
 }

@@ -10,7 +10,6 @@
 #include "cli/commands.h"
 #include "cli/import_outputs.h"
 #include "cli/picture_files.h"
-#include "cli/screen_import.h"
 #include "colour/colour_error.h"
 #include "colour/screen_converter.h"
 #include "export/safe_file.h"

@@ -1,7 +1,9 @@
 #pragma once
-// The files import writes, frame by frame onto one open stream: chunk
-// pictures back to back, screens back to back, the chunk preview of the
-// first frame as BMP, JPEG or PNG, or the previews of all frames as a GIF.
+// The files import writes, frame by frame onto one open stream: the frames
+// back to back (chunk pictures, or screens), the preview of the first frame
+// as BMP, JPEG or PNG, or the previews of all frames as a GIF. The frames
+// are the chunk pictures of an import or the colour screens of
+// --as=screen; each file is written by one writer for both.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -32,17 +34,25 @@ struct ImportColours {
     bool fromScreen = false;
 };
 
+// A write that fails is Failed::Writing with the system's errno.
+template <typename Frame>
 class FrameWriter {
 public:
     virtual ~FrameWriter() = default;
-    // The stream's failure when it fails.
-    virtual Result<void> add(const ChunkImage& frame) = 0;
+    virtual Result<void> add(const Frame& frame) = 0;
     // Completes the file after the last frame.
     virtual Result<void> finish() = 0;
 };
 
-// delay: hundredths of a second a frame, for an animated GIF.
-std::unique_ptr<FrameWriter> makeFrameWriter(const ImportOutput& output, std::FILE* stream,
-                                             const ImportColours& colours, std::uint16_t delay);
+// Chunk pictures: a screen is each one's as "Save chunk as" builds it, a
+// preview the chunk preview in the colours given. delay: hundredths of a
+// second a frame, for an animated GIF.
+std::unique_ptr<FrameWriter<ChunkImage>> makeFrameWriter(const ImportOutput& output, std::FILE* stream,
+                                                         const ImportColours& colours, std::uint16_t delay);
+
+// Colour screens, their previews in colour as "Save picture as" writes
+// them. The Chunk kind is not a screen output: nothing for it.
+std::unique_ptr<FrameWriter<ScreenImage>> makeScreenFrameWriter(const ImportOutput& output, std::FILE* stream,
+                                                                std::uint16_t delay);
 
 }  // namespace blokaro::cli

@@ -38,16 +38,13 @@ void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagn
     case SpectrumInput::Outcome::Spectrum:
         break;
     }
-    if (!read.spectrum.error.empty()) {
-        diagnostics.fail(input, read.spectrum.error);
-        return;
-    }
-    if (read.spectrum.screens.empty()) {
+    if (!read.screens) return diagnostics.failWith(input, read.screens.failure());
+    if (read.screens.value().empty()) {
         diagnostics.failText("no screen in " + printableName(input));
         return;
     }
     int number = 1;
-    for (const FileScreen& screen : read.spectrum.screens) {
+    for (const FileScreen& screen : read.screens.value()) {
         out << number++ << '\t' << screen.place;
         if (!screen.name.empty()) out << '\t' << printableName(screen.name);
         out << '\n';

@@ -69,7 +69,7 @@ std::string spectrumOutputProblem(const std::string& input, const std::string& o
     if (!read || read.value().outcome != SpectrumInput::Outcome::Spectrum) return {};
     const std::string identity = inputIdentity(input);
     if (!identity.empty() && identity == inputIdentity(output)) return sameFileText(output, input);
-    return "OUTPUT '" + printableName(output) + "' is a " + spectrumFormatName(read.value().spectrum.format) +
+    return "OUTPUT '" + printableName(output) + "' is a " + spectrumFormatName(read.value().format) +
            "; this would replace it with a bare picture";
 }
 

@@ -67,7 +67,7 @@ std::optional<bool> readSpectrumOrStart(const std::string& path, const ScreenCho
     SpectrumInput& input = read.value();
     switch (input.outcome) {
     case SpectrumInput::Outcome::Spectrum: {
-        auto chosen = chosenSpectrumScreens(path, input.spectrum, choice, diagnostics);
+        auto chosen = chosenSpectrumScreens(path, input.format, input.screens, choice, diagnostics);
         if (!chosen) return std::nullopt;
         screens = std::move(*chosen);
         return true;
@@ -126,25 +126,23 @@ std::size_t screensInFile(const std::string& path) {
     return size ? std::max<std::size_t>(1, static_cast<std::size_t>(*size / ScreenImageSize)) : 1;
 }
 
-std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path, const SpectrumScreens& spectrum,
+std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path, SpectrumFormat format,
+                                                              const Result<FileScreens>& screens,
                                                               const ScreenChoice& choice, Diagnostics& diagnostics) {
-    if (!spectrum.error.empty()) {
-        diagnostics.fail(path, spectrum.error);
+    if (!screens) {
+        diagnostics.failWith(path, screens.failure());
         return std::nullopt;
     }
-    if (spectrum.screens.empty()) {
+    if (screens.value().empty()) {
         diagnostics.failText("no screen in " + printableName(path));
         return std::nullopt;
     }
-    std::vector<ScreenImage> chosen = chooseScreens(spectrum.screens, choice);
-    if (chosen.empty()) {
-        const std::size_t count = spectrum.screens.size();
-        diagnostics.fail(path, "no screen " + std::to_string(choice.number) + ": the " +
-                                   spectrumFormatName(spectrum.format) + " holds " + std::to_string(count) +
-                                   (count == 1 ? " screen" : " screens"));
+    Result<std::vector<ScreenImage>> chosen = chooseScreens(screens.value(), choice, format);
+    if (!chosen) {
+        diagnostics.failWith(path, chosen.failure());
         return std::nullopt;
     }
-    return chosen;
+    return std::move(chosen.value());
 }
 
 std::optional<FileStart> readInputStart(const std::string& path, std::uint8_t* buffer, std::size_t n,

@@ -39,11 +39,12 @@ inline constexpr const char* EmptyFile = "empty file";
 [[nodiscard]] std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Diagnostics& diagnostics,
                                                                   const ScreenChoice& choice);
 
-// The screens choice picks out of a tape, snapshot or +3DOS file read
-// already; reports a damaged file, "no screen in FILE" or a choice past the
-// last screen.
+// The screens choice picks out of the screens of a tape, snapshot or +3DOS
+// file in format, read already; reports a damaged file, "no screen in FILE"
+// or a choice past the last screen.
 [[nodiscard]] std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path,
-                                                                            const SpectrumScreens& spectrum,
+                                                                            SpectrumFormat format,
+                                                                            const Result<FileScreens>& screens,
                                                                             const ScreenChoice& choice,
                                                                             Diagnostics& diagnostics);
 

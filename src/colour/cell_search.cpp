@@ -200,6 +200,29 @@ struct Ranked {
     }
 };
 
+// The best candidate by the blurred error: the singles all tried, then the
+// pairs in the order of their lower bounds until a bound passes the best
+// error found, which no later pair can beat. pairError(candidate, limit)
+// may stop counting once past limit. The rows are left to the caller.
+template <typename PairError>
+CellChoice bestByBounds(const CellSource& cell, PairError pairError) {
+    CellChoice best{0, {}, NoLimit};
+    for (int n = 0; n < FirstPair; ++n) {
+        const float error = singleBlurredError(n, cell);
+        if (better(error, n, best.error, best.candidate)) best = {n, {}, error};
+    }
+    std::array<Ranked, CandidateCount - FirstPair> pairs{};
+    for (int n = FirstPair; n < CandidateCount; ++n)
+        pairs[static_cast<std::size_t>(n - FirstPair)] = {mixtureLowerBound(n, cell), n};
+    std::sort(pairs.begin(), pairs.end());
+    for (const Ranked& pair : pairs) {
+        if (pair.key > best.error) break;  // every later pair's bound is larger still
+        const float error = pairError(pair.candidate, best.error);
+        if (better(error, pair.candidate, best.error, best.candidate)) best = {pair.candidate, {}, error};
+    }
+    return best;
+}
+
 }  // namespace
 
 const std::array<Candidate, CandidateCount>& candidates() { return Candidates; }
@@ -298,20 +321,8 @@ float orderedError(int candidate, const CellSource& cell, float limit, CellBits*
 }
 
 CellChoice searchOrdered(const CellSource& cell) {
-    CellChoice best{0, {}, NoLimit};
-    for (int n = 0; n < FirstPair; ++n) {
-        const float error = orderedError(n, cell, best.error, nullptr);
-        if (better(error, n, best.error, best.candidate)) best = {n, {}, error};
-    }
-    std::array<Ranked, CandidateCount - FirstPair> pairs{};
-    for (int n = FirstPair; n < CandidateCount; ++n)
-        pairs[static_cast<std::size_t>(n - FirstPair)] = {mixtureLowerBound(n, cell), n};
-    std::sort(pairs.begin(), pairs.end());
-    for (const Ranked& pair : pairs) {
-        if (pair.key > best.error) break;  // every later pair's bound is larger still
-        const float error = orderedError(pair.candidate, cell, best.error, nullptr);
-        if (better(error, pair.candidate, best.error, best.candidate)) best = {pair.candidate, {}, error};
-    }
+    CellChoice best = bestByBounds(
+        cell, [&cell](int candidate, float limit) { return orderedError(candidate, cell, limit, nullptr); });
     orderedError(best.candidate, cell, NoLimit, &best.rows);
     return best;
 }
@@ -393,20 +404,9 @@ float diffusedError(int candidate, const CellSource& cell, const std::array<Line
 }
 
 CellChoice searchDiffused(const CellSource& cell, const std::array<Linear, CellPixelCount>& carried, Spill& spill) {
-    CellChoice best{0, {}, NoLimit};
-    for (int n = 0; n < FirstPair; ++n) {
-        const float error = singleBlurredError(n, cell);
-        if (better(error, n, best.error, best.candidate)) best = {n, {}, error};
-    }
-    std::array<Ranked, CandidateCount - FirstPair> pairs{};
-    for (int n = FirstPair; n < CandidateCount; ++n)
-        pairs[static_cast<std::size_t>(n - FirstPair)] = {mixtureLowerBound(n, cell), n};
-    std::sort(pairs.begin(), pairs.end());
-    for (const Ranked& pair : pairs) {
-        if (pair.key > best.error) break;  // every later pair's bound is larger still
-        const float error = diffusedError(pair.candidate, cell, carried, best.error, nullptr, nullptr);
-        if (better(error, pair.candidate, best.error, best.candidate)) best = {pair.candidate, {}, error};
-    }
+    CellChoice best = bestByBounds(cell, [&cell, &carried](int candidate, float limit) {
+        return diffusedError(candidate, cell, carried, limit, nullptr, nullptr);
+    });
     diffusedError(best.candidate, cell, carried, NoLimit, &best.rows, &spill);
     return best;
 }

@@ -25,21 +25,6 @@ void LinearScaler::scale(const RgbaImage& picture, Fit fit, LinearFrame& frame) 
     frame = frame_;
 }
 
-LinearScaler::Span LinearScaler::spanOf(const Axis& axis, int sourceBegin, int sourceEnd) {
-    const std::vector<std::size_t>& first = axis.area.first;
-    auto i = static_cast<std::size_t>(sourceBegin);
-    auto j = static_cast<std::size_t>(sourceEnd);
-    while (i < j && first[i] == first[i + 1]) ++i;
-    while (j > i && first[j - 1] == first[j]) --j;
-    if (i == j) return {};
-    Span span;
-    span.begin = axis.area.shares[first[i]].target;
-    span.end = axis.area.shares[first[j] - 1].target + 1;
-    span.sourceBegin = axis.area.sourceBegin[static_cast<std::size_t>(span.begin)];
-    span.sourceEnd = axis.area.sourceEnd[static_cast<std::size_t>(span.end - 1)];
-    return span;
-}
-
 void LinearScaler::prepare(int width, int height, Fit fit) {
     if (width == width_ && height == height_ && fit == fit_) return;
     width_ = width;
@@ -60,9 +45,7 @@ void LinearScaler::start(int width, int height, Fit fit, RowOrder order) {
     std::fill(frame_.pixels.begin(), frame_.pixels.end(), Linear{});
     order_ = order;
     next_ = 0;
-    lowestFolded_ = LinearFrame::Height;
-    for (PendingRow& pending : pending_) spare_.push_back(std::move(pending.row));
-    pending_.clear();
+    bottomUp_.clear(LinearFrame::Height);
     canvasScaled_ = false;
 }
 
@@ -94,33 +77,6 @@ void LinearScaler::fold(int y, const Linear* row, const Span& down, const Span& 
     }
 }
 
-std::vector<Linear>& LinearScaler::pendingRow(int y) {
-    pending_.push_back({y, {}});
-    std::vector<Linear>& row = pending_.back().row;
-    if (!spare_.empty()) {
-        row = std::move(spare_.back());
-        spare_.pop_back();
-    }
-    row.resize(LinearFrame::Width);
-    return row;
-}
-
-// A target row complete in a bottom-up picture: its sources added top to
-// bottom, as a top-down picture adds them.
-void LinearScaler::foldPendingTarget(int target) {
-    const int highest = pending_.front().y;
-    const auto t = static_cast<std::size_t>(target);
-    for (int y = down_.area.sourceBegin[t]; y < down_.area.sourceEnd[t]; ++y) {
-        const std::vector<Linear>& row = pending_[static_cast<std::size_t>(highest - y)].row;
-        const std::size_t end = down_.area.first[static_cast<std::size_t>(y) + 1];
-        for (std::size_t s = down_.area.first[static_cast<std::size_t>(y)]; s < end; ++s) {
-            if (down_.area.shares[s].target != target) continue;
-            for (int x = 0; x < LinearFrame::Width; ++x)
-                addScaled(frame_.at(x, target), row[static_cast<std::size_t>(x)], down_.weights[s]);
-        }
-    }
-}
-
 void LinearScaler::addRow(const std::uint8_t* rgba) {
     if (next_ >= height_) return;
     const int y = order_ == RowOrder::TopDown ? next_ : height_ - 1 - next_;
@@ -130,30 +86,19 @@ void LinearScaler::addRow(const std::uint8_t* rgba) {
         for (int x = 0; x < LinearFrame::Width; ++x) frame_.at(x, y) = decoded(rgba + 4 * x, linear);
         return;
     }
-    const std::size_t firstShare = down_.area.first[static_cast<std::size_t>(y)];
-    const std::size_t endShare = down_.area.first[static_cast<std::size_t>(y) + 1];
-    if (firstShare == endShare) return;  // cropped away
+    if (down_.area.first[static_cast<std::size_t>(y)] == down_.area.first[static_cast<std::size_t>(y) + 1])
+        return;  // cropped away
     const Span across{0, LinearFrame::Width, 0, width_};
     if (order_ == RowOrder::TopDown) {
         spread(rgba, across, row_.data());
         fold(y, row_.data(), {0, LinearFrame::Height, 0, height_}, across);
         return;
     }
-    spread(rgba, across, pendingRow(y).data());
-    // The target rows this row starts are complete now, all their rows below it having come.
-    for (std::size_t s = endShare; s-- > firstShare;) {
-        const int target = down_.area.shares[s].target;
-        if (down_.area.sourceBegin[static_cast<std::size_t>(target)] != y) continue;
-        foldPendingTarget(target);
-        lowestFolded_ = std::min(lowestFolded_, target);
-    }
-    // Rows whose target rows are all complete are done with.
-    while (!pending_.empty()) {
-        const int highest = pending_.front().y;
-        if (down_.area.shares[down_.area.first[static_cast<std::size_t>(highest)]].target < lowestFolded_) break;
-        spare_.push_back(std::move(pending_.front().row));
-        pending_.erase(pending_.begin());
-    }
+    spread(rgba, across, bottomUp_.take(y, LinearFrame::Width).data());
+    bottomUp_.arrived(y, down_.area, [this](int target, const std::vector<Linear>& row, std::size_t share) {
+        for (int x = 0; x < LinearFrame::Width; ++x)
+            addScaled(frame_.at(x, target), row[static_cast<std::size_t>(x)], down_.weights[share]);
+    });
 }
 
 // The target pixels that rect reaches, scaled again from all the source
@@ -168,8 +113,8 @@ void LinearScaler::rescale(const RgbaImage& canvas, const PixelRect& rect) {
             for (int x = left; x < right; ++x) frame_.at(x, y) = decoded(canvas.row(y) + 4 * x, linear);
         return;
     }
-    const Span down = spanOf(down_, top, bottom);
-    const Span across = spanOf(across_, left, right);
+    const Span down = spanOf(down_.area, top, bottom);
+    const Span across = spanOf(across_.area, left, right);
     if (down.begin >= down.end || across.begin >= across.end) return;
     for (int y = down.begin; y < down.end; ++y)
         std::fill(&frame_.at(across.begin, y), &frame_.at(across.end - 1, y) + 1, Linear{});

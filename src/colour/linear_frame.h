@@ -14,6 +14,7 @@
 #include "image/picture_sink.h"
 #include "image/rgba_image.h"
 #include "levels/area_scaling.h"
+#include "levels/bottom_up_rows.h"
 #include "model/screen.h"
 
 namespace blokaro {
@@ -50,23 +51,16 @@ public:
     void scaleChanged(const RgbaImage& canvas, std::span<const PixelRect> changed, Fit fit);
 
 private:
-    // Target indices [begin, end) and the sources [sourceBegin, sourceEnd) that reach them.
-    struct Span {
-        int begin = 0, end = 0;
-        int sourceBegin = 0, sourceEnd = 0;
-    };
+    using Span = AreaSpan;
     struct Axis {
         AreaAxis area;
         std::vector<float> weights;  // of area.shares, as the sums take them
     };
-    static Span spanOf(const Axis& axis, int sourceBegin, int sourceEnd);
     void prepare(int width, int height, Fit fit);
     bool fullSize() const { return width_ == LinearFrame::Width && height_ == LinearFrame::Height; }
     void spread(const std::uint8_t* rgba, const Span& across, Linear* row) const;
     void fold(int y, const Linear* row, const Span& down, const Span& across);
-    void foldPendingTarget(int target);
     void rescale(const RgbaImage& canvas, const PixelRect& rect);
-    std::vector<Linear>& pendingRow(int y);
 
     int width_ = -1, height_ = -1;
     Fit fit_ = Fit::Contain;
@@ -74,17 +68,10 @@ private:
     LinearFrame frame_;
     std::vector<Linear> row_;  // one source row spread across the target columns
 
-    // Rows in arrival; a bottom-up picture keeps the spread rows whose
-    // target rows are not complete yet, to add them top to bottom.
+    // Rows in arrival; a bottom-up picture keeps its spread rows until their target rows are complete.
     RowOrder order_ = RowOrder::TopDown;
     int next_ = 0;
-    int lowestFolded_ = 0;
-    struct PendingRow {
-        int y;
-        std::vector<Linear> row;
-    };
-    std::vector<PendingRow> pending_;  // highest row first
-    std::vector<std::vector<Linear>> spare_;
+    BottomUpRows<Linear> bottomUp_;
     bool canvasScaled_ = false;
 };
 

@@ -56,4 +56,18 @@ void indexTargets(int targetSize, AreaAxis& axis) {
         }
 }
 
+AreaSpan spanOf(const AreaAxis& axis, int sourceBegin, int sourceEnd) {
+    auto i = static_cast<std::size_t>(sourceBegin);
+    auto j = static_cast<std::size_t>(sourceEnd);
+    while (i < j && axis.first[i] == axis.first[i + 1]) ++i;
+    while (j > i && axis.first[j - 1] == axis.first[j]) --j;
+    if (i == j) return {};
+    AreaSpan span;
+    span.begin = axis.shares[axis.first[i]].target;
+    span.end = axis.shares[axis.first[j] - 1].target + 1;
+    span.sourceBegin = axis.sourceBegin[static_cast<std::size_t>(span.begin)];
+    span.sourceEnd = axis.sourceEnd[static_cast<std::size_t>(span.end - 1)];
+    return span;
+}
+
 }  // namespace blokaro

@@ -38,4 +38,15 @@ void buildAreaAxes(int width, int height, Fit fit, AreaAxis& across, AreaAxis& d
 // Fills sourceBegin and sourceEnd from the shares.
 void indexTargets(int targetSize, AreaAxis& axis);
 
+// Target indices [begin, end) and the sources [sourceBegin, sourceEnd) that reach them.
+struct AreaSpan {
+    int begin = 0, end = 0;
+    int sourceBegin = 0, sourceEnd = 0;
+};
+
+// The targets that the sources [sourceBegin, sourceEnd) have a share in, and
+// every source that has a share in those: what a change to those sources
+// makes to be scaled again. Empty when they are all cropped away.
+AreaSpan spanOf(const AreaAxis& axis, int sourceBegin, int sourceEnd);
+
 }  // namespace blokaro

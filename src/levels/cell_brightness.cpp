@@ -79,20 +79,6 @@ void BrightnessMeter::buildBlocks(int sourceSize, int perTarget, Axis& axis) {
     indexTargets(sourceSize / perTarget, axis);
 }
 
-BrightnessMeter::Span BrightnessMeter::spanOf(const Axis& axis, int sourceBegin, int sourceEnd) {
-    auto i = static_cast<std::size_t>(sourceBegin);
-    auto j = static_cast<std::size_t>(sourceEnd);
-    while (i < j && axis.first[i] == axis.first[i + 1]) ++i;
-    while (j > i && axis.first[j - 1] == axis.first[j]) --j;
-    if (i == j) return {};
-    Span span;
-    span.begin = axis.shares[axis.first[i]].target;
-    span.end = axis.shares[axis.first[j] - 1].target + 1;
-    span.sourceBegin = axis.sourceBegin[static_cast<std::size_t>(span.begin)];
-    span.sourceEnd = axis.sourceEnd[static_cast<std::size_t>(span.end - 1)];
-    return span;
-}
-
 void BrightnessMeter::prepare(int width, int height, Fit fit) {
     if (width == width_ && height == height_ && fit == fit_) return;
     if (width == ScaledWidth && height == ScaledHeight) {
@@ -180,46 +166,16 @@ void BrightnessMeter::start(int width, int height, Fit fit, RowOrder order) {
     std::fill(sums_.begin(), sums_.end(), 0.0);
     order_ = order;
     next_ = 0;
-    lowestFolded_ = rows_;
-    for (PendingRow& row : pending_) spare_.push_back(std::move(row.sums));
-    pending_.clear();
+    bottomUp_.clear(rows_);
     canvasMeasured_ = false;
-}
-
-std::vector<double>& BrightnessMeter::spareRow() {
-    pending_.push_back({0, {}});
-    std::vector<double>& row = pending_.back().sums;
-    if (!spare_.empty()) {
-        row = std::move(spare_.back());
-        spare_.pop_back();
-    }
-    row.resize(static_cast<std::size_t>(columns_));
-    return row;
-}
-
-// Target row complete in a bottom-up picture: its sources added top to
-// bottom, as a top-down picture adds them.
-void BrightnessMeter::foldPendingTarget(int target) {
-    double* out = &sums_[static_cast<std::size_t>(target) * static_cast<std::size_t>(columns_)];
-    const int highest = pending_.front().y;
-    for (int y = down_.sourceBegin[static_cast<std::size_t>(target)];
-         y < down_.sourceEnd[static_cast<std::size_t>(target)]; ++y) {
-        const std::vector<double>& sums = pending_[static_cast<std::size_t>(highest - y)].sums;
-        const std::size_t end = down_.first[static_cast<std::size_t>(y) + 1];
-        for (std::size_t s = down_.first[static_cast<std::size_t>(y)]; s < end; ++s) {
-            if (down_.shares[s].target != target) continue;
-            addScaled(out, sums.data(), down_.shares[s].weight, 0, columns_);
-        }
-    }
 }
 
 void BrightnessMeter::addRow(const std::uint8_t* rgba) {
     if (next_ >= height_) return;
     const int y = order_ == RowOrder::TopDown ? next_ : height_ - 1 - next_;
     ++next_;
-    const std::size_t firstShare = down_.first[static_cast<std::size_t>(y)];
-    const std::size_t endShare = down_.first[static_cast<std::size_t>(y) + 1];
-    if (firstShare == endShare) return;  // cropped away
+    if (down_.first[static_cast<std::size_t>(y)] == down_.first[static_cast<std::size_t>(y) + 1])
+        return;  // cropped away
     const Span across{0, columns_, 0, width_};
     if (order_ == RowOrder::TopDown && layout_ == Layout::FullSize) {
         // One target row of weight 1: the same sum as adding the row's sums afterwards.
@@ -232,23 +188,12 @@ void BrightnessMeter::addRow(const std::uint8_t* rgba) {
         fold(y, row_.data(), {0, rows_, 0, height_}, across);
         return;
     }
-    std::vector<double>& sums = spareRow();
-    pending_.back().y = y;
+    std::vector<double>& sums = bottomUp_.take(y, static_cast<std::size_t>(columns_));
     rowSums(rgba, across, sums.data());
-    // The target rows this row starts are complete now, all their rows below it having come.
-    for (std::size_t s = endShare; s-- > firstShare;) {
-        const int target = down_.shares[s].target;
-        if (down_.sourceBegin[static_cast<std::size_t>(target)] != y) continue;
-        foldPendingTarget(target);
-        lowestFolded_ = std::min(lowestFolded_, target);
-    }
-    // Rows whose target rows are all complete are done with.
-    while (!pending_.empty()) {
-        const int highest = pending_.front().y;
-        if (down_.shares[down_.first[static_cast<std::size_t>(highest)]].target < lowestFolded_) break;
-        spare_.push_back(std::move(pending_.front().sums));
-        pending_.erase(pending_.begin());
-    }
+    bottomUp_.arrived(y, down_, [this](int target, const std::vector<double>& row, std::size_t share) {
+        addScaled(&sums_[static_cast<std::size_t>(target) * static_cast<std::size_t>(columns_)], row.data(),
+                  down_.shares[share].weight, 0, columns_);
+    });
 }
 
 // The cells that the target pixels of down x across fall in, from the sums:

@@ -15,6 +15,7 @@
 #include "image/picture_sink.h"
 #include "image/rgba_image.h"
 #include "levels/area_scaling.h"
+#include "levels/bottom_up_rows.h"
 #include "model/chunk.h"
 
 namespace blokaro {
@@ -48,20 +49,13 @@ private:
     enum class Layout { FullSize, OnePerCell, Scaled };
     using Share = AreaShare;
     using Axis = AreaAxis;
-    // Target indices [begin, end) and the sources that reach them.
-    struct Span {
-        int begin = 0, end = 0;
-        int sourceBegin = 0, sourceEnd = 0;
-    };
+    using Span = AreaSpan;
     static void buildBlocks(int sourceSize, int perTarget, Axis& axis);
-    static Span spanOf(const Axis& axis, int sourceBegin, int sourceEnd);
     void prepare(int width, int height, Fit fit);
     void rowSums(const std::uint8_t* rgba, const Span& across, double* sums) const;
     void fold(int y, const double* sums, const Span& down, const Span& across);
-    void foldPendingTarget(int target);
     void recompute(const RgbaImage& canvas, const PixelRect& rect);
     void updateCells(const Span& down, const Span& across);
-    std::vector<double>& spareRow();
 
     int width_ = -1, height_ = -1;
     Fit fit_ = Fit::Contain;
@@ -72,17 +66,10 @@ private:
     std::vector<double> row_;   // the sums of one source row
     CellBrightness cells_{};
 
-    // Rows in arrival; a bottom-up picture keeps the sums of the rows whose
-    // target rows are not complete yet, to add them top to bottom.
+    // Rows in arrival; a bottom-up picture keeps its rows' sums until their target rows are complete.
     RowOrder order_ = RowOrder::TopDown;
     int next_ = 0;
-    int lowestFolded_ = 0;
-    struct PendingRow {
-        int y;
-        std::vector<double> sums;
-    };
-    std::vector<PendingRow> pending_;  // highest row first
-    std::vector<std::vector<double>> spare_;
+    BottomUpRows<double> bottomUp_;
     bool canvasMeasured_ = false;
 };
 

@@ -255,15 +255,21 @@ draw_frame:
         ld d,high TABLES
         and a                   ; an even row first
         jp draw_row
-draw_exit:
-        ld sp,0
-        ret
+
+; After an even row: back to its first byte, four lines down, for the odd
+; row. It lies before draw_row so that it falls into it.
+draw_after_even:
+        ld a,l
+        sub 32
+        ld l,a
+        set 2,h
+        scf                     ; for the odd row
 
 ; One chunk row: HL its first screen byte, D the first table, the carry
 ; set for an odd row (nothing in the row touches it). It ends with L 32
-; further on (the next character row) and H, D as they were; an even row
-; (H's bit 2 clear) is followed by the odd one four lines down, an odd one
-; by the next character row's even row.
+; further on (the next character row, 0 after a third's last) and H, D as
+; they were; an even row (H's bit 2 clear) is followed by the odd one four
+; lines down, an odd one by the next character row's even row.
 draw_row:
         rept 16
         pop bc
@@ -300,17 +306,11 @@ draw_row:
         ld (hl),a
         inc l
         endm
-        jr c,draw_after_odd
-        ld a,l                  ; back to the row's first byte, four lines down
-        sub 32
-        ld l,a
-        set 2,h
-        scf                     ; for the odd row
-        jp draw_row
-draw_after_odd:
+        jp nc,draw_after_even
+        ; After an odd row: the last INC L left Z set if L wrapped, at the
+        ; end of a third; neither RES nor CCF touches it.
         res 2,h
-        ld a,l
-        or a                    ; the carry clear, for an even row
+        ccf                     ; clear, for an even row
         jp nz,draw_row          ; the next character row of this third
         ld a,h
         add a,8
@@ -318,7 +318,9 @@ draw_after_odd:
         cp high ATTRIBUTES
         ccf                     ; clear below the attributes
         jp nz,draw_row
-        jp draw_exit
+draw_exit:
+        ld sp,0
+        ret
 
 ; The stack, in what is left before the handler: the main code goes at
 ; most 8 bytes deep (the call of the decompressor and its 6 bytes), and an

@@ -20,7 +20,7 @@ std::size_t wholeFrames(const std::string& path, std::size_t frameSize) {
     return size ? std::max<std::size_t>(1, static_cast<std::size_t>(*size / frameSize)) : 1;
 }
 
-// The status line's words for a picture that does not decode, as the command line's.
+// Why a picture gives no frame, in the command line's words.
 std::string pictureProblem(const Failure& failure) {
     switch (failure.what) {
     case Failed::Opening:
@@ -34,17 +34,15 @@ std::string pictureProblem(const Failure& failure) {
     }
 }
 
-// A picture by its signature: its frames as colour screens, or the
-// decoder's reason; anything else stays nothing.
-DroppedFrames& pictureFrames(const std::string& path, const std::vector<std::uint8_t>& start, DroppedFrames& frames) {
+// A picture the decoders read, by its signature: its frames as colour
+// screens, or the decoder's reason; anything else stays nothing.
+Result<DroppedFrames> pictureFrames(const std::string& path, const std::vector<std::uint8_t>& start) {
+    DroppedFrames frames;
     const auto kind = recogniseImage(start.data(), start.size());
     if (!kind) return frames;
-    frames.kindName = std::string(imageKindName(*kind)) + " picture";
     Result<std::vector<ScreenImage>> picture = screensOfPictureFile(path);
-    if (!picture) {
-        frames.error = pictureProblem(picture.failure());
-        return frames;
-    }
+    if (!picture) return Failure{Failed::Input, 0, pictureProblem(picture.failure())};
+    frames.kindName = std::string(imageKindName(*kind)) + " picture";
     frames.kind = PictureKind::Screen;
     frames.screens = std::move(picture.value());
     frames.count = frames.screens.size();
@@ -53,7 +51,7 @@ DroppedFrames& pictureFrames(const std::string& path, const std::vector<std::uin
 
 }  // namespace
 
-DroppedFrames recogniseDroppedFrames(const std::string& path) {
+Result<DroppedFrames> recogniseDroppedFrames(const std::string& path) {
     DroppedFrames frames;
     frames.kind = pictureKindByRules(path);
     if (frames.kind == PictureKind::Chunk) {
@@ -69,13 +67,12 @@ DroppedFrames recogniseDroppedFrames(const std::string& path) {
     Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
     if (!read) return frames;
     SpectrumInput& input = read.value();
-    if (input.outcome == SpectrumInput::Outcome::NotSpectrum) return pictureFrames(path, input.start, frames);
-    frames.kindName = spectrumFormatName(input.spectrum.format);
-    frames.error = input.spectrum.error;
-    if (frames.error.empty() && input.spectrum.screens.empty()) frames.error = frames.kindName + " without a screen";
-    if (!frames.error.empty()) return frames;
+    if (input.outcome == SpectrumInput::Outcome::NotSpectrum) return pictureFrames(path, input.start);
+    if (!input.screens) return input.screens.failure();
+    frames.kindName = spectrumFormatName(input.format);
+    if (input.screens.value().empty()) return Failure{Failed::Input, 0, frames.kindName + " without a screen"};
     frames.kind = PictureKind::Screen;
-    for (FileScreen& screen : input.spectrum.screens) frames.screens.push_back(screen.screen);
+    for (FileScreen& screen : input.screens.value()) frames.screens.push_back(screen.screen);
     frames.count = frames.screens.size();
     return frames;
 }
@@ -91,11 +88,14 @@ bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* pic
 
 std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index) {
     const std::string name = splitAtLastSlash(path).name;
-    if (!frames.error.empty()) return name + ": " + frames.error;
     if (frames.count == 0) return name + ": not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or");
     if (frames.count == 1 && frames.screens.empty()) return name;
     return name + ": " + frames.kindName + ", frame " + std::to_string(index + 1) + " of " +
            std::to_string(frames.count);
+}
+
+std::string droppedFileStatus(const std::string& path, const Failure& failure) {
+    return splitAtLastSlash(path).name + ": " + failure.explanation();
 }
 
 }  // namespace blokaro

@@ -13,6 +13,7 @@
 
 #include "files/picture_file_rules.h"
 #include "model/screen.h"
+#include "result/result.h"
 
 namespace blokaro {
 
@@ -21,11 +22,13 @@ struct DroppedFrames {
     std::size_t count = 0;                    // frames; 0 when nothing loads
     std::string kindName;                     // "chunk file", "TZX tape", "PNG picture", ...
     std::vector<ScreenImage> screens;         // a tape's, snapshot's, +3DOS file's or picture's, read already
-    std::string error;                        // why such a file cannot be read
 };
 
 // A chunk or screen file by the rules is only looked at (its size), not read.
-[[nodiscard]] DroppedFrames recogniseDroppedFrames(const std::string& path);
+// A file of the other kinds that gives no frame (a damaged tape, one without
+// a screen, a picture its decoder refuses) fails as Failed::Input, the
+// detail saying why; one that does not open is of no kind, and loads nothing.
+[[nodiscard]] Result<DroppedFrames> recogniseDroppedFrames(const std::string& path);
 
 // Frame index (from 0; not the first, which the rules' prefix read loads) of
 // a chunk or screen file into picture, size bytes; false when the file no
@@ -33,7 +36,8 @@ struct DroppedFrames {
 bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* picture, std::size_t size);
 
 // The status line: the file's name, and for a file of several frames or of
-// a new kind its kind and "frame K of N", or why it cannot be read.
+// a new kind its kind and "frame K of N"; or why it gives none.
 std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index);
+std::string droppedFileStatus(const std::string& path, const Failure& failure);
 
 }  // namespace blokaro

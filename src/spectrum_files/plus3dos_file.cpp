@@ -1,6 +1,8 @@
 #include "spectrum_files/plus3dos_file.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace blokaro {
 
@@ -22,25 +24,27 @@ constexpr std::uint8_t CodeType = 3;
 
 }  // namespace
 
-std::string readPlus3DosScreen(const std::uint8_t* bytes, std::size_t size, ScreenImage& screen) {
-    if (size < Plus3DosHeaderSize) return "+3DOS header cut short: " + std::to_string(size) + " of 128 bytes";
+Result<ScreenImage> readPlus3DosScreen(const std::uint8_t* bytes, std::size_t size) {
+    const auto refuse = [](std::string detail) { return Failure{Failed::Input, 0, std::move(detail)}; };
+    if (size < Plus3DosHeaderSize) return refuse("+3DOS header cut short: " + std::to_string(size) + " of 128 bytes");
     unsigned sum = 0;
     for (std::size_t i = 0; i < Plus3DosHeaderSize - 1; ++i) sum += bytes[i];
     if ((sum & 0xFF) != bytes[Plus3DosHeaderSize - 1])
-        return "+3DOS header checksum is " + std::to_string(bytes[Plus3DosHeaderSize - 1]) + ", its bytes sum to " +
-               std::to_string(sum & 0xFF);
+        return refuse("+3DOS header checksum is " + std::to_string(bytes[Plus3DosHeaderSize - 1]) +
+                      ", its bytes sum to " + std::to_string(sum & 0xFF));
     const std::uint32_t fileLength = littleEndian(bytes + FileLengthAt, 4);
     const std::uint32_t dataLength = littleEndian(bytes + DataLengthAt, 2);
     if (bytes[TypeAt] != CodeType || dataLength != ScreenImageSize)
-        return "+3DOS file holds no screen: type " + std::to_string(bytes[TypeAt]) + ", " + std::to_string(dataLength) +
-               " bytes (a screen is CODE of 6912 bytes)";
+        return refuse("+3DOS file holds no screen: type " + std::to_string(bytes[TypeAt]) + ", " +
+                      std::to_string(dataLength) + " bytes (a screen is CODE of 6912 bytes)");
     if (fileLength != Plus3DosHeaderSize + ScreenImageSize)
-        return "+3DOS header gives the file " + std::to_string(fileLength) + " bytes, not " +
-               std::to_string(Plus3DosHeaderSize + ScreenImageSize) + " for a screen";
+        return refuse("+3DOS header gives the file " + std::to_string(fileLength) + " bytes, not " +
+                      std::to_string(Plus3DosHeaderSize + ScreenImageSize) + " for a screen");
     if (size < Plus3DosHeaderSize + ScreenImageSize)
-        return "+3DOS file cut short: " + std::to_string(size - Plus3DosHeaderSize) + " of 6912 screen bytes";
+        return refuse("+3DOS file cut short: " + std::to_string(size - Plus3DosHeaderSize) + " of 6912 screen bytes");
+    ScreenImage screen{};
     std::copy_n(bytes + Plus3DosHeaderSize, ScreenImageSize, screen.begin());
-    return {};
+    return screen;
 }
 
 }  // namespace blokaro

@@ -3,16 +3,16 @@
 // a file's bytes, and the screen saved after one.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "model/screen.h"
+#include "result/result.h"
 
 namespace blokaro {
 
 inline constexpr std::size_t Plus3DosHeaderSize = 128;
 
-// The screen after the header into screen; empty when it was read, else why
-// not (the checksum, the lengths, the type, a file cut short).
-[[nodiscard]] std::string readPlus3DosScreen(const std::uint8_t* bytes, std::size_t size, ScreenImage& screen);
+// The screen after the header; else Failed::Input, the detail saying why
+// (the checksum, the lengths, the type, a file cut short).
+Result<ScreenImage> readPlus3DosScreen(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace blokaro

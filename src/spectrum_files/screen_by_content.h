@@ -3,6 +3,7 @@
 // it a screen file (no .scr name, not 6912 bytes): the chosen screen of a
 // tape, snapshot or +3DOS file, or the bytes of a pipe that brings exactly
 // 6912 (a pipe has no size for the rules to go by).
+#include <optional>
 #include <string>
 
 #include "files/file_prefix.h"
@@ -11,20 +12,11 @@
 
 namespace blokaro {
 
-struct ScreenByContent {
-    enum class Outcome {
-        Screen,      // screen holds it
-        NotAScreen,  // neither kind of file
-        Unreadable,  // a tape, snapshot or +3DOS file without that screen: reason says why
-    };
-    Outcome outcome = Outcome::NotAScreen;
-    ScreenImage screen{};
-    std::string reason;
-};
-
-// choice.all is taken as its first screen.
-// A file that cannot be opened or read fails as an Opening or a Reading.
-[[nodiscard]] Result<ScreenByContent> screenByContent(const std::string& path, const ScreenChoice& choice,
-                                                      SlowFileReads reads);
+// The screen, or none for a file of neither kind. choice.all is taken as
+// its first screen. A file that cannot be opened or read fails as an
+// Opening or a Reading; a tape, snapshot or +3DOS file without that screen
+// as an Input, the detail saying why.
+[[nodiscard]] Result<std::optional<ScreenImage>> screenByContent(const std::string& path, const ScreenChoice& choice,
+                                                                 SlowFileReads reads);
 
 }  // namespace blokaro

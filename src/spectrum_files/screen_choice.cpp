@@ -11,12 +11,17 @@ std::optional<ScreenChoice> parseScreenChoice(const std::string& text) {
     return ScreenChoice{number, false};
 }
 
-std::vector<ScreenImage> chooseScreens(const std::vector<FileScreen>& screens, const ScreenChoice& choice) {
+Result<std::vector<ScreenImage>> chooseScreens(const FileScreens& screens, const ScreenChoice& choice,
+                                               SpectrumFormat format) {
     std::vector<ScreenImage> chosen;
     if (choice.all) {
         for (const FileScreen& found : screens) chosen.push_back(found.screen);
     } else if (static_cast<std::size_t>(choice.number) <= screens.size()) {
         chosen.push_back(screens[static_cast<std::size_t>(choice.number) - 1].screen);
+    } else {
+        return Failure{Failed::Input, 0,
+                       "no screen " + std::to_string(choice.number) + ": the " + spectrumFormatName(format) +
+                           " holds " + std::to_string(screens.size()) + (screens.size() == 1 ? " screen" : " screens")};
     }
     return chosen;
 }

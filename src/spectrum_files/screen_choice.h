@@ -16,9 +16,9 @@ struct ScreenChoice {
 // "all", or a number from 1 in decimal digits; none for anything else.
 [[nodiscard]] std::optional<ScreenChoice> parseScreenChoice(const std::string& text);
 
-// The chosen screens of a file that holds count of them; empty when the
-// choice is past the last (or the file holds none).
-[[nodiscard]] std::vector<ScreenImage> chooseScreens(const std::vector<FileScreen>& screens,
-                                                     const ScreenChoice& choice);
+// The chosen screens of a file in format; all of none is none. A number
+// past the last fails as Failed::Input: "no screen 3: the TAP tape holds 2 screens".
+Result<std::vector<ScreenImage>> chooseScreens(const FileScreens& screens, const ScreenChoice& choice,
+                                               SpectrumFormat format);
 
 }  // namespace blokaro

@@ -12,9 +12,10 @@ namespace {
 SpectrumInput tooLong(SpectrumFormat format) {
     SpectrumInput input;
     input.outcome = SpectrumInput::Outcome::Spectrum;
-    input.spectrum.format = format;
-    input.spectrum.error = std::string(spectrumFormatName(format)) + " longer than the " +
-                           std::to_string(MaxSpectrumFileSize) + " bytes read of one";
+    input.format = format;
+    input.screens = Failure{Failed::Input, 0,
+                            std::string(spectrumFormatName(format)) + " longer than the " +
+                                std::to_string(MaxSpectrumFileSize) + " bytes read of one"};
     return input;
 }
 
@@ -48,7 +49,8 @@ Result<SpectrumInput> readSpectrumInput(const std::string& path, SlowFileReads r
         return input;
     }
     input.outcome = SpectrumInput::Outcome::Spectrum;
-    input.spectrum = readSpectrumScreens(bytes.data(), bytes.size(), *format);
+    input.format = *format;
+    input.screens = readSpectrumScreens(bytes.data(), bytes.size(), *format);
     return input;
 }
 

@@ -17,12 +17,13 @@ inline constexpr std::size_t MaxSpectrumFileSize = std::size_t{16} << 20;
 struct SpectrumInput {
     enum class Outcome {
         NotSpectrum,  // start holds the file's first bytes
-        Spectrum,     // spectrum holds its screens, or why they could not be read
+        Spectrum,     // a file in format: screens holds its screens, or why they could not be read
     };
     Outcome outcome = Outcome::NotSpectrum;
     std::vector<std::uint8_t> start;  // the file, or its first bytes: at least ScreenImageSize when it is longer
     bool longer = false;              // the file holds more than start
-    SpectrumScreens spectrum;
+    SpectrumFormat format = SpectrumFormat::Tap;
+    Result<FileScreens> screens = FileScreens{};
 };
 
 // Reads the whole file (up to MaxSpectrumFileSize, a pipe to its end) and

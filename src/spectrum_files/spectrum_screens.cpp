@@ -38,9 +38,14 @@ libspectrum_id_t libspectrumId(SpectrumFormat format) {
     return LIBSPECTRUM_ID_UNKNOWN;
 }
 
-std::string failure(SpectrumFormat format, const char* otherwise) {
-    std::string reason = takeLibspectrumError();
-    return std::string("damaged ") + spectrumFormatName(format) + ": " + (reason.empty() ? otherwise : reason);
+Failure damaged(SpectrumFormat format, const std::string& reason) {
+    return {Failed::Input, 0, std::string("damaged ") + spectrumFormatName(format) + ": " + reason};
+}
+
+// libspectrum's own words for what it refused, when it gave any.
+Failure refusedByLibspectrum(SpectrumFormat format) {
+    const std::string reason = takeLibspectrumError();
+    return damaged(format, reason.empty() ? "libspectrum cannot read it" : reason);
 }
 
 // The blocks that carry bytes as the ROM saves them.
@@ -65,13 +70,11 @@ struct SnapFree {
     void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
 };
 
-void readTape(const std::uint8_t* bytes, std::size_t size, SpectrumScreens& result) {
+Result<FileScreens> readTape(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
     const std::unique_ptr<libspectrum_tape, TapeFree> tape(libspectrum_tape_alloc());
-    if (libspectrum_tape_read(tape.get(), bytes, size, libspectrumId(result.format), nullptr) !=
-        LIBSPECTRUM_ERROR_NONE) {
-        result.error = failure(result.format, "libspectrum cannot read it");
-        return;
-    }
+    if (libspectrum_tape_read(tape.get(), bytes, size, libspectrumId(format), nullptr) != LIBSPECTRUM_ERROR_NONE)
+        return refusedByLibspectrum(format);
+    FileScreens screens;
     libspectrum_tape_iterator it = nullptr;
     std::string headerName;
     int number = 0;  // counted from 0, as tzxlist shows the blocks
@@ -84,20 +87,16 @@ void readTape(const std::uint8_t* bytes, std::size_t size, SpectrumScreens& resu
             // A screen whose block fails its checksum is damaged; taking it would hide that.
             std::uint8_t sum = 0;
             for (std::size_t i = 0; i < length; ++i) sum ^= data[i];
-            if (sum != 0) {
-                result.error = std::string("damaged ") + spectrumFormatName(result.format) + ": block " +
-                               std::to_string(number) + " fails its checksum";
-                result.screens.clear();
-                return;
-            }
+            if (sum != 0) return damaged(format, "block " + std::to_string(number) + " fails its checksum");
             FileScreen found;
             std::copy_n(data + 1, ScreenImageSize, found.screen.begin());
             found.place = "block " + std::to_string(number);
             found.name = headerName;
-            result.screens.push_back(std::move(found));
+            screens.push_back(std::move(found));
         }
         headerName = data != nullptr ? screenHeaderName(data, length) : std::string{};
     }
+    return screens;
 }
 
 FileScreen pageScreen(const libspectrum_byte* page, int number) {
@@ -107,65 +106,51 @@ FileScreen pageScreen(const libspectrum_byte* page, int number) {
     return found;
 }
 
-void readSnapshot(const std::uint8_t* bytes, std::size_t size, SpectrumScreens& result) {
+Result<FileScreens> readSnapshot(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
     const std::unique_ptr<libspectrum_snap, SnapFree> snap(libspectrum_snap_alloc());
-    if (libspectrum_snap_read(snap.get(), bytes, size, libspectrumId(result.format), nullptr) !=
-        LIBSPECTRUM_ERROR_NONE) {
-        result.error = failure(result.format, "libspectrum cannot read it");
-        return;
-    }
+    if (libspectrum_snap_read(snap.get(), bytes, size, libspectrumId(format), nullptr) != LIBSPECTRUM_ERROR_NONE)
+        return refusedByLibspectrum(format);
     const libspectrum_byte* normal = libspectrum_snap_pages(snap.get(), 5);
-    if (normal == nullptr) {
-        result.error = std::string("damaged ") + spectrumFormatName(result.format) + ": no RAM page 5";
-        return;
-    }
+    if (normal == nullptr) return damaged(format, "no RAM page 5");
+    FileScreens screens;
     // Bit 3 of port 0x7FFD shows page 7, the shadow screen, instead of page 5.
     const bool paged = (libspectrum_machine_capabilities(libspectrum_snap_machine(snap.get())) &
                         LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY) != 0;
     const libspectrum_byte* shadow = libspectrum_snap_pages(snap.get(), 7);
     if (paged && shadow != nullptr && (libspectrum_snap_out_128_memoryport(snap.get()) & 0x08) != 0)
-        result.screens.push_back(pageScreen(shadow, 7));
-    result.screens.push_back(pageScreen(normal, 5));
+        screens.push_back(pageScreen(shadow, 7));
+    screens.push_back(pageScreen(normal, 5));
+    return screens;
 }
 
 }  // namespace
 
-SpectrumScreens readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
-    SpectrumScreens result;
-    result.format = format;
+Result<FileScreens> readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
     switch (classOf(format)) {
     case SpectrumFileClass::Plus3Dos: {
-        FileScreen found;
-        result.error = readPlus3DosScreen(bytes, size, found.screen);
-        found.place = "data";
-        if (result.error.empty()) result.screens.push_back(std::move(found));
-        return result;
+        const Result<ScreenImage> screen = readPlus3DosScreen(bytes, size);
+        if (!screen) return screen.failure();
+        return FileScreens{{screen.value(), "data", ""}};
     }
     case SpectrumFileClass::Tape:
         // The static blokaro-cli has no audio reader, and a picture tool
         // decodes no sound: said here, the same in every build.
-        if (format == SpectrumFormat::Wav) {
-            result.error = "a sampled (WAV) tape: only tapes of data blocks are read";
-            return result;
-        }
+        if (format == SpectrumFormat::Wav)
+            return Failure{Failed::Input, 0, "a sampled (WAV) tape: only tapes of data blocks are read"};
         // A CSW tape is sampled too, its pulses run-length coded: it holds no
         // blocks, so no screen, and libspectrum's reader loses memory on a
         // damaged one.
-        if (format == SpectrumFormat::Csw) {
-            result.error = "a sampled (CSW) tape: only tapes of data blocks are read";
-            return result;
-        }
+        if (format == SpectrumFormat::Csw)
+            return Failure{Failed::Input, 0, "a sampled (CSW) tape: only tapes of data blocks are read"};
         useLibspectrum();
         takeLibspectrumError();
-        readTape(bytes, size, result);
-        return result;
+        return readTape(bytes, size, format);
     case SpectrumFileClass::Snapshot:
         useLibspectrum();
         takeLibspectrumError();
-        readSnapshot(bytes, size, result);
-        return result;
+        return readSnapshot(bytes, size, format);
     }
-    return result;
+    return FileScreens{};
 }
 
 }  // namespace blokaro

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/screen.h"
+#include "result/result.h"
 #include "spectrum_files/spectrum_formats.h"
 
 namespace blokaro {
@@ -16,11 +17,8 @@ struct FileScreen {
     std::string name;   // the tape's name for it (its CODE header's), else empty
 };
 
-struct SpectrumScreens {
-    SpectrumFormat format = SpectrumFormat::Tap;
-    std::vector<FileScreen> screens;  // numbered from 1 in this order
-    std::string error;                // why the file could not be read; empty when it was
-};
+// Numbered from 1 in file order.
+using FileScreens = std::vector<FileScreen>;
 
 // Reads every screen of bytes, a whole file in format:
 // - a tape: each data block of exactly 6912 bytes between its flag and its
@@ -30,7 +28,9 @@ struct SpectrumScreens {
 // - a +3DOS file: the 6912 bytes after its 128-byte header, whose checksum
 //   and lengths must agree.
 // Tapes and snapshots go through libspectrum; a sampled (WAV) tape is refused
-// before it is asked.
-[[nodiscard]] SpectrumScreens readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
+// before it is asked. A file that does not give its screens (damaged,
+// sampled) fails as Failed::Input, the detail saying why in one line; one
+// that holds none gives none.
+Result<FileScreens> readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
 
 }  // namespace blokaro

@@ -23,21 +23,22 @@ struct Expected {
     std::string name;
 };
 
-SpectrumScreens readRecognised(const SpectrumBytes& bytes) {
+Result<FileScreens> readRecognised(const SpectrumBytes& bytes) {
     const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
-    if (!format) return SpectrumScreens{SpectrumFormat::Tap, {}, "not recognised"};
+    if (!format) return Failure{Failed::Input, 0, "not recognised"};
     return readSpectrumScreens(bytes.data(), bytes.size(), *format);
 }
 
 void expectScreens(const SpectrumBytes& bytes, SpectrumFormat format, const std::vector<Expected>& expected) {
     ASSERT_EQ(recogniseSpectrumFile(bytes.data(), bytes.size()), format);
-    const SpectrumScreens read = readSpectrumScreens(bytes.data(), bytes.size(), format);
-    ASSERT_EQ(read.error, "");
-    ASSERT_EQ(read.screens.size(), expected.size());
+    const Result<FileScreens> read = readSpectrumScreens(bytes.data(), bytes.size(), format);
+    ASSERT_TRUE(read) << read.failure().detail;
+    const FileScreens& screens = read.value();
+    ASSERT_EQ(screens.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(read.screens[i].place, expected[i].place) << i;
-        EXPECT_EQ(read.screens[i].name, expected[i].name) << i;
-        EXPECT_TRUE(read.screens[i].screen == expected[i].screen) << "screen " << i + 1 << " differs";
+        EXPECT_EQ(screens[i].place, expected[i].place) << i;
+        EXPECT_EQ(screens[i].name, expected[i].name) << i;
+        EXPECT_TRUE(screens[i].screen == expected[i].screen) << "screen " << i + 1 << " differs";
     }
 }
 
@@ -186,10 +187,11 @@ TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
         {"CSW", csw, "a sampled (CSW) tape: only tapes of data blocks are read"},
     };
     for (const auto& c : cases) {
-        const SpectrumScreens read = readRecognised(c.bytes);
-        EXPECT_EQ(read.error.rfind(c.reason, 0), 0u) << c.what << ": " << read.error;
-        EXPECT_EQ(read.error.find('\n'), std::string::npos) << c.what;
-        EXPECT_TRUE(read.screens.empty()) << c.what;
+        const Result<FileScreens> read = readRecognised(c.bytes);
+        ASSERT_FALSE(read) << c.what;
+        EXPECT_EQ(read.failure().what, Failed::Input) << c.what;
+        EXPECT_EQ(read.failure().detail.rfind(c.reason, 0), 0u) << c.what << ": " << read.failure().detail;
+        EXPECT_EQ(read.failure().detail.find('\n'), std::string::npos) << c.what;
     }
 }
 
@@ -225,7 +227,9 @@ TEST(SpectrumInputs, AFileIsReadWholeAndAnyOtherKeepsItsFirstBytes) {
     const Result<SpectrumInput> tape = readSpectrumInput(folder / "game", SlowFileReads::TakeWhatIsThere);
     ASSERT_TRUE(tape);
     ASSERT_EQ(tape.value().outcome, SpectrumInput::Outcome::Spectrum);
-    EXPECT_EQ(tape.value().spectrum.screens.size(), 2u);
+    EXPECT_EQ(tape.value().format, SpectrumFormat::Tzx);
+    ASSERT_TRUE(tape.value().screens);
+    EXPECT_EQ(tape.value().screens.value().size(), 2u);
 
     const SpectrumBytes other(10000, 0x41);
     writeBytes(folder / "other", other);
@@ -244,10 +248,21 @@ TEST(ScreenChoices, NumbersFromOneOrAll) {
     EXPECT_EQ(parseScreenChoice("2")->number, 2);
     EXPECT_TRUE(parseScreenChoice("all")->all);
     for (const char* bad : {"0", "", "-1", "x", "1x", "9999999", "ALL"}) EXPECT_FALSE(parseScreenChoice(bad)) << bad;
-    const std::vector<FileScreen> screens{{seededScreen(1), "block 1", ""}, {seededScreen(2), "block 3", ""}};
-    EXPECT_TRUE(chooseScreens(screens, {2, false}).front() == seededScreen(2));
-    EXPECT_EQ(chooseScreens(screens, {1, true}).size(), 2u);
-    EXPECT_TRUE(chooseScreens(screens, {3, false}).empty());
+    const FileScreens screens{{seededScreen(1), "block 1", ""}, {seededScreen(2), "block 3", ""}};
+    const auto second = chooseScreens(screens, {2, false}, SpectrumFormat::Tap);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second.value().size(), 1u);
+    EXPECT_TRUE(second.value().front() == seededScreen(2));
+    const auto all = chooseScreens(screens, {1, true}, SpectrumFormat::Tap);
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all.value().size(), 2u);
+    const auto past = chooseScreens(screens, {3, false}, SpectrumFormat::Tap);
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.failure().what, Failed::Input);
+    EXPECT_EQ(past.failure().detail, "no screen 3: the TAP tape holds 2 screens");
+    const auto one = chooseScreens({screens.front()}, {2, false}, SpectrumFormat::Z80);
+    ASSERT_FALSE(one);
+    EXPECT_EQ(one.failure().detail, "no screen 2: the Z80 snapshot holds 1 screen");
 }
 
 }  // namespace
