@@ -50,7 +50,8 @@ enum class ImageKind { Png, Jpeg, Gif, Bmp };
 
 // The formats the decoders read, one row each in ImageKind's order: the
 // recognition, the names in messages and help, the decoding and the
-// completion's extensions all follow from the table of image_decoder.cpp.
+// extensions (the completion's, the command line's refusal of an OUTPUT
+// named like a picture) all follow from the table of image_decoder.cpp.
 struct ImageFormat {
     ImageKind kind;
     const char* name;  // "PNG", as the texts write it: "a PNG", "not a PNG, JPEG, GIF or BMP picture"
