@@ -143,8 +143,11 @@ TEST_F(Shell, CloseEndsTheLoopAndLeavesLaterEventsUnread) {
     EXPECT_TRUE(std::all_of(state.chunk.begin(), state.chunk.end(), [](auto b) { return b == 0xFF; }));
 }
 
+// The first numbers past the tables, so that a new entry or control does not
+// take the place of the unknown one here.
 TEST_F(Shell, UnknownNumbersAreIgnored) {
-    platform.events = {MenuEvent{MenuCommand{18}}, MenuEvent{MenuCommand{-1}}, ControlEvent{Control{9}}};
+    platform.events = {MenuEvent{MenuCommand{MenuCommandCount}}, MenuEvent{MenuCommand{-1}},
+                       ControlEvent{Control{ControlCount}}};
     const auto screenBefore = state.screen;
     run();
     EXPECT_TRUE(platform.draws.empty());

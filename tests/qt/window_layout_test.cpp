@@ -142,7 +142,7 @@ void WindowLayoutTest::framesAndCanvas() {
     QCOMPARE(window.canvas().parentWidget(), window.centralWidget());
     QCOMPARE(window.canvas().geometry(), QRect(0, 0, 512, 192));
     QVERIFY(window.canvas().acceptDrops());
-    for (int control : {0, 7, 8, 9, -1}) {  // the canvas, the frames, no control
+    for (int control : {0, 7, 8, ControlCount, -1}) {  // the canvas, the frames, no control
         QVERIFY(window.button(Control{control}) == nullptr);
         QVERIFY(!window.isControlOn(Control{control}));
     }
