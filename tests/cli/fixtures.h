@@ -15,6 +15,20 @@ using test::readBytes;
 using test::ScratchFolder;
 using test::writeBytes;
 
+// Whether this build runs under AddressSanitizer, whose shadow memory does
+// not fit the address space limits some of these tests set.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool Sanitized = true;
+#else
+inline constexpr bool Sanitized = false;
+#endif
+#else
+inline constexpr bool Sanitized = false;
+#endif
+
 template <typename Picture>
 Bytes bytesOf(const Picture& picture) {
     return Bytes(picture.begin(), picture.end());

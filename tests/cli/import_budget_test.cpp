@@ -20,18 +20,6 @@
 namespace blokaro::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 CliOptions inLittleMemory() {
     CliOptions options;
     if (!Sanitized) options.addressSpaceLimit = 256ul << 20;

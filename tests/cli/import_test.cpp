@@ -32,18 +32,7 @@ Bytes photoPng() {
 }
 
 // Three 64 x 48 frames: a growing grey block over black.
-Bytes animationGif() {
-    GifPicture gif{64, 48, {0, 0, 0, 90, 90, 90, 180, 180, 180, 255, 255, 255}, {}};
-    for (int n = 0; n < 3; ++n) {
-        const int side = 16 * (n + 1);
-        GifFrame frame{0, 0,  side, side,  std::vector<std::uint8_t>(static_cast<std::size_t>(side * side), 0),
-                       0, -1, 0,    false, {}};
-        for (std::size_t i = 0; i < frame.indices.size(); ++i)
-            frame.indices[i] = static_cast<std::uint8_t>((i / 5 + static_cast<std::size_t>(n)) % 4);
-        gif.frames.push_back(frame);
-    }
-    return encodeGif(gif);
-}
+Bytes animationGif() { return growingBlockGif({0, 0, 0, 90, 90, 90, 180, 180, 180, 255, 255, 255}); }
 
 std::vector<ChunkImage> framesOf(const std::vector<Bytes>& inputs, const ChunkingOptions& options = {}) {
     std::vector<ChunkImage> frames;

@@ -31,18 +31,7 @@ Bytes wavesPng() {
 }
 
 // Three 64 x 48 frames: a growing coloured block over black.
-Bytes blockGif() {
-    GifPicture gif{64, 48, {0, 0, 0, 200, 40, 40, 40, 200, 90, 250, 250, 250}, {}};
-    for (int n = 0; n < 3; ++n) {
-        const int side = 16 * (n + 1);
-        GifFrame frame{0, 0,  side, side,  std::vector<std::uint8_t>(static_cast<std::size_t>(side * side), 0),
-                       0, -1, 0,    false, {}};
-        for (std::size_t i = 0; i < frame.indices.size(); ++i)
-            frame.indices[i] = static_cast<std::uint8_t>((i / 5 + static_cast<std::size_t>(n)) % 4);
-        gif.frames.push_back(frame);
-    }
-    return encodeGif(gif);
-}
+Bytes blockGif() { return growingBlockGif({0, 0, 0, 200, 40, 40, 40, 200, 90, 250, 250, 250}); }
 
 struct Converted {
     std::vector<ScreenImage> screens;

@@ -14,17 +14,6 @@
 namespace blokaro::test {
 namespace {
 
-// Random colours and alphas, clear and opaque runs among them.
-RgbaImage noisyPicture(int width, int height, std::uint32_t seed) {
-    RgbaImage picture = solidImage(width, height, 0, 0, 0);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const auto value = static_cast<std::uint8_t>(seed >> 16);
-        picture.pixels[i] = i % 4 == 3 ? (value < 64 ? value : 255) : value;
-    }
-    return picture;
-}
-
 float weightOf(const AreaAxis& axis, int source, int target) {
     for (std::size_t s = axis.first[static_cast<std::size_t>(source)];
          s < axis.first[static_cast<std::size_t>(source) + 1]; ++s)
@@ -111,21 +100,9 @@ TEST(LinearScaler, ACanvasScaledAgainWhereItChangedIsScaledAsAWhole) {
             scaler.scaleChanged(canvas, std::span(&whole, 1), fit);
             ASSERT_EQ(firstDifference(scaler.frame(), plainAreaAverage(canvas, fit)), -1);
             std::uint32_t seed = 11;
-            const auto next = [&seed](int below) {
-                seed = seed * 1103515245u + 12345u;
-                return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(below));
-            };
             for (int n = 0; n < 8; ++n) {
                 PixelRect changed[2];
-                for (PixelRect& rect : changed) {
-                    rect.left = next(size.width);
-                    rect.top = next(size.height);
-                    rect.right = rect.left + 1 + next(size.width - rect.left);
-                    rect.bottom = rect.top + 1 + next(size.height - rect.top);
-                    const RgbaImage paint = noisyPicture(rect.right - rect.left, rect.bottom - rect.top, seed);
-                    for (int y = rect.top; y < rect.bottom; ++y)
-                        std::memcpy(canvas.row(y) + 4 * rect.left, paint.row(y - rect.top), paint.rowBytes());
-                }
+                repaintAtRandom(canvas, seed, changed);
                 scaler.scaleChanged(canvas, changed, fit);
                 ASSERT_EQ(firstDifference(scaler.frame(), plainAreaAverage(canvas, fit)), -1)
                     << size.width << " x " << size.height << ", fit " << static_cast<int>(fit) << ", change " << n;

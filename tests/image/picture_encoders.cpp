@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -260,6 +261,45 @@ RgbaImage solidImage(int width, int height, std::uint8_t r, std::uint8_t g, std:
         image.pixels[i + 3] = a;
     }
     return image;
+}
+
+Bytes growingBlockGif(const std::vector<std::uint8_t>& palette) {
+    GifPicture gif{64, 48, palette, {}};
+    for (int n = 0; n < 3; ++n) {
+        const int side = 16 * (n + 1);
+        GifFrame frame{0, 0,  side, side,  std::vector<std::uint8_t>(static_cast<std::size_t>(side * side), 0),
+                       0, -1, 0,    false, {}};
+        for (std::size_t i = 0; i < frame.indices.size(); ++i)
+            frame.indices[i] = static_cast<std::uint8_t>((i / 5 + static_cast<std::size_t>(n)) % 4);
+        gif.frames.push_back(frame);
+    }
+    return encodeGif(gif);
+}
+
+RgbaImage noisyPicture(int width, int height, std::uint32_t seed) {
+    RgbaImage picture = solidImage(width, height, 0, 0, 0);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const auto value = static_cast<std::uint8_t>(seed >> 16);
+        picture.pixels[i] = i % 4 == 3 ? (value < 64 ? value : 255) : value;
+    }
+    return picture;
+}
+
+void repaintAtRandom(RgbaImage& canvas, std::uint32_t& seed, std::span<PixelRect> rects) {
+    const auto next = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(below));
+    };
+    for (PixelRect& rect : rects) {
+        rect.left = next(canvas.width);
+        rect.top = next(canvas.height);
+        rect.right = rect.left + 1 + next(canvas.width - rect.left);
+        rect.bottom = rect.top + 1 + next(canvas.height - rect.top);
+        const RgbaImage paint = noisyPicture(rect.right - rect.left, rect.bottom - rect.top, seed);
+        for (int y = rect.top; y < rect.bottom; ++y)
+            std::memcpy(canvas.row(y) + 4 * rect.left, paint.row(y - rect.top), paint.rowBytes());
+    }
 }
 
 }  // namespace blokaro::test

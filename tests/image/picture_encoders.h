@@ -3,8 +3,10 @@
 // the same libraries the decoders use (BMP by hand), for the tests.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
+#include "image/picture_sink.h"
 #include "image/rgba_image.h"
 
 namespace blokaro::test {
@@ -49,6 +51,9 @@ struct GifPicture {
     std::vector<GifFrame> frames;
 };
 Bytes encodeGif(const GifPicture& picture);
+// Three 64 x 48 frames in the four colours of palette (red, green, blue each)
+// over its first: a block growing from the corner, 16, 32 and 48 pixels a side.
+Bytes growingBlockGif(const std::vector<std::uint8_t>& palette);
 
 // A BMP with a BITMAPINFOHEADER (or headerSize bytes of header): rows bottom
 // up unless topDown, each padded to 4 bytes from the packed pixels given.
@@ -66,5 +71,10 @@ Bytes encodeBmp(const BmpPicture& picture);
 
 // width x height of one colour.
 RgbaImage solidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255);
+// Random colours and alphas, clear and opaque runs among them.
+RgbaImage noisyPicture(int width, int height, std::uint32_t seed);
+// Paints each rectangle of rects at a place drawn from seed with new noise,
+// as an animation's frame changes parts of its canvas, and says where.
+void repaintAtRandom(RgbaImage& canvas, std::uint32_t& seed, std::span<PixelRect> rects);
 
 }  // namespace blokaro::test
