@@ -14,6 +14,7 @@
 #include "failing_allocation.h"
 #include "fake_platform.h"
 #include "gif/flash_gif.h"
+#include "permission_bits.h"
 #include "scratch_folder.h"
 
 namespace blokaro::test {
@@ -213,16 +214,15 @@ TEST(FlashGifCommand, AnOutputThatCannotBeMadeGivesTheSystemsReason) {
     }
 }
 
-// As the user "nobody" when the test runs as root, who writes regardless of permission bits.
+// In a child that obeys permission bits even as root, who writes regardless of them.
 TEST(FlashGifCommand, AReadOnlyFolderGivesTheSystemsReason) {
     ScratchFolder dir;
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
     const std::string locked = dir / "locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
     writeBytes(locked + "/pic.scr", screenFile(6));
     ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     const ChildOutcome outcome = runInChild([&] {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::string("no user to be");
+        if (!obeyPermissionBits()) return std::string("root's permission overrides are still in force");
         Export gif;
         gif.run(locked + "/pic.scr");
         return gif.texts().empty() ? std::string() : gif.texts().front();

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "permission_bits.h"
+
 namespace blokaro::test {
 
 namespace {
@@ -52,7 +54,7 @@ std::string captureFile(const char* stream) {
         const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
-    if (options.user && (::setgid(*options.user) != 0 || ::setuid(*options.user) != 0)) ::_exit(126);
+    if (options.obeyPermissionBits && !obeyPermissionBits()) ::_exit(126);
     if (options.fileSizeLimit) {
         // A write past the limit then fails with EFBIG instead of killing the child.
         std::signal(SIGXFSZ, options.ignoreFileSizeSignal ? SIG_IGN : SIG_DFL);

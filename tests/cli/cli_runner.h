@@ -24,7 +24,7 @@ struct CliOptions {
     bool outputToClosedPipe = false;
     bool errorsToClosedPipe = false;
     std::optional<unsigned long> addressSpaceLimit;  // RLIMIT_AS in bytes
-    std::optional<unsigned> user;                    // run as this user id (the tests may run as root)
+    bool obeyPermissionBits = false;                 // even as root (the tests may run as root)
 };
 
 CliRun runCli(const std::vector<std::string>& arguments, const CliOptions& options = {});

@@ -269,15 +269,9 @@ TEST(CliWriteMessages, AFifoWithoutReaderAndAFolderThatTakesNoTemporaryFile) {
     const std::string locked = folder / "locked";
     std::filesystem::create_directory(locked);
     writeBytes(locked + "/out.chk", Bytes(3, 'o'));
-    ASSERT_EQ(::chmod((locked + "/out.chk").c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod((folder / "s.scr").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     CliOptions options;
-    if (::geteuid() == 0) {
-        options.user = 65534;  // root may write anywhere: run as nobody, who may not write in locked
-    } else {
-        ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
-    }
+    options.obeyPermissionBits = true;  // root would write there regardless
     run = runCli({"to-chunk", folder / "s.scr", locked + "/out.chk"}, options);
     ::chmod(locked.c_str(), 0755);
     EXPECT_EQ(run.exitCode, 1);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "export_test_support.h"
+#include "permission_bits.h"
 
 namespace blokaro::test {
 namespace {
@@ -135,8 +136,8 @@ TEST(SafeFileTest, UnusableTargetsFailWithoutWriting) {
     EXPECT_TRUE(entriesIn(folder / "folder").empty());
 }
 
-// Runs the saves as the user "nobody" when the test runs as root, which
-// writes regardless of permission bits. The bits of failed saves come back
+// Runs the saves in a child that obeys permission bits even as root, which
+// writes regardless of them. The bits of the saves that succeeded come back
 // as the child's exit code.
 int savesThatSucceeded(const std::vector<std::string>& targets) {
     const auto trySaves = [&targets] {
@@ -145,12 +146,8 @@ int savesThatSucceeded(const std::vector<std::string>& targets) {
             if (saveText(targets[i], "new")) succeeded |= 1 << i;
         return succeeded;
     };
-    if (::geteuid() != 0) return trySaves();
     const pid_t child = ::fork();
-    if (child == 0) {
-        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(dropped ? trySaves() : 0x80);
-    }
+    if (child == 0) ::_exit(obeyPermissionBits() ? trySaves() : 0x80);
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 0x80;
     return WEXITSTATUS(status);
@@ -158,7 +155,6 @@ int savesThatSucceeded(const std::vector<std::string>& targets) {
 
 TEST(SafeFileTest, ReadOnlyFolderAndFileAreLeftAlone) {
     ScratchFolder folder;
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);  // reachable for the unprivileged child
     const std::string locked = folder / "locked";
     ASSERT_EQ(::mkdir(locked.c_str(), 0755), 0);
     writeText(locked + "/old.chk", "old");

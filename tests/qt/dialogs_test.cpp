@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -21,18 +23,126 @@ namespace blokaro::test {
 
 namespace {
 
-// Runs `act` on the modal dialog as soon as it is up. `act` must close it.
-void whenModalShown(const std::function<void(QWidget*)>& act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+// Each step of a test acts on the next modal dialog to come up: one that no
+// step has seen before, so a dialog still closing from the step before never
+// takes the action meant for the next. A dialog that stays up with no step
+// acting on it, or a step that no dialog comes for, is noted as a failure of
+// the test function, with what was on screen, and the dialog closed, so that
+// the test fails within seconds instead of waiting in its event loop.
+constexpr char SeenByAStep[] = "blokaroSeenByAStep";
+constexpr int SecondsForADialogToComeUp = 10;
+constexpr int SecondsADialogMayStayUnattended = 5;
+
+QString describe(const QWidget* widget) {
+    if (widget == nullptr) return QStringLiteral("no dialog");
+    QString text = QStringLiteral("%1 \"%2\"").arg(widget->metaObject()->className(), widget->windowTitle());
+    if (const auto* box = qobject_cast<const QMessageBox*>(widget))
+        text += QStringLiteral(" saying \"%1\"").arg(box->text());
+    if (const auto* dialog = qobject_cast<const QFileDialog*>(widget)) {
+        text += QStringLiteral(" in %1").arg(dialog->directory().absolutePath());
+        if (const auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            text += QStringLiteral(" with the name \"%1\"").arg(name->text());
+    }
+    return text;
+}
+
+class DialogSteps {
+public:
+    static DialogSteps& instance() {
+        static DialogSteps steps;
+        return steps;
+    }
+
+    // Runs `act` on the next new modal dialog; `act` is expected to close it.
+    void next(std::function<void(QWidget*)> act) {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QElapsedTimer waited;
+        waited.start();
+        QObject::connect(timer, &QTimer::timeout, [this, timer, waited, act = std::move(act)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool fresh = modal != nullptr && modal->isVisible() && !modal->property(SeenByAStep).toBool();
+            if (!fresh && waited.elapsed() < SecondsForADialogToComeUp * 1000) return;
             timer->stop();
             timer->deleteLater();
+            if (!fresh) {
+                fail(QStringLiteral("no new dialog came up for a step within %1 s; on screen: %2")
+                         .arg(SecondsForADialogToComeUp)
+                         .arg(describe(modal)));
+                return;
+            }
+            modal->setProperty(SeenByAStep, true);
+            ++acting_;
             act(modal);
+            --acting_;
+            attended_.restart();
+        });
+        timer->start();
+        pending_ << timer;
+    }
+
+    // What went wrong since the last call. Steps still waiting then had no
+    // dialog to act on; they are dropped, so none acts in a later test.
+    QStringList takeFailures() {
+        for (const QPointer<QTimer>& step : pending_) {
+            if (step == nullptr || !step->isActive()) continue;
+            step->stop();
+            step->deleteLater();
+            fail(QStringLiteral("a step was still waiting for its dialog when the test ended"));
         }
-    });
-    timer->start();
+        pending_.clear();
+        QStringList failures = failures_;
+        failures_.clear();
+        return failures;
+    }
+
+private:
+    DialogSteps() {
+        attended_.start();
+        watch_.setInterval(100);
+        QObject::connect(&watch_, &QTimer::timeout, [this] { closeAnUnattendedDialog(); });
+        watch_.start();
+    }
+
+    void closeAnUnattendedDialog() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != watched_ || modal == nullptr || acting_ > 0) {
+            watched_ = modal;
+            attended_.restart();
+            return;
+        }
+        if (attended_.elapsed() < SecondsADialogMayStayUnattended * 1000) return;
+        fail(QStringLiteral("a dialog stayed up %1 s with no step closing it: %2")
+                 .arg(SecondsADialogMayStayUnattended)
+                 .arg(describe(modal)));
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        attended_.restart();
+    }
+
+    void fail(const QString& failure) {
+        qWarning().noquote() << failure;
+        failures_ << failure;
+    }
+
+    QTimer watch_;
+    QList<QPointer<QTimer>> pending_;
+    QPointer<QWidget> watched_;
+    QElapsedTimer attended_;
+    int acting_ = 0;
+    QStringList failures_;
+};
+
+void whenModalShown(std::function<void(QWidget*)> act) { DialogSteps::instance().next(std::move(act)); }
+
+// Puts a name into the dialog's name field as the user's choice. Qt leaves a
+// focused field as the user typed it, so the focus goes first: whether the
+// field has it yet depends on when the window system activated the dialog.
+void chooseName(QFileDialog* dialog, const QString& name) {
+    if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) field->clearFocus();
+    dialog->selectFile(name);
 }
 
 struct SeenDialog {
@@ -67,14 +177,14 @@ void inspectFileDialog(SeenDialog& seen, const QString& choice, const QString& m
         seen.options = dialog->options();
         seen.defaultSuffix = dialog->defaultSuffix();
         if (!missingFolderChoice.isEmpty()) {
-            dialog->selectFile(missingFolderChoice);
+            chooseName(dialog, missingFolderChoice);
             static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
             seen.stayedOpenForMissingFolder = dialog->isVisible();
         }
         if (choice.isEmpty()) {
             dialog->reject();
         } else {
-            dialog->selectFile(choice);
+            chooseName(dialog, choice);
             static_cast<QDialog*>(dialog)->accept();  // as the dialog's own button does
         }
     });
@@ -92,6 +202,8 @@ std::string bytes(const QString& path) { return QFile::encodeName(path).toStdStr
 class DialogsTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanup();
     void openFilterKeepsTheLabel();
     void openDialog();
     void openDialogCancelled();
@@ -104,7 +216,20 @@ private slots:
 
 private:
     QTemporaryDir folder_;
+    QTemporaryDir workingFolder_;  // Qt's default folder for a dialog without one: kept small and the same
+    QString previousWorkingFolder_;
 };
+
+void DialogsTest::initTestCase() {
+    QVERIFY(workingFolder_.isValid());
+    previousWorkingFolder_ = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingFolder_.path()));
+}
+
+void DialogsTest::cleanup() {
+    const QStringList failures = DialogSteps::instance().takeFailures();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+}
 
 void DialogsTest::openFilterKeepsTheLabel() {
     QCOMPARE(openFilterEntry("Chunk Files(*.chk)", "*.chk"), std::string("Chunk Files(*.chk)"));
@@ -267,14 +392,17 @@ void DialogsTest::proposedNameKeepsItsBytes() {
     QCOMPARE(runSaveFileDialog(nullptr, "Please choose file to Save", initial, "ZX Screen(*.scr)"), initial);
 
     whenModalShown([](QWidget* modal) {
-        qobject_cast<QFileDialog*>(modal)->selectFile(QStringLiteral("other.scr"));
-        static_cast<QDialog*>(modal)->accept();
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) return;
+        chooseName(dialog, QStringLiteral("other.scr"));
+        static_cast<QDialog*>(dialog)->accept();
     });
     QCOMPARE(runSaveFileDialog(nullptr, "Please choose file to Save", initial, "ZX Screen(*.scr)"),
              bytes(folder_.path()) + "/other.scr");
 }
 
 void DialogsTest::cleanupTestCase() {
+    QDir::setCurrent(previousWorkingFolder_);
     // The dialogs ran and are gone; they left no history file behind.
     const QDir configHome(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")));
     QVERIFY(configHome.exists());
