@@ -7,6 +7,7 @@
 
 #include "spectrum_files/libspectrum_calls.h"
 #include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/z80_pages.h"
 
 namespace blokaro {
 
@@ -107,6 +108,8 @@ FileScreen pageScreen(const libspectrum_byte* page, int number) {
 }
 
 Result<FileScreens> readSnapshot(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
+    if (format == SpectrumFormat::Z80)
+        if (const std::optional<std::string> problem = z80PageProblem(bytes, size)) return damaged(format, *problem);
     const std::unique_ptr<libspectrum_snap, SnapFree> snap(libspectrum_snap_alloc());
     if (libspectrum_snap_read(snap.get(), bytes, size, libspectrumId(format), nullptr) != LIBSPECTRUM_ERROR_NONE)
         return refusedByLibspectrum(format);

@@ -195,6 +195,40 @@ TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
     }
 }
 
+// libspectrum keeps a page block that unpacks to more or less than 16K as the
+// page, and reads past a block whose last run is cut short; such a snapshot
+// is refused before it is read.
+TEST(DamagedSpectrumFiles, AZ80PageBlockThatIsNotOnePageIsRefusedBeforeItIsRead) {
+    SnapshotFixture fixture;
+    fixture.page5 = seededScreen(4);
+    fixture.compressed = false;
+    const SpectrumBytes whole = snapshotOf(fixture, SnapshotKind::Z80);
+    constexpr std::size_t StoredPage = 3 + 16384;
+    ASSERT_TRUE(readRecognised(whole));
+    ASSERT_GT(whole.size(), 3 * StoredPage);
+    const std::size_t lastPage = whole.size() - StoredPage;  // page 8 comes last: 4000-7FFF, the screen
+    ASSERT_EQ(whole[lastPage + 2], 8);
+    const struct {
+        const char* what;
+        SpectrumBytes lastBlock;
+        const char* reason;
+    } cases[] = {
+        {"one byte", {1, 0, 8, 0x00}, "damaged Z80 snapshot: page 8 unpacks to 1 byte, not 16384"},
+        {"a run of 255",
+         {4, 0, 8, 0xED, 0xED, 0xFF, 0x01},
+         "damaged Z80 snapshot: page 8 unpacks to 255 bytes, not 16384"},
+        {"a run without its byte", {3, 0, 8, 0xED, 0xED, 0x40}, "damaged Z80 snapshot: page 8 ends inside a run"},
+        {"a block longer than the file", {0x00, 0x40, 8, 0x00}, "damaged Z80 snapshot: page 8 cut short"},
+    };
+    for (const auto& c : cases) {
+        SpectrumBytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(lastPage));
+        bytes.insert(bytes.end(), c.lastBlock.begin(), c.lastBlock.end());
+        const Result<FileScreens> screens = readRecognised(bytes);
+        ASSERT_FALSE(screens) << c.what;
+        EXPECT_EQ(screens.failure().detail, c.reason) << c.what;
+    }
+}
+
 TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
     const SpectrumBytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I',  'H',  'D',  'R',
                                0,    0,   1,   0,   0,    0,    0xC0, 8,    2, 0, 0, 0,  0x4A, 0x12, 0x77, 0x01};
