@@ -43,9 +43,11 @@ using StreamOpener = std::function<std::FILE*(int fd)>;
 // beside it and renamed over it only once every byte is written, synced and
 // the file closed cleanly; the folder is synced after the rename, so a save
 // reported done survives a power cut. Where the file system allows it, the
-// temporary file has no name until just before the rename (O_TMPFILE), so
-// not even SIGKILL can leave it behind; elsewhere it is a hidden
-// ".NAME.XXXXXXXX" beside the target. A symbolic link is followed: the file it points to
+// temporary file has no name until just before the rename (O_TMPFILE): it
+// is linked in as the hidden ".NAME.XXXXXXXX" beside the target and renamed
+// at once, so only a SIGKILL or a power cut between the link and the rename
+// leaves it behind (complete). Elsewhere it has that name from the start,
+// and a SIGKILL at any moment leaves it. A symbolic link is followed: the file it points to
 // is replaced and the link stays. Anything else that exists (a device, a
 // FIFO, a pipe such as /dev/stdout) is written in place and never replaced;
 // a folder fails. A new file
