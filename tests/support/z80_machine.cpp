@@ -127,20 +127,41 @@ void Z80Machine::offerInterrupt() {
     if (onInterrupt_) onInterrupt_(*this);
 }
 
+// libz80ex calls the memory and port callbacks at the T-state within the
+// instruction at which the cycle starts (after any wait already added), so
+// the frame's T-state of the cycle is the count before the instruction plus
+// that.
+void Z80Machine::contend(std::uint16_t address) {
+    if (!contended_ || !ula48::contendedAddress(address)) return;
+    const unsigned delay = ula48::contentionDelay(tstates_ + static_cast<std::uint64_t>(z80ex_op_tstate(cpu_)));
+    if (delay == 0) return;
+    z80ex_w_states(cpu_, delay);
+    contention_ += delay;
+}
+
 std::uint8_t Z80Machine::readMemory(_z80_cpu_context*, std::uint16_t address, int, void* self) {
-    return static_cast<Z80Machine*>(self)->memory_[address];
+    auto* machine = static_cast<Z80Machine*>(self);
+    machine->contend(address);
+    return machine->memory_[address];
 }
 
 void Z80Machine::writeMemory(_z80_cpu_context*, std::uint16_t address, std::uint8_t value, void* self) {
-    static_cast<Z80Machine*>(self)->memory_[address] = value;
+    auto* machine = static_cast<Z80Machine*>(self);
+    machine->contend(address);
+    machine->memory_[address] = value;
 }
 
-// No keys pressed, nothing on the bus.
-std::uint8_t Z80Machine::readPort(_z80_cpu_context*, std::uint16_t, void*) { return 0xFF; }
+// No keys pressed, nothing on the bus. An even port is the ULA's: its cycle
+// waits as a contended memory cycle does.
+std::uint8_t Z80Machine::readPort(_z80_cpu_context*, std::uint16_t port, void* self) {
+    if ((port & 1) == 0) static_cast<Z80Machine*>(self)->contend(0x4000);
+    return 0xFF;
+}
 
 void Z80Machine::writePort(_z80_cpu_context*, std::uint16_t port, std::uint8_t value, void* self) {
     if ((port & 1) != 0) return;
     auto* machine = static_cast<Z80Machine*>(self);
+    machine->contend(0x4000);
     machine->ulaOutput_ = value;
     ++machine->ulaWrites_;
 }

@@ -1,13 +1,17 @@
 #pragma once
 // A Z80 with 64 KiB of RAM for running the project's Z80 code in tests and
 // benchmarks: load bytes, set registers, run for a number of T-states or to
-// an address or a HALT, with the 48K machine's frame interrupt. T-states are
-// counted without memory contention.
+// an address or a HALT, with the 48K machine's frame interrupt; T-states
+// counted without memory contention, or with the 48K ULA's when asked (a
+// memory cycle to 4000h-7FFFh or an I/O cycle to an even port, by the
+// T-state of the frame at which it starts).
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+
+#include "program/ula_timing.h"
 
 struct _z80_cpu_context;
 
@@ -16,7 +20,7 @@ namespace blokaro::test {
 class Z80Machine {
 public:
     // A 48K machine's frame: the maskable interrupt comes every this many T-states.
-    static constexpr std::uint64_t frameTStates = 69'888;
+    static constexpr std::uint64_t frameTStates = ula48::FrameTStates;
     // The interrupt line stays active this long at a frame's start; code that
     // keeps interrupts disabled through it misses that frame's interrupt.
     static constexpr std::uint64_t interruptLength = 32;
@@ -64,6 +68,12 @@ public:
     // handler's first instruction.
     void onInterrupt(std::function<void(Z80Machine&)> callback) { onInterrupt_ = std::move(callback); }
     void setFrameInterrupts(bool enabled) { frameInterrupts_ = enabled; }
+    // The 48K ULA's contention on from now on (off at construction).
+    void setContended(bool contended) { contended_ = contended; }
+    // The TV frame a T-state falls in: frame n starts with the nth interrupt.
+    static std::uint64_t frameOf(std::uint64_t tstate) { return tstate / frameTStates; }
+    // The T-states added by contention since construction.
+    std::uint64_t contentionTStates() const { return contention_; }
     // The last byte written to an even port (the border is its low three bits).
     std::uint8_t lastUlaOutput() const { return ulaOutput_; }
     std::uint64_t ulaWrites() const { return ulaWrites_; }
@@ -73,6 +83,7 @@ private:
     Stop run(Until until, std::uint16_t address, std::uint64_t maxTStates);
     void step();
     void offerInterrupt();
+    void contend(std::uint16_t address);
 
     static std::uint8_t readMemory(_z80_cpu_context*, std::uint16_t address, int, void* self);
     static void writeMemory(_z80_cpu_context*, std::uint16_t address, std::uint8_t value, void* self);
@@ -87,6 +98,8 @@ private:
     std::uint64_t frames_ = 0;
     std::uint64_t interruptsTaken_ = 0;
     bool frameInterrupts_ = true;
+    bool contended_ = false;
+    std::uint64_t contention_ = 0;
     std::function<void(Z80Machine&)> onInterrupt_;
     std::uint8_t ulaOutput_ = 0;
     std::uint64_t ulaWrites_ = 0;

@@ -67,5 +67,49 @@ TEST_F(Z80MachineTest, RunUntilStopsAtTheAddressAndUlaWritesAreKept) {
     EXPECT_EQ(machine.tstates(), 7u + 11u);
 }
 
+// A fresh machine's memory is all NOPs (4 T-states each) and its interrupts
+// are off: running from 0 reaches any multiple of 4 exactly, so each case
+// starts its write 1 T-state into the 8-T-state cycle (a wait of 5) or off it.
+struct ContentionCase {
+    const char* name;
+    std::uint64_t start;  // the frame's T-state at which the routine is called
+    std::uint16_t routine;
+    std::uint16_t hl;
+    std::uint64_t plain;  // its T-states without contention
+    std::uint64_t delay;  // what the ULA adds
+};
+
+class ContentionTest : public ::testing::TestWithParam<ContentionCase> {};
+
+TEST_P(ContentionTest, TheUlaDelaysCyclesToItsMemoryAndPortsWhileItFetchesTheDisplay) {
+    const ContentionCase& c = GetParam();
+    for (const bool contended : {false, true}) {
+        Z80Machine machine;
+        machine.load(0x8000, z80::z80_machine_test_code);
+        machine.setContended(contended);
+        machine.setPc(0x0000);
+        ASSERT_EQ(machine.runFor(c.start), Z80Machine::Stop::time);
+        ASSERT_EQ(machine.tstates(), c.start);
+        machine.setSp(0xFF00);
+        machine.set(Z80Machine::Register::hl, c.hl);
+        EXPECT_EQ(machine.call(c.routine, 1000), c.plain + (contended ? c.delay : 0)) << c.name;
+        EXPECT_EQ(machine.contentionTStates(), contended ? c.delay : 0u);
+    }
+}
+
+// The write of `ld (hl),a` starts 4 T-states into it; the border's OUT cycle
+// 15 T-states into `ld a,5 : out (0feh),a`.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentionTest,
+    ::testing::Values(ContentionCase{"BeforeTheDisplay", 14'328, code::store, 0x4000, 17, 0},
+                      ContentionCase{"AtTheFirstFetch", 14'332, code::store, 0x4000, 17, 5},
+                      ContentionCase{"UncontendedMemory", 14'332, code::store, 0x8000, 17, 0},
+                      ContentionCase{"AfterTheLinesFetch", 14'335 + 129 - 4, code::store, 0x4000, 17, 0},
+                      ContentionCase{"LastDisplayLine", 14'335 + 191 * 224 + 1 - 4, code::store, 0x7FFF, 17, 5},
+                      ContentionCase{"BelowTheDisplay", 14'335 + 192 * 224 + 1 - 4, code::store, 0x4000, 17, 0},
+                      ContentionCase{"NextFrame", 69'888 + 14'332, code::store, 0x4000, 17, 5},
+                      ContentionCase{"UlaPort", 14'320, code::border, 0, 28, 6}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 }  // namespace
 }  // namespace blokaro::test
