@@ -11,9 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "player/snapshot_machine.h"
+#include "disc_animation.h"
 #include "program/program_files.h"
 #include "program/program_image.h"
+#include "snapshot_machine.h"
 #include "z80/chunk_player_code.h"
 
 namespace blokaro::test {
@@ -129,6 +130,28 @@ INSTANTIATE_TEST_SUITE_P(
         PlayerCase{"PackedChangesAt50", 14, FramePacking::Zx0, 50, false, Motion::block, ProgramFile::Sna, 1},
         PlayerCase{"EveryByteAt25", 8, std::nullopt, 25, false, Motion::everyByte, ProgramFile::Sna, 2}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The 40 frames of a lit disc crossing a still gradient, ordered: unpacked,
+// as changes, at 25 a second and at 50.
+TEST(PlayerChanges, FortyOrderedFramesFitUnpackedAndPlayAt25AndAt50) {
+    const std::vector<ChunkImage> frames = discAnimation(40);
+    for (const int fps : {25, 50}) {
+        ProgramOptions options;
+        options.fps = fps;
+        options.border = 5;
+        options.packing = FramePacking::Raw;
+        const ProgramBuild build = buildProgram(frames, options);
+        ASSERT_TRUE(build.image) << fps;
+        EXPECT_EQ(build.interval, fps == 25 ? 2u : 1u);
+        EXPECT_GE(build.changeRecords, 40u) << "every frame but the first as changes, the loop back too";
+        expectPlayed(build, frames, ProgramFile::Sna, std::nullopt, 82);
+        // Whole frames only with --delta=off: far fewer fit.
+        options.delta = false;
+        const ProgramBuild whole = buildProgram(frames, options);
+        EXPECT_FALSE(whole.image);
+        EXPECT_EQ(whole.changeRecords, 0u);
+    }
+}
 
 }  // namespace
 }  // namespace blokaro::test
