@@ -34,9 +34,9 @@
 ; anim_1, ..., anim_FRAMES), give each frame its three bytes:
 ;
 ;         org 5F00h
-; frame0: db FORM_RAW,2,0                 ; every second interrupt, no wait
+; frame0: db FORM_RAW,1,0                 ; ends 2 TV frames after its turn: every 3rd
 ;         incbin "frame0.chk"             ; or the export's bytes
-; frame1: db FORM_RAW,2,0
+; frame1: db FORM_RAW,1,0
 ;         incbin "frame1.chk"
 ; start:  ld hl,2
 ;         ld (param_frames),hl
