@@ -50,8 +50,8 @@ std::uint16_t chunkByteScreenAddress(std::size_t index) {
                                       index % RowBytes);
 }
 
-Thread threadFor(const ChunkImage& frame, const ChunkImage* onScreen) {
-    Thread thread;
+PlayerThread threadFor(const ChunkImage& frame, const ChunkImage* onScreen) {
+    PlayerThread thread;
     // A single unchanged byte between two changed ones is drawn again: two
     // bytes of thread against the four of a new address.
     auto changed = [&](std::size_t i) { return onScreen == nullptr || (*onScreen)[i] != frame[i]; };
@@ -79,7 +79,7 @@ Thread threadFor(const ChunkImage& frame, const ChunkImage* onScreen) {
     return thread;
 }
 
-std::vector<std::uint8_t> threadBytes(const Thread& thread) {
+std::vector<std::uint8_t> threadBytes(const PlayerThread& thread) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(thread.size() * 2 + 2);
     for (const ThreadStep& step : thread) {

@@ -19,15 +19,15 @@ struct ThreadStep {
     std::uint16_t value = 0;  // set: the screen address; byte: the chunk byte
 };
 
-using Thread = std::vector<ThreadStep>;
+using PlayerThread = std::vector<ThreadStep>;
 
 // The screen address of the top pixel line of chunk byte `index`'s four.
 std::uint16_t chunkByteScreenAddress(std::size_t index);
 
 // The whole frame, or (with the frame on the screen) only what changed.
-Thread threadFor(const ChunkImage& frame, const ChunkImage* onScreen);
+PlayerThread threadFor(const ChunkImage& frame, const ChunkImage* onScreen);
 
 // The thread's bytes as the player reads them.
-std::vector<std::uint8_t> threadBytes(const Thread& thread);
+std::vector<std::uint8_t> threadBytes(const PlayerThread& thread);
 
 }  // namespace blokaro

@@ -72,7 +72,7 @@ Clock wokenClock(unsigned pad, bool thread) {
 
 }  // namespace
 
-std::uint64_t threadFinish(const Thread& thread, std::uint16_t address, unsigned pad, bool packed) {
+std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, unsigned pad, bool packed) {
     Clock clock = wokenClock(pad, true);
     const Where e = Where::elsewhere, m = Where::masked, t = Where::thread;
     std::uint32_t sp = address;
@@ -208,7 +208,7 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
 std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes) {
     constexpr std::uint64_t Bookkeeping = 600;
     if (streamBytes == 0) return Bookkeeping;
-    return Bookkeeping + 200 + 60 * unpackedBytes + 60 * streamBytes;
+    return Bookkeeping + 1000 + 60 * unpackedBytes + 60 * streamBytes;
 }
 
 }  // namespace blokaro::player_timing

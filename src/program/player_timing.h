@@ -19,7 +19,7 @@ inline constexpr std::uint64_t PadUnitTStates = 252;
 
 // A thread at `address` (what the first RET reads), or a raw frame whose
 // bytes lie at `address` (a packed one's in the unpacking buffer).
-std::uint64_t threadFinish(const Thread& thread, std::uint16_t address, unsigned pad, bool packed);
+std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, unsigned pad, bool packed);
 std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned pad);
 
 // At most the T-states from frame_drawn to the wait for the next frame's

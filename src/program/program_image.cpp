@@ -50,7 +50,7 @@ struct Candidate {
     FrameForm form;
     bool changes;
     std::vector<std::uint8_t> data;  // what follows the header
-    Thread thread;                   // of a thread form
+    PlayerThread thread;             // of a thread form
     std::size_t unpacked = 0;        // of a packed form: the bytes it unpacks to
     std::uint64_t dearestFinish = 0;
 };
@@ -75,7 +75,7 @@ private:
     std::vector<Candidate> make(std::size_t frame, std::optional<std::size_t> before, bool packed) const {
         const ChunkImage& image = frames_[frame];
         std::vector<Candidate> list;
-        std::vector<Thread> threads{threadFor(image, nullptr)};
+        std::vector<PlayerThread> threads{threadFor(image, nullptr)};
         if (before && options_.delta) threads.push_back(threadFor(image, &frames_[*before]));
         const std::uint64_t raw = player_timing::rawFinish(image, DearestAddress, 0);
         if (!packed) {

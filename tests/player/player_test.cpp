@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "disc_animation.h"
+#include "program/player_timing.h"
 #include "program/program_files.h"
 #include "program/program_image.h"
 #include "snapshot_machine.h"
 #include "z80/chunk_player_code.h"
+#include "zx0/zx0_packer.h"
 
 namespace blokaro::test {
 namespace {
@@ -130,6 +132,41 @@ INSTANTIATE_TEST_SUITE_P(
         PlayerCase{"PackedChangesAt50", 14, FramePacking::Zx0, 50, false, Motion::block, ProgramFile::Sna, 1},
         PlayerCase{"EveryByteAt25", 8, std::nullopt, 25, false, Motion::everyByte, ProgramFile::Sna, 2}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The time program leaves for unpacking a frame is at least what the
+// player's unpacker takes, on the dearest streams (noise: every byte a
+// literal) and on others, read from contended memory while the ULA draws.
+TEST(PlayerUnpacking, TakesNoLongerThanTheProgramAllowsForIt) {
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (const ChunkImage& frame : testFrames(2, Motion::noise)) inputs.emplace_back(frame.begin(), frame.end());
+    for (const ChunkImage& frame : discAnimation(2)) inputs.emplace_back(frame.begin(), frame.end());
+    inputs.emplace_back(1536, 0x11);
+    const ChunkImage disc = discAnimation(1).front();
+    for (const ChunkImage& frame : discAnimation(3)) inputs.push_back(threadBytes(threadFor(frame, &disc)));
+    ProgramOptions options;
+    const ProgramBuild build = buildProgram(testFrames(1, Motion::noise), options);
+    for (const auto& input : inputs) {
+        const std::vector<std::uint8_t> stream = zx0::pack(input);
+        for (const std::uint64_t phase : {0u, 14'000u, 40'000u}) {
+            Z80Machine machine;
+            machine.setFrameInterrupts(false);
+            machine.setContended(true);
+            machine.load(0x4000, build.image->ram);
+            machine.load(0x5F00, stream);
+            machine.setPc(0x0000);
+            machine.runFor(phase);  // NOPs, to the phase
+            machine.setSp(0xF000);
+            machine.set(Z80Machine::Register::hl, 0x5F00);
+            machine.set(Z80Machine::Register::de, 0xC000);
+            const auto taken = machine.call(player::unpack_zx0, 2'000'000);
+            ASSERT_TRUE(taken);
+            EXPECT_TRUE(std::equal(input.begin(), input.end(), machine.memory().begin() + 0xC000));
+            EXPECT_LE(*taken + player_timing::preparationBound(0, 0),
+                      player_timing::preparationBound(stream.size(), input.size()))
+                << input.size() << " bytes from " << stream.size();
+        }
+    }
+}
 
 // The 40 frames of a lit disc crossing a still gradient, ordered: unpacked,
 // as changes, at 25 a second and at 50.
