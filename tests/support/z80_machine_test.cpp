@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "z80/z80_machine_test_code.h"
 
 namespace blokaro::test {
@@ -110,6 +112,69 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentionCase{"NextFrame", 69'888 + 14'332, code::store, 0x4000, 17, 5},
                       ContentionCase{"UlaPort", 14'320, code::border, 0, 28, 6}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The 128K: port 7FFD pages a bank at C000h, bank 5 and 2 appear at both
+// their places, bit 3 picks the shown screen, bit 5 locks the port; the
+// odd banks are contended, by the 128K's frame.
+class Machine128Test : public ::testing::Test {
+protected:
+    Machine128Test() {
+        machine.load(0x8000, z80::z80_machine_test_code);
+        machine.setSp(0xBF00);
+    }
+    void page(std::uint8_t value) {
+        machine.set(Z80Machine::Register::af, static_cast<std::uint16_t>(value << 8));
+        ASSERT_TRUE(machine.call(code::page, 100));
+    }
+    Z80Machine machine{Z80Machine::Model::spectrum128};
+};
+
+TEST_F(Machine128Test, ThePortPagesBanksAndPicksTheScreen) {
+    const std::uint8_t zero[] = {0xA0}, three[] = {0xA3}, five[] = {0xA5};
+    machine.load(0xC000, zero);
+    machine.loadBank(3, three);
+    machine.load(0x4000, five);
+    page(3);
+    EXPECT_EQ(machine.read(0xC000), 0xA3);
+    EXPECT_EQ(machine.bank(0)[0], 0xA0);
+    page(5);
+    EXPECT_EQ(machine.read(0xC000), 0xA5);
+    const std::uint8_t written[] = {0x55};
+    machine.load(0x4001, written);  // the CPU's own writes are what keep both places alike
+    machine.set(Z80Machine::Register::hl, 0xC002);
+    machine.set(Z80Machine::Register::af, 0x7700);
+    ASSERT_TRUE(machine.call(code::store, 100));
+    EXPECT_EQ(machine.read(0x4002), 0x77);
+    page(0);
+    EXPECT_EQ(machine.read(0xC000), 0xA0);
+    EXPECT_EQ(machine.bank(3)[0], 0xA3);
+    EXPECT_EQ(machine.shownScreen().data(), machine.bank(5).data());
+    page(8 | 7);
+    EXPECT_EQ(machine.shownScreen().data(), machine.bank(7).data());
+    EXPECT_EQ(machine.pagingPort(), 15);
+    page(0x20 | 1);  // locked: nothing more changes it
+    page(4);
+    EXPECT_EQ(machine.pagingPort(), 0x21);
+}
+
+TEST_F(Machine128Test, OddBanksAreContendedByThe128KFrame) {
+    EXPECT_EQ(machine.frameLength(), 70'908u);
+    for (const auto& [bank, address, delay] :
+         {std::tuple{0, 0xC000, 0u}, std::tuple{1, 0xC000, 3u}, std::tuple{7, 0xC000, 3u}, std::tuple{0, 0x4000, 3u}}) {
+        Z80Machine m(Z80Machine::Model::spectrum128);
+        m.load(0x8000, z80::z80_machine_test_code);
+        m.setSp(0xBF00);
+        m.set(Z80Machine::Register::af, static_cast<std::uint16_t>(bank << 8));
+        ASSERT_TRUE(m.call(code::page, 100));
+        m.setPc(0x0000);
+        m.setContended(true);
+        // NOPs up to 14,360, so that the write falls 3 T-states into the first fetch.
+        ASSERT_EQ(m.runFor(14'360 - m.tstates()), Z80Machine::Stop::time);
+        ASSERT_EQ(m.tstates(), 14'360u);
+        m.set(Z80Machine::Register::hl, static_cast<std::uint16_t>(address));
+        EXPECT_EQ(m.call(code::store, 1000), 17 + delay) << bank << " " << address;
+    }
+}
 
 }  // namespace
 }  // namespace blokaro::test
