@@ -250,6 +250,17 @@ std::optional<Attempt> attempt(std::span<const ChunkImage> frames, std::size_t c
     std::vector<bool> packings;
     if (options.packing != FramePacking::Zx0) packings.push_back(false);
     if (options.packing != FramePacking::Raw) packings.push_back(true);
+    // No rate helps frames whose smallest forms overfill the memory (found
+    // before the later frames are packed at all).
+    std::uint64_t smallest = 0;
+    for (std::size_t r = 0; r < count; ++r) {
+        std::size_t least = SIZE_MAX;
+        for (const bool packed : packings)
+            for (const Candidate& c : cache.of(r, r == 0 ? std::nullopt : std::optional(r - 1), packed))
+                least = std::min(least, c.data.size());
+        smallest += HeaderBytes + least;
+        if (smallest > FramesEnd - FramesStart) return std::nullopt;
+    }
     for (unsigned n = asked; n <= last; ++n)
         for (const bool packed : packings)
             for (const bool threads : {true, false}) {
