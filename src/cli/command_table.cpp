@@ -382,23 +382,33 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          exportOperands},
         {"program",
-         "program [--fps=N] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]] "
-         "INPUT OUTPUT",
+         "program [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] "
+         "[--frames=FIRST[-LAST]] INPUT OUTPUT",
          "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
          "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it); anything\n"
          "that is not a whole number of them is an error. OUTPUT's extension, in any case, picks the file:\n"
          "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
-         "      at 24320, the player as one at 64256, then with --colours-from the 768 attributes at\n"
-         "      22528, and runs it: LOAD \"\" on a 48K Spectrum or in an emulator plays the animation.\n"
+         "      at 24320, the player as one at 63488, then with --colours-from the 768 attributes at\n"
+         "      22528, and runs it (at 64000): LOAD \"\" on a 48K Spectrum or in an emulator plays it.\n"
          "  .sna, .z80  a 48K snapshot (.z80 version 3) that starts playing when it is loaded.\n"
          "The player draws each frame into the screen bitmap through the dither patterns exactly as\n"
          "to-screen expands it, with every attribute 71 unless --colours-from is given, and shows the\n"
-         "frames in order, looping for ever. Frames are timed by the 50 Hz frame interrupt: each one is\n"
-         "drawn at the first interrupt that its turn has come, and a frame that takes longer to prepare\n"
-         "or draw is shown as soon as it is ready, the next one following at the rate from there.\n"
-         "Frames that do not fit in the 48K machine's memory are an error that says how many of them\n"
-         "fit, and nothing is written. OUTPUT is written complete or not at all.",
-         {{"--fps", "N", {}, "frames a second, 1 to 50 (default 25)"},
+         "frames in order, looping for ever, each exactly the same number of TV frames after the one\n"
+         "before (50 a second: --fps=25 is every 2nd, 16.7 every 3rd). Each frame is stored in the\n"
+         "smallest form that the player draws in time, counted from the player's own instructions on a\n"
+         "contended 48K: raw (1539 bytes, about 150,000 T-states), a thread of routines (3175 bytes,\n"
+         "about 120,000: the form that keeps 25 a second), or only the bytes that changed from the\n"
+         "frame before (6 bytes and about 100 T-states a changed byte); ZX0-packed where memory needs\n"
+         "it. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
+         "that does, and a warning says so. Frames that fit at no rate are an error that says how many\n"
+         "of them fit, and nothing is written. OUTPUT is written complete or not at all.",
+         {{"--fps", "N", {}, "frames a second, 1 to 50, as a frame every round(50/N) TV frames (default 25)"},
+          {"--strict", nullptr, {}, "refuse frames that cannot keep --fps, rather than play them slower"},
+          {"--delta",
+           "on|off",
+           {"on", "off"},
+           "on (the default): a frame may be stored as the changes from the frame before, the loop\n"
+           "      back to the first as changes too; off: every frame whole"},
           {"--colours-from",
            "SCREEN",
            {},
@@ -408,8 +418,8 @@ std::vector<CommandSpec> buildTable() {
            "zx0|none",
            {"zx0", "none"},
            "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into a\n"
-           "      buffer before it is drawn; none: frames stored raw, 1536 bytes each (26 fit). The default\n"
-           "      is none when the frames fit raw, else zx0"},
+           "      buffer before it is drawn; none: frames stored unpacked (25 raw frames fit). The default\n"
+           "      packs only where the frames do not fit unpacked"},
           {"--frames", "FIRST[-LAST]", {}, "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST)"}},
          {"INPUT", "OUTPUT"},
          false,

@@ -1,6 +1,7 @@
 // program: chunk frames as a tape or snapshot that plays them on a 48K Spectrum.
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <tuple>
 #include <vector>
 
@@ -71,7 +72,19 @@ std::string rangeProblem(const Arguments& arguments, const char* name, int low, 
     return attributes;
 }
 
-const char* packingName(FramePacking packing) { return packing == FramePacking::Raw ? "raw" : "ZX0-packed"; }
+std::string packingWords(const std::optional<FramePacking>& packing) {
+    if (!packing) return "";
+    return *packing == FramePacking::Raw ? " unpacked" : " ZX0-packed";
+}
+
+// "25 frames a second (every 2nd TV frame)".
+std::string rateText(unsigned interval) {
+    const double rate = 50.0 / interval;
+    char text[16];
+    std::snprintf(text, sizeof text, rate == static_cast<int>(rate) ? "%.0f" : "%.1f", rate);
+    return std::string(text) + " frames a second (" +
+           (interval == 1 ? std::string("every TV frame") : "every " + std::to_string(interval) + " TV frames") + ")";
+}
 
 }  // namespace
 
@@ -103,6 +116,8 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
     options.border = intOption(arguments, "--border", 0, 7).value_or(0);
     if (const auto pack = arguments.value("--pack"))
         options.packing = *pack == "none" ? FramePacking::Raw : FramePacking::Zx0;
+    options.delta = arguments.value("--delta").value_or("on") != "off";
+    options.slower = !arguments.has("--strict");
     if (const auto screen = arguments.value("--colours-from")) {
         options.attributes = readAttributes(*screen, diagnostics);
         if (!options.attributes) return;
@@ -112,11 +127,16 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
 
     const ProgramBuild build = buildProgram(wanted, options);
     if (!build.image) {
-        diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in 48K " +
-                                    packingName(build.packing) + ": " + std::to_string(build.framesThatFit) +
+        diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in 48K" +
+                                    packingWords(options.packing) + " at " + rateText(build.askedInterval) +
+                                    (options.slower ? " or slower" : "") + ": " + std::to_string(build.framesThatFit) +
                                     " of them fit");
         return;
     }
+    if (build.interval != build.askedInterval)
+        diagnostics.warn(input, "frames " + std::to_string(range.first) + "-" + std::to_string(range.last) +
+                                    " play at " + rateText(build.interval) + ", not " + rateText(build.askedInterval) +
+                                    ": no form of them is drawn in time and fits in 48K (--strict refuses)");
     const auto bytes = programFileBytes(*build.image, *programFileForExtension(extensionOf(output)));
     if (!bytes) {
         diagnostics.failWith(output, bytes.failure());

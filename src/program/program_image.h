@@ -1,12 +1,15 @@
 #pragma once
 // A 48K Spectrum program that plays chunk frames: the player's code, its
-// parameters and the frames (raw, or each packed as a ZX0 stream) laid out
-// in the machine's memory, ready to be written as a tape or a snapshot.
+// parameters and the frames laid out in the machine's memory as records,
+// each in the form its turn allows (raw, a thread of routines, the changes
+// from the frame on the screen, either of them ZX0-packed), ready to be
+// written as a tape or a snapshot.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "model/chunk.h"
 #include "model/screen.h"
@@ -15,14 +18,21 @@ namespace blokaro {
 
 enum class FramePacking { Raw, Zx0 };
 
+// The record's form, as the player's FORM_ values number them.
+enum class FrameForm : std::uint8_t { Raw = 0, Zx0 = 1, Thread = 2, ThreadZx0 = 3 };
+inline constexpr std::size_t FrameFormCount = 4;
+
 struct ProgramOptions {
-    int fps = 25;    // 1..50
+    int fps = 25;    // 1..50: a frame every round(50 / fps) TV frames
     int border = 0;  // 0..7
     // The attributes to show the frames in; without them every attribute is
     // DefaultAttribute, filled by the player.
     std::optional<std::array<std::uint8_t, ScreenAttributeCount>> attributes;
-    // Nothing: raw when every frame fits so, else ZX0.
+    // Nothing: unpacked forms where they fit, else ZX0 where it is needed.
+    // Raw: never packed; Zx0: every frame packed.
     std::optional<FramePacking> packing;
+    bool delta = true;   // frames as the changes from the frame on the screen where smaller or faster
+    bool slower = true;  // a steady rate below the asked one where the asked one cannot be kept
 };
 
 inline constexpr std::uint32_t RamStart = 0x4000;
@@ -39,15 +49,32 @@ struct ProgramImage {
     std::uint32_t codeEnd = 0;
     bool attributesLoaded = false;  // ram's attributes come with it (a tape block of their own)
     int border = 0;
-    FramePacking packing = FramePacking::Raw;
     std::size_t frameCount = 0;
+};
+
+// One record as the player plays it.
+struct FrameRecord {
+    FrameForm form = FrameForm::Raw;
+    bool changes = false;      // the changes from the frame before, not the whole frame
+    std::size_t frame = 0;     // the frame it shows
+    std::size_t bytes = 0;     // the record's size in memory
+    std::uint64_t finish = 0;  // T-states from its turn's TV frame start to its end, contended
+    unsigned delay = 0;        // TV frames from the turn of the record before
+    unsigned pad = 0;          // wait units before the draw
 };
 
 struct ProgramBuild {
     std::optional<ProgramImage> image;  // nothing when not every frame fits
-    FramePacking packing = FramePacking::Raw;
-    std::size_t framesThatFit = 0;  // of the given frames, from the first, in that packing
+    std::size_t framesThatFit = 0;      // of the given frames, from the first, with the same options
+    unsigned interval = 0;              // TV frames from one frame's showing to the next's
+    unsigned askedInterval = 0;         // what the fps asked for
+    std::vector<FrameRecord> records;   // the first pass, then (when there is one) the loop's last record
+    std::array<std::size_t, FrameFormCount> formCounts{};
+    std::size_t changeRecords = 0;
 };
+
+// TV frames a frame for frames a second: 50 / fps to the nearest, 1 at least.
+unsigned intervalForFps(int fps);
 
 // Frames that fit raw above the player.
 std::size_t rawFrameCapacity();

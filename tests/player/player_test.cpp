@@ -11,24 +11,35 @@
 #include <stdexcept>
 #include <vector>
 
-#include "player/snapshot_machine.h"
+#include "disc_animation.h"
+#include "program/player_timing.h"
 #include "program/program_files.h"
 #include "program/program_image.h"
+#include "snapshot_machine.h"
 #include "z80/chunk_player_code.h"
+#include "zx0/zx0_packer.h"
 
 namespace blokaro::test {
 namespace {
 
 namespace player = z80::chunk_player_code_symbols;
 
-// Frames with every level in both cells and enough noise to be told apart.
-std::vector<ChunkImage> testFrames(std::size_t count, bool noisy) {
-    std::mt19937 random(static_cast<unsigned>(count * 7 + (noisy ? 1 : 0)));
+enum class Motion { noise, everyByte, block };
+
+// Noise; every level in both cells, every byte changing; or a still
+// gradient with a block of noise crossing it.
+std::vector<ChunkImage> testFrames(std::size_t count, Motion motion) {
+    std::mt19937 random(static_cast<unsigned>(count * 7 + static_cast<unsigned>(motion)));
     std::vector<ChunkImage> frames(count);
     for (std::size_t f = 0; f < count; ++f)
-        for (std::size_t i = 0; i < ChunkImageSize; ++i)
-            frames[f][i] = noisy ? static_cast<std::uint8_t>(random())
-                                 : static_cast<std::uint8_t>((i / 32 + f) % 16 | ((i % 32 + f) % 16) << 4);
+        for (std::size_t i = 0; i < ChunkImageSize; ++i) {
+            const std::size_t x = i % 32, y = i / 32;
+            const bool inBlock = x >= 2 * f % 28 && x < 2 * f % 28 + 4 && y >= 20 && y < 28;
+            frames[f][i] = motion == Motion::noise || (motion == Motion::block && inBlock)
+                               ? static_cast<std::uint8_t>(random())
+                           : motion == Motion::everyByte ? static_cast<std::uint8_t>((y + f) % 16 | ((x + f) % 16) << 4)
+                                                         : static_cast<std::uint8_t>(x / 2 | (x / 2) << 4);
+        }
     return frames;
 }
 
@@ -43,18 +54,56 @@ ScreenImage expectedScreen(const ChunkImage& frame, const std::optional<std::arr
 struct PlayerCase {
     const char* name;
     std::size_t frames;
-    FramePacking packing;
+    std::optional<FramePacking> packing;
     int fps;
     bool colours;
-    bool noisy;
+    Motion motion;
     ProgramFile file;
+    unsigned interval;  // TV frames between frames the program should keep
 };
+
+// Plays the program on a contended 48K: each frame, when the player reaches
+// frame_drawn, must be on the screen as to-screen makes it, each exactly
+// `interval` TV frames after the one before, and its cost as the program
+// counted it within 2 % of what the machine took.
+void expectPlayed(const ProgramBuild& build, const std::vector<ChunkImage>& frames, ProgramFile file,
+                  const std::optional<std::array<std::uint8_t, 768>>& attributes, std::size_t shows) {
+    Z80Machine machine;
+    machine.setContended(true);
+    startFromSnapshot(machine, programFileBytes(*build.image, file).value(), file);
+    const std::uint64_t patience = (build.interval + 4) * Z80Machine::frameTStates;
+    std::uint64_t lastShown = 0;
+    for (std::size_t shown = 0; shown < shows; ++shown) {
+        // The first after the tables and routines are made.
+        ASSERT_EQ(machine.runUntil(player::frame_start, shown == 0 ? 20 * patience : patience),
+                  Z80Machine::Stop::address)
+            << "frame " << shown << " never drawn";
+        const std::uint64_t turn = Z80Machine::frameOf(machine.tstates()) * Z80Machine::frameTStates;
+        ASSERT_EQ(machine.runUntil(player::frame_drawn, patience), Z80Machine::Stop::address);
+        const std::uint64_t tv = Z80Machine::frameOf(machine.tstates());
+        if (shown > 0) {
+            EXPECT_EQ(tv - lastShown, build.interval) << "frame " << shown;
+        }
+        lastShown = tv;
+        // The records of the first pass, then those of the loop.
+        const std::size_t loopStart = build.records.size() > frames.size() ? 1 : 0;
+        const std::size_t loopLength = build.records.size() - loopStart;
+        const std::size_t record =
+            shown < build.records.size() ? shown : loopStart + (shown - build.records.size()) % loopLength;
+        const double counted = static_cast<double>(build.records[record].finish);
+        EXPECT_NEAR(static_cast<double>(machine.tstates() - turn), counted, 0.02 * counted) << "frame " << shown;
+        const ScreenImage expected = expectedScreen(frames[shown % frames.size()], attributes);
+        const auto screen = machine.memory().begin() + 0x4000;
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), screen)) << "frame " << shown;
+    }
+    EXPECT_EQ(machine.lastUlaOutput() & 7, 5);
+}
 
 class PlayerTest : public ::testing::TestWithParam<PlayerCase> {};
 
-TEST_P(PlayerTest, ShowsEveryFrameAsToScreenAtTheRateAndLoops) {
+TEST_P(PlayerTest, ShowsEveryFrameAsToScreenAtASteadyRateAndLoops) {
     const PlayerCase& c = GetParam();
-    const std::vector<ChunkImage> frames = testFrames(c.frames, c.noisy);
+    const std::vector<ChunkImage> frames = testFrames(c.frames, c.motion);
     ProgramOptions options;
     options.fps = c.fps;
     options.border = 5;
@@ -66,69 +115,78 @@ TEST_P(PlayerTest, ShowsEveryFrameAsToScreenAtTheRateAndLoops) {
     }
     const ProgramBuild build = buildProgram(frames, options);
     ASSERT_TRUE(build.image);
-    ASSERT_EQ(build.packing, c.packing);
+    EXPECT_EQ(build.interval, c.interval);
+    expectPlayed(build, frames, c.file, options.attributes, 2 * c.frames + 2);
+}
 
-    Z80Machine machine;
-    startFromSnapshot(machine, programFileBytes(*build.image, c.file).value(), c.file);
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerTest,
+    ::testing::Values(
+        PlayerCase{"OneRawFrame", 1, FramePacking::Raw, 10, false, Motion::noise, ProgramFile::Sna, 5},
+        PlayerCase{"NoiseInColour", 4, FramePacking::Raw, 25, true, Motion::noise, ProgramFile::Z80, 2},
+        PlayerCase{"TenNoisyFramesAt25", 10, std::nullopt, 25, false, Motion::noise, ProgramFile::Sna, 2},
+        PlayerCase{"TwentyFourNoisyFramesSlower", 24, std::nullopt, 25, false, Motion::noise, ProgramFile::Sna, 3},
+        PlayerCase{"OnePackedFrame", 1, FramePacking::Zx0, 5, false, Motion::noise, ProgramFile::Z80, 10},
+        PlayerCase{"PackedFrames", 6, FramePacking::Zx0, 12, true, Motion::everyByte, ProgramFile::Sna, 4},
+        PlayerCase{"ChangesAt50", 14, FramePacking::Raw, 50, false, Motion::block, ProgramFile::Z80, 1},
+        PlayerCase{"PackedChangesAt50", 14, FramePacking::Zx0, 50, false, Motion::block, ProgramFile::Sna, 1},
+        PlayerCase{"EveryByteAt25", 8, std::nullopt, 25, false, Motion::everyByte, ProgramFile::Sna, 2}),
+    [](const auto& test) { return std::string(test.param.name); });
 
-    // Frame n is drawn 50 n / fps interrupts after frame 0, in whole interrupts.
-    const unsigned fps = static_cast<unsigned>(c.fps);
-    const std::uint64_t patience = (50 / fps + 4) * Z80Machine::frameTStates;
-    std::uint16_t firstStart = 0;
-    for (std::size_t shown = 0; shown <= c.frames; ++shown) {
-        ASSERT_EQ(machine.runUntil(player::draw_frame, patience), Z80Machine::Stop::address)
-            << "frame " << shown << " never drawn";
-        const std::uint16_t start = machine.readWord(player::ticks);
-        if (shown == 0) firstStart = start;
-        EXPECT_EQ(start - firstStart, 50 * shown / fps) << "frame " << shown;
-        ASSERT_EQ(machine.runUntil(player::frame_drawn, 4 * Z80Machine::frameTStates), Z80Machine::Stop::address);
-        const ScreenImage expected = expectedScreen(frames[shown % c.frames], options.attributes);
-        const auto screen = machine.memory().begin() + 0x4000;
-        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), screen)) << "frame " << shown;
-    }
-    EXPECT_EQ(machine.lastUlaOutput() & 7, 5);
-    // The frames themselves are untouched by the interrupts that came while they were read.
-    if (c.packing == FramePacking::Raw) {
-        for (std::size_t f = 0; f < c.frames; ++f) {
-            EXPECT_TRUE(std::equal(frames[f].begin(), frames[f].end(),
-                                   machine.memory().begin() + player::player_frames + f * ChunkImageSize));
+// The time program leaves for unpacking a frame is at least what the
+// player's unpacker takes, on the dearest streams (noise: every byte a
+// literal) and on others, read from contended memory while the ULA draws.
+TEST(PlayerUnpacking, TakesNoLongerThanTheProgramAllowsForIt) {
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (const ChunkImage& frame : testFrames(2, Motion::noise)) inputs.emplace_back(frame.begin(), frame.end());
+    for (const ChunkImage& frame : discAnimation(2)) inputs.emplace_back(frame.begin(), frame.end());
+    inputs.emplace_back(1536, 0x11);
+    const ChunkImage disc = discAnimation(1).front();
+    for (const ChunkImage& frame : discAnimation(3)) inputs.push_back(threadBytes(threadFor(frame, &disc)));
+    ProgramOptions options;
+    const ProgramBuild build = buildProgram(testFrames(1, Motion::noise), options);
+    for (const auto& input : inputs) {
+        const std::vector<std::uint8_t> stream = zx0::pack(input);
+        for (const std::uint64_t phase : {0u, 14'000u, 40'000u}) {
+            Z80Machine machine;
+            machine.setFrameInterrupts(false);
+            machine.setContended(true);
+            machine.load(0x4000, build.image->ram);
+            machine.load(0x5F00, stream);
+            machine.setPc(0x0000);
+            machine.runFor(phase);  // NOPs, to the phase
+            machine.setSp(0xF000);
+            machine.set(Z80Machine::Register::hl, 0x5F00);
+            machine.set(Z80Machine::Register::de, 0xC000);
+            const auto taken = machine.call(player::unpack_zx0, 2'000'000);
+            ASSERT_TRUE(taken);
+            EXPECT_TRUE(std::equal(input.begin(), input.end(), machine.memory().begin() + 0xC000));
+            EXPECT_LE(*taken + player_timing::preparationBound(0, 0),
+                      player_timing::preparationBound(stream.size(), input.size()))
+                << input.size() << " bytes from " << stream.size();
         }
     }
 }
 
-// Rates the draw keeps up with: a raw frame takes a little over two frame
-// interrupts to draw and a packed one under four.
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PlayerTest,
-    ::testing::Values(PlayerCase{"OneRawFrame", 1, FramePacking::Raw, 10, false, true, ProgramFile::Sna},
-                      PlayerCase{"RawFramesInColour", 4, FramePacking::Raw, 10, true, true, ProgramFile::Z80},
-                      PlayerCase{"AllRawFramesThatFit", 26, FramePacking::Raw, 16, false, false, ProgramFile::Sna},
-                      PlayerCase{"OnePackedFrame", 1, FramePacking::Zx0, 5, false, true, ProgramFile::Z80},
-                      PlayerCase{"PackedFrames", 6, FramePacking::Zx0, 12, true, false, ProgramFile::Sna},
-                      PlayerCase{"NoisyPackedFramesSlowly", 3, FramePacking::Zx0, 1, false, true, ProgramFile::Z80}),
-    [](const auto& test) { return std::string(test.param.name); });
-
-TEST(PlayerRate, ALateFrameIsShownAtOnceAndTheNextFollowsAtTheRate) {
-    // 50 a second asks for a frame every interrupt, which no raw draw keeps
-    // up with: each frame follows the last with no wait and no skipped frame.
-    const std::vector<ChunkImage> frames = testFrames(3, true);
-    ProgramOptions options;
-    options.fps = 50;
-    const ProgramBuild build = buildProgram(frames, options);
-    ASSERT_TRUE(build.image);
-    Z80Machine machine;
-    startFromSnapshot(machine, programFileBytes(*build.image, ProgramFile::Sna).value(), ProgramFile::Sna);
-    std::uint64_t lastDone = 0;
-    for (std::size_t shown = 0; shown < 4; ++shown) {
-        ASSERT_EQ(machine.runUntil(player::draw_frame, 4 * Z80Machine::frameTStates), Z80Machine::Stop::address);
-        if (shown > 0) {
-            EXPECT_LT(machine.tstates() - lastDone, 2000u) << "frame " << shown << " waited";
-        }
-        ASSERT_EQ(machine.runUntil(player::frame_drawn, 4 * Z80Machine::frameTStates), Z80Machine::Stop::address);
-        const ScreenImage expected = expectedScreen(frames[shown % 3], std::nullopt);
-        EXPECT_TRUE(
-            std::equal(expected.begin(), expected.begin() + ScreenBitmapSize, machine.memory().begin() + 0x4000));
-        lastDone = machine.tstates();
+// The 40 frames of a lit disc crossing a still gradient, ordered: unpacked,
+// as changes, at 25 a second and at 50.
+TEST(PlayerChanges, FortyOrderedFramesFitUnpackedAndPlayAt25AndAt50) {
+    const std::vector<ChunkImage> frames = discAnimation(40);
+    for (const int fps : {25, 50}) {
+        ProgramOptions options;
+        options.fps = fps;
+        options.border = 5;
+        options.packing = FramePacking::Raw;
+        const ProgramBuild build = buildProgram(frames, options);
+        ASSERT_TRUE(build.image) << fps;
+        EXPECT_EQ(build.interval, fps == 25 ? 2u : 1u);
+        EXPECT_GE(build.changeRecords, 40u) << "every frame but the first as changes, the loop back too";
+        expectPlayed(build, frames, ProgramFile::Sna, std::nullopt, 82);
+        // Whole frames only with --delta=off: far fewer fit.
+        options.delta = false;
+        const ProgramBuild whole = buildProgram(frames, options);
+        EXPECT_FALSE(whole.image);
+        EXPECT_EQ(whole.changeRecords, 0u);
     }
 }
 

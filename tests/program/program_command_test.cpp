@@ -19,6 +19,13 @@ Bytes frameBytes(std::size_t frames, std::uint8_t seed) {
     return bytes;
 }
 
+Bytes noiseBytes(std::size_t frames) {
+    Bytes bytes(frames * ChunkImageSize);
+    std::uint32_t seed = 7;
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    return bytes;
+}
+
 std::vector<ChunkImage> asFrames(const Bytes& bytes) {
     std::vector<ChunkImage> frames(bytes.size() / ChunkImageSize);
     for (std::size_t f = 0; f < frames.size(); ++f)
@@ -51,6 +58,32 @@ TEST(ProgramCommand, WritesTheLibrarysFileForEachExtensionAndRange) {
     }
 }
 
+// The count a refusal names is the count that is then taken, and a rate
+// below --fps is said on one line.
+TEST(ProgramCommand, TakesAsManyFramesAsTheRefusalSaysFitAndSaysWhenItPlaysSlower) {
+    ScratchFolder folder;
+    writeBytes(folder / "noise.chk", noiseBytes(30));
+    for (const char* pack : {"--pack=none", "--pack=zx0"}) {
+        const CliRun refused = runCli({"program", pack, folder / "noise.chk", folder / "out.sna"});
+        ASSERT_EQ(refused.exitCode, 1) << refused.err;
+        const std::size_t at = refused.err.find(": ", refused.err.find("slower"));
+        ASSERT_NE(at, std::string::npos) << refused.err;
+        const int fit = std::stoi(refused.err.substr(at + 2));
+        ASSERT_GT(fit, 1) << refused.err;
+        for (const int count : {fit, fit + 1}) {
+            const CliRun run = runCli(
+                {"program", pack, "--frames=0-" + std::to_string(count - 1), folder / "noise.chk", folder / "out.sna"});
+            EXPECT_EQ(run.exitCode, count == fit ? 0 : 1) << pack << " " << count << ": " << run.err;
+        }
+    }
+    const CliRun slower = runCli({"program", "--frames=0-23", folder / "noise.chk", folder / "out.sna"});
+    EXPECT_EQ(slower.exitCode, 0) << slower.err;
+    EXPECT_EQ(slower.err,
+              "blokaro-cli: warning: " + folder / "noise.chk" +
+                  ": frames 0-23 play at 16.7 frames a second (every 3 TV frames), not 25 frames a second (every 2 TV "
+                  "frames): no form of them is drawn in time and fits in 48K (--strict refuses)\n");
+}
+
 struct Refusal {
     const char* name;
     std::vector<std::string> arguments;  // INPUT is "in.chk" (3 frames), OUTPUT "out.tap"
@@ -66,6 +99,7 @@ TEST_P(ProgramRefusal, SaysWhyOnOneLineAndLeavesOutputAlone) {
     writeBytes(folder / "in.chk", frameBytes(3, 5));
     writeBytes(folder / "short.chk", frameBytes(1, 5));
     writeBytes(folder / "many.chk", frameBytes(27, 3));
+    writeBytes(folder / "noise.chk", noiseBytes(24));
     writeBytes(folder / "half.chk", Bytes(ChunkImageSize + 100, 1));
     writeBytes(folder / "small.scr", Bytes(6000, 0));
     writeBytes(folder / "out.tap", Bytes{'o', 'l', 'd'});
@@ -100,7 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TooManyRaw",
                 {"--pack=none", "many.chk", "out.tap"},
                 1,
-                "27 frames do not fit in 48K raw: 26 of them fit"}),
+                "27 frames do not fit in 48K unpacked at 25 frames a second (every 2 TV frames) or slower: 25 of "
+                "them fit"},
+        Refusal{"TooSlowWhenStrict",
+                {"--strict", "noise.chk", "out.tap"},
+                1,
+                "24 frames do not fit in 48K at 25 frames a second (every 2 TV frames): 11 of them fit"},
+        Refusal{"UnknownDelta", {"--delta=no", "in.chk", "out.tap"}, 2, "--delta"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -58,12 +58,12 @@ Header headerOf(const Bytes& block) {
             word(block, 16)};
 }
 
-// 10 CLEAR VAL "24319": LOAD ""CODE : LOAD ""CODE : [LOAD ""CODE :] RANDOMIZE USR VAL "64256",
+// 10 CLEAR VAL "24319": LOAD ""CODE : LOAD ""CODE : [LOAD ""CODE :] RANDOMIZE USR VAL "64000",
 // as the ROM keeps it.
 Bytes expectedLoader(bool attributeBlock) {
     const std::string clear = "\xFD\xB0\"24319\":";
     const std::string load = "\xEF\"\"\xAF:";
-    const std::string run = "\xF9\xC0\xB0\"64256\"\x0D";
+    const std::string run = "\xF9\xC0\xB0\"64000\"\x0D";
     const std::string text = clear + load + load + (attributeBlock ? load : "") + run;
     Bytes line(text.size() + 4);
     line[1] = 0x0A;
@@ -76,17 +76,18 @@ class TapeTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(TapeTest, ReadsBackAsALoaderAndBlocksWhoseCodePlays) {
     const bool colours = GetParam();
-    std::vector<ChunkImage> frames(2);
-    for (std::size_t i = 0; i < ChunkImageSize; ++i) {
-        frames[0][i] = static_cast<std::uint8_t>(i * 13);
-        frames[1][i] = static_cast<std::uint8_t>(255 - i);
-    }
+    // Ten frames of noise, every byte changing: at 25 a second even while
+    // BASIC holds 5B00h-5EFFh during the load.
+    std::vector<ChunkImage> frames(10);
+    std::uint32_t seed = 1;
+    for (ChunkImage& frame : frames)
+        for (std::uint8_t& byte : frame) byte = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
     ProgramOptions options;
-    options.fps = 10;
     if (colours) options.attributes = std::array<std::uint8_t, ScreenAttributeCount>{};
     if (colours) (*options.attributes).fill(0x16);
     const ProgramBuild build = buildProgram(frames, options);
     ASSERT_TRUE(build.image);
+    EXPECT_EQ(build.interval, 2u);
 
     std::vector<Bytes> blocks;
     tapeBlocksData(programFileBytes(*build.image, ProgramFile::Tap).value(), blocks);
@@ -112,15 +113,17 @@ TEST_P(TapeTest, ReadsBackAsALoaderAndBlocksWhoseCodePlays) {
     EXPECT_EQ(framesBlock.type, 3);
     EXPECT_EQ(framesBlock.name, "frames    ");
     EXPECT_EQ(framesBlock.parameter1, 24320u);
-    EXPECT_EQ(framesBlock.length, 2 * ChunkImageSize);
+    EXPECT_EQ(framesBlock.length, build.image->framesEnd - 24320u);
+    EXPECT_LE(build.image->framesEnd, player::player_routines) << "the thread's routines are made above the frames";
     const Header code = headerOf(blocks[4]);
     EXPECT_EQ(code.type, 3);
     EXPECT_EQ(code.name, "player    ");
-    EXPECT_EQ(code.parameter1, 64256u);
+    EXPECT_EQ(code.parameter1, 63488u);
     EXPECT_EQ(code.parameter1 + code.length, build.image->codeEnd);
 
-    // LOAD ""CODE puts each block where its header says; the loader then runs 64256.
+    // LOAD ""CODE puts each block where its header says; the loader then runs 64000.
     Z80Machine machine;
+    machine.setContended(true);
     for (std::size_t b = 2; b < blocks.size(); b += 2)
         machine.load(static_cast<std::uint16_t>(headerOf(blocks[b]).parameter1),
                      std::span<const std::uint8_t>(blocks[b + 1]).subspan(1, blocks[b + 1].size() - 2));
@@ -130,11 +133,17 @@ TEST_P(TapeTest, ReadsBackAsALoaderAndBlocksWhoseCodePlays) {
         EXPECT_EQ(attributes.length, 768u);
     }
     machine.setSp(0x5E00);
-    machine.setPc(64256);
-    for (std::size_t shown = 0; shown < 3; ++shown) {
-        ASSERT_EQ(machine.runUntil(player::frame_drawn, 8 * Z80Machine::frameTStates), Z80Machine::Stop::address);
+    machine.setPc(64000);
+    std::uint64_t lastShown = 0;
+    for (std::size_t shown = 0; shown < 12; ++shown) {
+        ASSERT_EQ(machine.runUntil(player::frame_drawn, 30 * Z80Machine::frameTStates), Z80Machine::Stop::address);
+        const std::uint64_t tv = Z80Machine::frameOf(machine.tstates());
+        if (shown > 0) {
+            EXPECT_EQ(tv - lastShown, 2u) << shown;
+        }
+        lastShown = tv;
         ScreenImage expected{};
-        chunkToScreenBitmap(frames[shown % 2], expected.data());
+        chunkToScreenBitmap(frames[shown % frames.size()], expected.data());
         std::fill(expected.begin() + ScreenBitmapSize, expected.end(), colours ? 0x16 : DefaultAttribute);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), machine.memory().begin() + 0x4000)) << shown;
     }

@@ -2,6 +2,7 @@
 
 #include <z80ex/z80ex.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace blokaro::test {
@@ -51,10 +52,47 @@ Z80_REG_T emulatorRegister(Z80Machine::Register reg) {
 
 }  // namespace
 
-Z80Machine::Z80Machine()
-    : cpu_(z80ex_create(readMemory, this, writeMemory, this, readPort, this, writePort, this, interruptVector, this)) {
+Z80Machine::Z80Machine(Model model)
+    : model_(model),
+      ula_(model == Model::spectrum128 ? Ula128 : Ula48),
+      cpu_(z80ex_create(readMemory, this, writeMemory, this, readPort, this, writePort, this, interruptVector, this)) {
     if (cpu_ == nullptr) throw std::runtime_error("the Z80 emulator could not be created");
-    nextFrame_ = frameTStates;
+    nextFrame_ = ula_.frameTStates;
+}
+
+// Bank 5 lives at 4000h, bank 2 at 8000h, the paged one at C000h.
+std::uint8_t* Z80Machine::liveBank(int number) {
+    if (number == 5) return memory_.data() + 0x4000;
+    if (number == 2) return memory_.data() + 0x8000;
+    if (number == (paging_ & 7)) return memory_.data() + 0xC000;
+    return banks_.at(static_cast<std::size_t>(number)).data();
+}
+
+std::span<const std::uint8_t> Z80Machine::bank(int number) const {
+    return {const_cast<Z80Machine*>(this)->liveBank(number), bankSize};
+}
+
+void Z80Machine::loadBank(int number, std::span<const std::uint8_t> bytes) {
+    std::copy_n(bytes.begin(), std::min(bytes.size(), bankSize), liveBank(number));
+    if ((number == 5 || number == 2) && number == (paging_ & 7))
+        std::copy_n(liveBank(number), bankSize, memory_.data() + 0xC000);
+}
+
+// A bank paged at C000h takes the place of the one there, whose bytes go
+// back to its store (banks 5 and 2 stay where they live as well).
+void Z80Machine::page(std::uint8_t value) {
+    if ((paging_ & 0x20) != 0) return;  // locked until reset
+    const int from = paging_ & 7, to = value & 7;
+    if (from != to) {
+        if (from != 5 && from != 2)
+            std::copy_n(memory_.data() + 0xC000, bankSize, banks_[static_cast<std::size_t>(from)].data());
+        paging_ = value;
+        const std::uint8_t* source = to == 5   ? memory_.data() + 0x4000
+                                     : to == 2 ? memory_.data() + 0x8000
+                                               : banks_[static_cast<std::size_t>(to)].data();
+        std::copy_n(source, bankSize, memory_.data() + 0xC000);
+    }
+    paging_ = value;
 }
 
 Z80Machine::~Z80Machine() { z80ex_destroy(cpu_); }
@@ -114,33 +152,72 @@ void Z80Machine::step() {
 // accepts one then; a frame whose whole window passes is missed.
 void Z80Machine::offerInterrupt() {
     if (!frameInterrupts_) {
-        nextFrame_ = (tstates_ / frameTStates + 1) * frameTStates;
+        nextFrame_ = (tstates_ / ula_.frameTStates + 1) * ula_.frameTStates;
         return;
     }
-    while (tstates_ >= nextFrame_ + interruptLength) nextFrame_ += frameTStates;
+    while (tstates_ >= nextFrame_ + interruptLength) nextFrame_ += ula_.frameTStates;
     if (tstates_ < nextFrame_) return;
     const int taken = z80ex_int(cpu_);
     if (taken == 0) return;
     tstates_ += static_cast<std::uint64_t>(taken);
     ++interruptsTaken_;
-    nextFrame_ += frameTStates;
+    nextFrame_ += ula_.frameTStates;
     if (onInterrupt_) onInterrupt_(*this);
 }
 
+// libz80ex calls the memory and port callbacks at the T-state within the
+// instruction at which the cycle starts (after any wait already added), so
+// the frame's T-state of the cycle is the count before the instruction plus
+// that.
+bool Z80Machine::contendedAddress(std::uint16_t address) const {
+    if (address >= 0x4000 && address < 0x8000) return true;
+    return model_ == Model::spectrum128 && address >= 0xC000 && (paging_ & 1) != 0;
+}
+
+void Z80Machine::contend(std::uint16_t address) {
+    if (contendedAddress(address)) contendPort();
+}
+
+void Z80Machine::contendPort() {
+    if (!contended_) return;
+    const unsigned delay = contentionDelay(ula_, tstates_ + static_cast<std::uint64_t>(z80ex_op_tstate(cpu_)));
+    if (delay == 0) return;
+    z80ex_w_states(cpu_, delay);
+    contention_ += delay;
+}
+
 std::uint8_t Z80Machine::readMemory(_z80_cpu_context*, std::uint16_t address, int, void* self) {
-    return static_cast<Z80Machine*>(self)->memory_[address];
+    auto* machine = static_cast<Z80Machine*>(self);
+    machine->contend(address);
+    return machine->memory_[address];
 }
 
 void Z80Machine::writeMemory(_z80_cpu_context*, std::uint16_t address, std::uint8_t value, void* self) {
-    static_cast<Z80Machine*>(self)->memory_[address] = value;
+    auto* machine = static_cast<Z80Machine*>(self);
+    machine->contend(address);
+    machine->memory_[address] = value;
+    // Bank 5 or 2 paged at C000h as well: the same bytes at both places.
+    if (machine->model_ != Model::spectrum128) return;
+    const int paged = machine->paging_ & 7;
+    if (paged != 5 && paged != 2) return;
+    const std::uint16_t home = paged == 5 ? 0x4000 : 0x8000;
+    if (address >= 0xC000) machine->memory_[home + (address - 0xC000u)] = value;
+    if (address >= home && address < home + bankSize) machine->memory_[0xC000u + (address - home)] = value;
 }
 
-// No keys pressed, nothing on the bus.
-std::uint8_t Z80Machine::readPort(_z80_cpu_context*, std::uint16_t, void*) { return 0xFF; }
+// No keys pressed, nothing on the bus. An even port is the ULA's: its cycle
+// waits as a contended memory cycle does.
+std::uint8_t Z80Machine::readPort(_z80_cpu_context*, std::uint16_t port, void* self) {
+    if ((port & 1) == 0) static_cast<Z80Machine*>(self)->contendPort();
+    return 0xFF;
+}
 
+// On a 128K, port 7FFD is any with A15 and A1 low.
 void Z80Machine::writePort(_z80_cpu_context*, std::uint16_t port, std::uint8_t value, void* self) {
-    if ((port & 1) != 0) return;
     auto* machine = static_cast<Z80Machine*>(self);
+    if (machine->model_ == Model::spectrum128 && (port & 0x8002) == 0) machine->page(value);
+    if ((port & 1) != 0) return;
+    machine->contendPort();
     machine->ulaOutput_ = value;
     ++machine->ulaWrites_;
 }

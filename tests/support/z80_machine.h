@@ -1,13 +1,21 @@
 #pragma once
 // A Z80 with 64 KiB of RAM for running the project's Z80 code in tests and
 // benchmarks: load bytes, set registers, run for a number of T-states or to
-// an address or a HALT, with the 48K machine's frame interrupt. T-states are
-// counted without memory contention.
+// an address or a HALT, with the 48K machine's frame interrupt; T-states
+// counted without memory contention, or with the ULA's when asked (a memory
+// cycle to contended RAM or an I/O cycle to an even port, by the T-state of
+// the frame at which it starts). As a 128K, its frame is the 128K's, C000h-
+// FFFFh is the RAM bank port 7FFD pages there (of eight; 5 is at 4000h and
+// 2 at 8000h as well), the odd banks are the contended ones and bit 3 of the
+// port picks the screen shown, bank 5's or bank 7's.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+
+#include "program/ula_timing.h"
 
 struct _z80_cpu_context;
 
@@ -16,7 +24,9 @@ namespace blokaro::test {
 class Z80Machine {
 public:
     // A 48K machine's frame: the maskable interrupt comes every this many T-states.
-    static constexpr std::uint64_t frameTStates = 69'888;
+    static constexpr std::uint64_t frameTStates = ula48::FrameTStates;  // the 48K's
+    enum class Model { spectrum48, spectrum128 };
+    static constexpr std::size_t bankSize = 0x4000;
     // The interrupt line stays active this long at a frame's start; code that
     // keeps interrupts disabled through it misses that frame's interrupt.
     static constexpr std::uint64_t interruptLength = 32;
@@ -24,8 +34,9 @@ public:
     enum class Register { af, bc, de, hl, af2, bc2, de2, hl2, ix, iy, pc, sp, i, r, im, iff1, iff2 };
     enum class Stop { address, halt, time };
 
-    // RAM all zero, registers as after a reset, frame interrupts on.
-    Z80Machine();
+    // RAM all zero, registers as after a reset, frame interrupts on; on a
+    // 128K, bank 0 at C000h, bank 5's screen shown, the port unlocked.
+    explicit Z80Machine(Model model = Model::spectrum48);
     ~Z80Machine();
     Z80Machine(const Z80Machine&) = delete;
     Z80Machine& operator=(const Z80Machine&) = delete;
@@ -64,6 +75,20 @@ public:
     // handler's first instruction.
     void onInterrupt(std::function<void(Z80Machine&)> callback) { onInterrupt_ = std::move(callback); }
     void setFrameInterrupts(bool enabled) { frameInterrupts_ = enabled; }
+    // The 48K ULA's contention on from now on (off at construction).
+    void setContended(bool contended) { contended_ = contended; }
+    // The TV frame a T-state falls in: frame n starts with the nth interrupt.
+    static std::uint64_t frameOf(std::uint64_t tstate) { return tstate / frameTStates; }
+    std::uint64_t frameLength() const { return ula_.frameTStates; }
+    std::uint64_t tvFrameOf(std::uint64_t tstate) const { return tstate / ula_.frameTStates; }
+    // The 128K's banks: the last byte written to port 7FFD, a bank's bytes
+    // wherever it is, bytes stored into one, and the screen the ULA shows.
+    std::uint8_t pagingPort() const { return paging_; }
+    std::span<const std::uint8_t> bank(int number) const;
+    void loadBank(int number, std::span<const std::uint8_t> bytes);
+    std::span<const std::uint8_t> shownScreen() const { return bank((paging_ & 8) != 0 ? 7 : 5).first(6912); }
+    // The T-states added by contention since construction.
+    std::uint64_t contentionTStates() const { return contention_; }
     // The last byte written to an even port (the border is its low three bits).
     std::uint8_t lastUlaOutput() const { return ulaOutput_; }
     std::uint64_t ulaWrites() const { return ulaWrites_; }
@@ -73,6 +98,11 @@ private:
     Stop run(Until until, std::uint16_t address, std::uint64_t maxTStates);
     void step();
     void offerInterrupt();
+    void contend(std::uint16_t address);
+    void contendPort();
+    bool contendedAddress(std::uint16_t address) const;
+    void page(std::uint8_t value);
+    std::uint8_t* liveBank(int number);
 
     static std::uint8_t readMemory(_z80_cpu_context*, std::uint16_t address, int, void* self);
     static void writeMemory(_z80_cpu_context*, std::uint16_t address, std::uint8_t value, void* self);
@@ -81,12 +111,19 @@ private:
     static std::uint8_t interruptVector(_z80_cpu_context*, void*);
 
     std::array<std::uint8_t, 65536> memory_{};
+    Model model_;
+    UlaTiming ula_;
+    // The banks not mapped into memory_ (a mapped one's bytes are there).
+    std::array<std::array<std::uint8_t, bankSize>, 8> banks_{};
+    std::uint8_t paging_ = 0;
     _z80_cpu_context* cpu_;
     std::uint64_t tstates_ = 0;
     std::uint64_t nextFrame_ = 0;
     std::uint64_t frames_ = 0;
     std::uint64_t interruptsTaken_ = 0;
     bool frameInterrupts_ = true;
+    bool contended_ = false;
+    std::uint64_t contention_ = 0;
     std::function<void(Z80Machine&)> onInterrupt_;
     std::uint8_t ulaOutput_ = 0;
     std::uint64_t ulaWrites_ = 0;

@@ -1,7 +1,7 @@
 ; Small routines whose timings and effects the Z80 machine's tests know.
         org 8000h
 
-        public countdown, handler, halt_loop, busy_di, border, counter
+        public countdown, handler, halt_loop, busy_di, border, counter, store, page
 
 ; 7 + 9 * 13 + 8 + 10 = 142 T-states, from the call's jump to the return.
 countdown:
@@ -35,6 +35,17 @@ busy_again:
 border:
         ld a,5
         out (0feh),a
+        ret
+
+; 7 + 10 T-states: one write to (HL), the code itself out of contended memory.
+store:
+        ld (hl),a
+        ret
+
+; A to the 128K's paging port.
+page:
+        ld bc,7FFDh
+        out (c),a
         ret
 
 counter:

@@ -1,0 +1,214 @@
+#include "program/player_timing.h"
+
+#include <initializer_list>
+
+#include "program/ula_timing.h"
+
+namespace blokaro::player_timing {
+
+namespace {
+
+constexpr std::uint16_t Tables = 0x5B00;
+
+// The interrupt's acknowledge (IM 2) and frame_interrupt, by the way it
+// takes: in a thread's routine, or anywhere else (BC written back).
+constexpr std::uint64_t InterruptAcknowledge = 19;
+constexpr std::uint64_t HandlerInThread = 204;
+constexpr std::uint64_t HandlerElsewhere = 172;
+
+enum class Where { thread, elsewhere, masked };
+
+struct Cycle {
+    unsigned at;  // T-states into the instruction, before any wait in it
+    std::uint32_t address;
+};
+
+// The frame's T-states as the player's instructions pass them.
+class Clock {
+public:
+    explicit Clock(std::uint64_t start)
+        : t_(start), nextInterrupt_((start / ula48::FrameTStates + 1) * ula48::FrameTStates) {}
+
+    void op(unsigned length, Where where, std::initializer_list<Cycle> cycles = {}) {
+        std::uint64_t waited = 0;
+        for (const Cycle& cycle : cycles)
+            if (ula48::contendedAddress(static_cast<std::uint16_t>(cycle.address)))
+                waited += ula48::contentionDelay(t_ + cycle.at + waited);
+        t_ += length + waited;
+        if (where == Where::masked || t_ < nextInterrupt_) return;
+        t_ += InterruptAcknowledge + (where == Where::thread ? HandlerInThread : HandlerElsewhere);
+        nextInterrupt_ += ula48::FrameTStates;
+    }
+    std::uint64_t now() const { return t_; }
+
+private:
+    std::uint64_t t_;
+    std::uint64_t nextInterrupt_;
+};
+
+// From the interrupt that ends the wait to the call of the draw: the halt's
+// interrupt (in the player's loop, which frame_interrupt takes for a
+// thread's page), the loop's test of the tick, the wait and the form's test.
+Clock wokenClock(unsigned pad, bool thread) {
+    Clock clock(2 + InterruptAcknowledge + HandlerInThread);
+    const Where w = Where::elsewhere;
+    clock.op(12, w);  // jr play_wait
+    for (const unsigned length : {16u, 20u, 4u, 15u, 8u, 12u, 13u, 4u}) clock.op(length, w);
+    if (pad == 0) {
+        clock.op(12, w);
+    } else {
+        clock.op(7, w);
+        for (unsigned unit = 0; unit < pad; ++unit) {
+            clock.op(7, w);
+            for (unsigned step = 1; step < 18; ++step) clock.op(13, w);
+            clock.op(8, w);
+            clock.op(4, w);
+            clock.op(unit + 1 < pad ? 12 : 7, w);
+        }
+    }
+    for (const unsigned length : {16u, 13u, 8u, thread ? 12u : 7u, 17u}) clock.op(length, w);
+    return clock;
+}
+
+}  // namespace
+
+std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, unsigned pad, bool packed) {
+    Clock clock = wokenClock(pad, true);
+    const Where e = Where::elsewhere, m = Where::masked, t = Where::thread;
+    std::uint32_t sp = address;
+    auto ret = [&](Where where) {
+        clock.op(10, where, {{4, sp}, {7, sp + 1}});
+        sp += 2;
+    };
+    clock.op(20, e);  // ld (thread_exit_sp+1),sp
+    clock.op(4, m);   // di
+    clock.op(6, m);   // ld sp,hl
+    clock.op(4, m);   // ei
+    ret(t);
+    std::uint16_t hl = 0;
+    std::uint8_t d = 0;
+    for (const ThreadStep& step : thread) {
+        switch (step.kind) {
+        case ThreadStep::Kind::set:
+            clock.op(10, t, {{4, sp}, {7, sp + 1}});
+            sp += 2;
+            hl = step.value;
+            d = static_cast<std::uint8_t>(hl >> 8);
+            clock.op(4, t);
+            ret(t);
+            break;
+        case ThreadStep::Kind::byte:
+            for (unsigned line = 0; line < 4; ++line) {
+                clock.op(10, t, {{7, static_cast<std::uint32_t>(hl + 256 * line)}});
+                clock.op(4, t);  // inc h, and ld h,d after the last
+            }
+            hl = static_cast<std::uint16_t>((hl & 0xFF00) | ((hl + 1) & 0xFF));
+            clock.op(4, t);
+            ret(t);
+            break;
+        case ThreadStep::Kind::rowEven:
+            for (const unsigned length : {4u, 7u, 4u, 8u, 4u}) clock.op(length, t);
+            hl = static_cast<std::uint16_t>(((hl | 0x400) & 0xFF00) | ((hl - 32) & 0xFF));
+            d = static_cast<std::uint8_t>(hl >> 8);
+            ret(t);
+            break;
+        case ThreadStep::Kind::rowOdd:
+            clock.op(8, t);
+            clock.op(4, t);
+            hl = static_cast<std::uint16_t>(hl & ~0x400);
+            d = static_cast<std::uint8_t>(hl >> 8);
+            ret(t);
+            break;
+        case ThreadStep::Kind::rowThird:
+            for (const unsigned length : {4u, 7u, 4u, 4u}) clock.op(length, t);
+            hl = static_cast<std::uint16_t>(hl + 0x400);
+            d = static_cast<std::uint8_t>(hl >> 8);
+            ret(t);
+            break;
+        case ThreadStep::Kind::exit:
+            clock.op(20, t);  // ld (thread_end),sp
+            clock.op(10, t);  // ld sp,0 as draw_thread set it
+            clock.op(10, e);  // ret, from the player's stack
+            break;
+        }
+        (void)d;
+    }
+    clock.op(13, e);
+    clock.op(7, e);
+    if (packed) {
+        clock.op(12, e);
+    } else {
+        for (const unsigned length : {7u, 16u, 16u}) clock.op(length, e);
+    }
+    return clock.now();
+}
+
+std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned pad) {
+    Clock clock = wokenClock(pad, false);
+    const Where e = Where::elsewhere;
+    clock.op(20, e);                      // ld (draw_exit+1),sp
+    clock.op(6, e);                       // dec hl
+    clock.op(7, e, {{4, address - 1u}});  // ld b,(hl)
+    clock.op(6, e);                       // dec hl
+    clock.op(7, e, {{4, address - 2u}});  // ld c,(hl)
+    for (const unsigned length : {6u, 6u, 6u, 10u, 7u, 4u, 10u}) clock.op(length, e);
+    std::uint32_t sp = address;
+    std::uint16_t hl = 0x4000;
+    for (std::size_t row = 0; row < 48; ++row) {
+        for (std::size_t pair = 0; pair < 16; ++pair) {
+            clock.op(10, e, {{4, sp}, {7, sp + 1}});  // pop bc
+            const std::uint8_t left = frame[sp - address];
+            const std::uint8_t right = frame[sp + 1 - address];
+            sp += 2;
+            clock.op(4, e);  // ld e,c
+            for (unsigned line = 0; line < 4; ++line) {
+                clock.op(7, e, {{4, Tables + 256u * line + left}});
+                clock.op(7, e, {{4, static_cast<std::uint32_t>(hl + 256 * line)}});
+                if (line < 3) {
+                    clock.op(4, e);
+                    clock.op(4, e);
+                }
+            }
+            clock.op(4, e);  // inc l
+            clock.op(4, e);  // ld e,b
+            for (unsigned step = 0; step < 4; ++step) {
+                const unsigned line = 3 - step;
+                clock.op(7, e, {{4, Tables + 256u * line + right}});
+                clock.op(7, e, {{4, static_cast<std::uint32_t>(hl + 1 + 256 * line)}});
+                if (step < 3) {
+                    clock.op(4, e);
+                    clock.op(4, e);
+                }
+            }
+            clock.op(4, e);  // inc l
+            hl = static_cast<std::uint16_t>((hl & 0xFF00) | ((hl + 2) & 0xFF));
+        }
+        clock.op(10, e);  // jp nc,draw_after_even
+        if (row % 2 == 0) {
+            for (const unsigned length : {4u, 7u, 4u, 8u, 4u}) clock.op(length, e);
+            hl = static_cast<std::uint16_t>(((hl | 0x400) & 0xFF00) | ((hl - 32) & 0xFF));
+            continue;
+        }
+        clock.op(8, e);   // res 2,h
+        clock.op(4, e);   // ccf
+        clock.op(10, e);  // jp nz,draw_row
+        hl = static_cast<std::uint16_t>(hl & ~0x400);
+        if ((hl & 0xFF) != 0) continue;
+        for (const unsigned length : {4u, 7u, 4u, 7u, 4u, 10u}) clock.op(length, e);
+        hl = static_cast<std::uint16_t>(hl + 0x800);
+    }
+    clock.op(10, e);  // ld sp,0 as draw_frame set it
+    clock.op(10, e);  // ret
+    clock.op(12, e);  // jr frame_drawn
+    return clock.now();
+}
+
+// The loop's bookkeeping from frame_drawn to the halt, with the unpacker's
+// worst case: a literal byte and a stream byte at their dearest.
+std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes) {
+    constexpr std::uint64_t Bookkeeping = 600;
+    if (streamBytes == 0) return Bookkeeping;
+    return Bookkeeping + 1000 + 60 * unpackedBytes + 60 * streamBytes;
+}
+
+}  // namespace blokaro::player_timing

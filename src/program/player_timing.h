@@ -1,0 +1,30 @@
+#pragma once
+// The player's cost of a frame, counted from its own instructions: the
+// T-states of each, the memory cycles in them that reach the ULA's memory
+// (delayed as ula_timing.h says, by the frame's T-state at which they fall)
+// and the frame interrupts that come in between. Counted from the start of
+// the TV frame whose interrupt wakes the player for the frame to its arrival
+// at frame_drawn, so that the T-states tell the TV frame in which the frame
+// is finished.
+#include <cstddef>
+#include <cstdint>
+
+#include "model/chunk.h"
+#include "program/player_threads.h"
+
+namespace blokaro::player_timing {
+
+// The wait before a draw, in the player's units, and what one costs.
+inline constexpr std::uint64_t PadUnitTStates = 252;
+
+// A thread at `address` (what the first RET reads), or a raw frame whose
+// bytes lie at `address` (a packed one's in the unpacking buffer).
+std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, unsigned pad, bool packed);
+std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned pad);
+
+// At most the T-states from frame_drawn to the wait for the next frame's
+// turn, that frame's unpacking included (`streamBytes` of ZX0 that hold
+// `unpackedBytes`; 0 and 0 for a frame that is not packed).
+std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes);
+
+}  // namespace blokaro::player_timing

@@ -1,0 +1,31 @@
+#include "disc_animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "levels/picture_to_chunk.h"
+#include "picture_encoders.h"
+
+namespace blokaro::test {
+
+std::vector<ChunkImage> discAnimation(std::size_t count, Dither dither) {
+    PictureToChunk converter(ChunkingOptions{.dither = dither});
+    std::vector<ChunkImage> frames(count);
+    for (std::size_t f = 0; f < count; ++f) {
+        RgbaImage image = solidImage(256, 192, 0, 0, 0);
+        // Across and back once in the frames, so that the loop is smooth.
+        const double turn = 2.0 * 3.14159265358979 * static_cast<double>(f) / static_cast<double>(count);
+        const double cx = 128 - 90 * std::cos(turn), cy = 96 + 40 * std::sin(turn);
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x) {
+                std::uint8_t* p = image.row(y) + 4 * x;
+                const double r = std::hypot(x - cx, y - cy);
+                const double light = r < 28 ? 255 - 3 * r : 30 + 0.7 * x;
+                p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::clamp(light, 0.0, 255.0));
+            }
+        converter.convert(image, frames[f]);
+    }
+    return frames;
+}
+
+}  // namespace blokaro::test
