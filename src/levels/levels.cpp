@@ -12,8 +12,6 @@ namespace blokaro {
 
 namespace {
 
-using CellLevels = std::array<std::uint8_t, static_cast<std::size_t>(CellColumns) * CellRows>;
-
 std::size_t cellIndex(int x, int y) { return static_cast<std::size_t>(y * CellColumns + x); }
 
 // Two cells a byte, the left one in the low nibble.
@@ -128,7 +126,32 @@ void ordered(const CellBrightness& light, CellLevels& levels) {
                 static_cast<std::uint8_t>(orderedLevel(light[cellIndex(x, y)], orderedThreshold(x, y)));
 }
 
+void nearest(const CellBrightness& light, CellLevels& levels) {
+    for (std::size_t i = 0; i < light.size(); ++i) levels[i] = ByCeiling.level[ceilingOf(light[i])];
+}
+
+constexpr DitherMethod Methods[] = {
+    {Dither::Diffuse, "diffuse", true, diffuse},
+    {Dither::Ordered, "ordered", false, ordered},
+    {Dither::None, "none", false, nearest},
+};
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(Methods); ++i)
+        if (static_cast<std::size_t>(Methods[i].dither) != i) return false;
+    return true;
+}());
+
 }  // namespace
+
+std::span<const DitherMethod> ditherMethods() { return Methods; }
+
+const DitherMethod& ditherMethod(Dither dither) { return Methods[static_cast<std::size_t>(dither)]; }
+
+std::optional<Dither> ditherNamed(std::string_view name) {
+    for (const DitherMethod& method : Methods)
+        if (name == method.name) return method.dither;
+    return std::nullopt;
+}
 
 double orderedThreshold(int x, int y) {
     return (Bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)] + 0.5) / 64;
@@ -153,17 +176,7 @@ void chooseLevels(const CellBrightness& cells, Dither dither, bool invert, Chunk
         for (std::size_t i = 0; i < cells.size(); ++i) inverted[i] = 1 - cells[i];
     const CellBrightness& light = invert ? inverted : cells;
     CellLevels levels;
-    switch (dither) {
-    case Dither::Diffuse:
-        diffuse(light, levels);
-        break;
-    case Dither::Ordered:
-        ordered(light, levels);
-        break;
-    case Dither::None:
-        for (std::size_t i = 0; i < light.size(); ++i) levels[i] = ByCeiling.level[ceilingOf(light[i])];
-        break;
-    }
+    ditherMethod(dither).chooseAll(light, levels);
     pack(levels, chunk);
 }
 

@@ -11,6 +11,7 @@
 #include "colour/screen_converter.h"
 #include "fixtures.h"
 #include "image/image_decoder.h"
+#include "levels/levels.h"
 #include "picture_encoders.h"
 #include "render/renderers.h"
 
@@ -93,6 +94,21 @@ protected:
     const std::string photo = folder / "photo.jpg";  // the kind is told by the content
     const std::string animation = folder / "anim.gif";
 };
+
+// --dither serves both imports and takes its names from the chunk import's
+// table: a dither the colour import names otherwise, or lacks, would be one
+// that either import could not parse.
+TEST(ImportDithers, BothImportsNameTheSameDithersInTheSameOrder) {
+    std::vector<std::string> chunk, screen;
+    for (const DitherMethod& method : ditherMethods()) chunk.emplace_back(method.name);
+    for (const ScreenDitherMethod& method : screenDitherMethods()) screen.emplace_back(method.name);
+    EXPECT_EQ(chunk, screen);
+    for (const DitherMethod& method : ditherMethods()) EXPECT_EQ(ditherNamed(method.name), method.dither);
+    for (const ScreenDitherMethod& method : screenDitherMethods())
+        EXPECT_EQ(screenDitherNamed(method.name), method.dither);
+    EXPECT_EQ(ditherNamed("Ordered"), std::nullopt);
+    EXPECT_EQ(screenDitherNamed(""), std::nullopt);
+}
 
 TEST_F(CliScreenImport, ScreensBackToBackAsInProcessForEveryOption) {
     const struct {
