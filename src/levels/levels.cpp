@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "levels/ordered_matrix.h"
+
 namespace blokaro {
 
 namespace {
@@ -99,26 +101,6 @@ void diffuse(const CellBrightness& light, CellLevels& levels) {
     }
 }
 
-// The 8 x 8 Bayer matrix, built from the 2 x 2 one: each step puts four
-// copies of 4 M side by side, plus 0, 2, 3 and 1.
-using BayerMatrix = std::array<std::array<std::uint8_t, 8>, 8>;
-constexpr BayerMatrix Bayer = [] {
-    BayerMatrix m{};
-    for (int size = 1; size < 8; size *= 2)
-        for (int y = size - 1; y >= 0; --y)
-            for (int x = size - 1; x >= 0; --x) {
-                const int base = 4 * m[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-                const auto at = [&m](int cx, int cy) -> std::uint8_t& {
-                    return m[static_cast<std::size_t>(cy)][static_cast<std::size_t>(cx)];
-                };
-                at(x, y) = static_cast<std::uint8_t>(base);
-                at(x + size, y) = static_cast<std::uint8_t>(base + 2);
-                at(x, y + size) = static_cast<std::uint8_t>(base + 3);
-                at(x + size, y + size) = static_cast<std::uint8_t>(base + 1);
-            }
-    return m;
-}();
-
 void ordered(const CellBrightness& light, CellLevels& levels) {
     for (int y = 0; y < CellRows; ++y)
         for (int x = 0; x < CellColumns; ++x)
@@ -153,9 +135,7 @@ std::optional<Dither> ditherNamed(std::string_view name) {
     return std::nullopt;
 }
 
-double orderedThreshold(int x, int y) {
-    return (Bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)] + 0.5) / 64;
-}
+double orderedThreshold(int x, int y) { return (bayerIndex(x, y) + 0.5) / 64; }
 
 int orderedLevel(double b, double threshold) {
     // In sixteenths the coverages are 0, 2, 3, ..., 16; 16 b is exact.

@@ -18,18 +18,7 @@
 namespace blokaro::test {
 namespace {
 
-// 300 x 170 colour waves: every fit differs, and the cells need many pairs.
-Bytes wavesPng() {
-    RgbaImage image = solidImage(300, 170, 0, 0, 0);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            std::uint8_t* p = image.row(y) + 4 * x;
-            p[0] = static_cast<std::uint8_t>(x * 255 / 299);
-            p[1] = static_cast<std::uint8_t>(y * 255 / 169);
-            p[2] = static_cast<std::uint8_t>((x * y / 64) % 256);
-        }
-    return encodeRgbaPng(image);
-}
+Bytes wavesPng() { return encodeRgbaPng(wavesPicture()); }
 
 // Three 64 x 48 frames: a growing coloured block over black.
 Bytes blockGif() { return growingBlockGif({0, 0, 0, 200, 40, 40, 40, 200, 90, 250, 250, 250}); }
@@ -61,17 +50,6 @@ PreviewImage previewOf(const ScreenImage& screen) {
     PreviewImage preview;
     renderScreenPreview(screen, PictureMode::Color, preview);
     return preview;
-}
-
-std::vector<RgbaImage> decodedFrames(const Bytes& bytes) {
-    std::vector<RgbaImage> frames;
-    const Result<void> outcome =
-        decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) -> Result<void> {
-            frames.push_back(frame);
-            return {};
-        });
-    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
-    return frames;
 }
 
 bool contains(const Bytes& bytes, const Bytes& part) {
