@@ -166,9 +166,9 @@ void colourScreenPerFrame(benchmark::State& state) {
 }
 BENCHMARK(colourScreenPerFrame)
     ->ArgName("dither")
-    ->Arg(static_cast<int>(ScreenDither::Diffuse))
-    ->Arg(static_cast<int>(ScreenDither::None))
-    ->Arg(static_cast<int>(ScreenDither::Ordered))
+    ->Apply([](benchmark::internal::Benchmark* run) {
+        for (const ScreenDitherMethod& method : screenDitherMethods()) run->Arg(static_cast<int>(method.dither));
+    })
     ->Unit(benchmark::kMillisecond);
 
 constexpr int AnimationFrames = 1000;

@@ -9,6 +9,7 @@
 #include "generated_screens.h"
 #include "gif/flash_gif.h"
 #include "gif/gif_writer.h"
+#include "memory_sink.h"
 #include "ratio.h"
 
 namespace blokaro::bench {
@@ -19,17 +20,7 @@ constexpr GifColour Palette[16] = {
     {0, 0, 0}, {0, 0, 190}, {190, 0, 0}, {190, 0, 190}, {0, 190, 0}, {0, 190, 190}, {190, 190, 0}, {170, 170, 170},
     {0, 0, 0}, {0, 0, 255}, {255, 0, 0}, {255, 0, 255}, {0, 255, 0}, {0, 255, 255}, {255, 255, 0}, {255, 255, 255}};
 
-class MemorySink final : public ByteSink {
-public:
-    explicit MemorySink(std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    Result<void> write(const std::uint8_t* data, std::size_t count) override {
-        bytes_.insert(bytes_.end(), data, data + count);
-        return {};
-    }
-
-private:
-    std::vector<std::uint8_t>& bytes_;
-};
+using test::MemorySink;
 
 // The bytes of the whole GIF, or none when the writer fails.
 std::size_t codeWithWriter(const IndexedFrame& frame, std::vector<std::uint8_t>& bytes) {

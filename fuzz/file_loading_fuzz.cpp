@@ -12,6 +12,7 @@
 #include "files/picture_file_rules.h"
 #include "fuzz_support.h"
 #include "gif/flash_gif.h"
+#include "memory_sink.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
 #include "render/renderers.h"
@@ -43,15 +44,6 @@ void checkPrefixRead(const std::string& path, const std::uint8_t* content, std::
                             [](std::uint8_t b) { return b == Filler; }),
                 "prefix read wrote past the file's bytes");
 }
-
-class MemorySink final : public ByteSink {
-public:
-    fuzz::Bytes bytes;
-    Result<void> write(const std::uint8_t* data, std::size_t count) override {
-        bytes.insert(bytes.end(), data, data + count);
-        return {};
-    }
-};
 
 }  // namespace
 
@@ -96,9 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(lookUpScreenFile(path, fileOpens) == path, "the GIF lookup misses an existing file");
     if (contentSize >= ScreenImageSize) {
         std::copy_n(content, ScreenImageSize, screen->begin());
-        MemorySink sink;
+        fuzz::Bytes bytes;
+        test::MemorySink sink(bytes);
         fuzz::check(encodeFlashGif(*screen, sink).ok(), "the GIF of a whole screen failed");
-        fuzz::check(sink.bytes.size() > 13 && sink.bytes.back() == 0x3B, "the GIF is not a whole stream");
+        fuzz::check(bytes.size() > 13 && bytes.back() == 0x3B, "the GIF is not a whole stream");
     }
 
     fuzz::clearScratch();

@@ -11,22 +11,13 @@
 
 #include "fuzz_support.h"
 #include "gif/gif_writer.h"
+#include "memory_sink.h"
 
 using namespace blokaro;
 
 namespace {
 
-class MemorySink final : public ByteSink {
-public:
-    explicit MemorySink(fuzz::Bytes& bytes) : bytes_(bytes) {}
-    Result<void> write(const std::uint8_t* data, std::size_t count) override {
-        bytes_.insert(bytes_.end(), data, data + count);
-        return {};
-    }
-
-private:
-    fuzz::Bytes& bytes_;
-};
+using test::MemorySink;
 
 struct ReadPosition {
     const fuzz::Bytes* bytes;

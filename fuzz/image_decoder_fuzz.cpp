@@ -81,8 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A refusal is as good an outcome as a picture here: only crashes, hangs and leaks count.
     static_cast<void>(blokaro::decodeImageBytes(input.data(), input.size(), chunkSink));
 
-    blokaro::PictureToScreen screenConverter({static_cast<blokaro::ScreenDither>(data[size - 1] % 3), false,
-                                              static_cast<blokaro::Fit>(data[size - 1] / 3 % 3)});
+    const std::size_t dithers = blokaro::screenDitherMethods().size();
+    blokaro::PictureToScreen screenConverter({static_cast<blokaro::ScreenDither>(data[size - 1] % dithers), false,
+                                              static_cast<blokaro::Fit>(data[size - 1] / dithers % 3)});
     blokaro::ScreenSink screening(screenConverter, [](const blokaro::ScreenImage&) -> blokaro::Result<void> {
         return Enough;  // the first frame is enough
     });

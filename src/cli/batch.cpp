@@ -1,6 +1,7 @@
 #include "cli/batch.h"
 
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <filesystem>
@@ -177,7 +178,7 @@ void runBatch(const std::string& folder, const std::vector<BatchFile>& files, co
             try {
                 work(files[i], diagnostics);
             } catch (const std::bad_alloc&) {
-                diagnostics.fail(files[i].input, "not enough memory");
+                diagnostics.failWith(files[i].input, Failure{Failed::Memory, ENOMEM, {}});
             }
             if (diagnostics.anyFailed()) anyFailed = true;
             report.fileDone(messages.str(), diagnostics.anyFailed());

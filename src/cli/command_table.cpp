@@ -7,6 +7,7 @@
 #include "cli/picture_files.h"
 #include "codedata/data_layouts.h"
 #include "image/image_decoder.h"
+#include "levels/levels.h"
 
 namespace blokaro::cli {
 
@@ -69,6 +70,20 @@ const char* layoutHelp() {
 const char* lasting(std::string text) {
     static std::deque<std::string> texts;
     return texts.emplace_back(std::move(text)).c_str();
+}
+
+// --dither serves both imports, whose tables name the same dithers in the
+// same order (the import tests hold them to it): the names of the chunk
+// import's table, and those joined as the usage writes them.
+std::vector<const char*> ditherNames() {
+    std::vector<const char*> names;
+    for (const DitherMethod& method : ditherMethods()) names.push_back(method.name);
+    return names;
+}
+const char* ditherChoices() {
+    std::string text;
+    for (const char* name : ditherNames()) text += (text.empty() ? "" : "|") + std::string(name);
+    return lasting(text);
 }
 
 std::vector<CommandSpec> buildTable() {
@@ -196,9 +211,9 @@ std::vector<CommandSpec> buildTable() {
          true,
          refuseSpectrumOutput},
         {"import",
-         "import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
-         "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--screen=N] [--report] [--delay=CS] [--force] "
-         "INPUT... OUTPUT",
+         lasting(std::string("import [--as=chunk|screen] [--dither=") + ditherChoices() +
+                 "] [--gamma=G] [--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] "
+                 "[--screen=N] [--report] [--delay=CS] [--force] INPUT... OUTPUT"),
          lasting("convert " + imageFormatNames("and") + " pictures, every frame of an animation, into chunk pictures"),
          lasting("Each INPUT is " + imageFormatNames("or", "a ") +
                  ", told by its content, not its name; several\n"
@@ -230,9 +245,7 @@ std::vector<CommandSpec> buildTable() {
            "chunk|screen",
            {"chunk", "screen"},
            "chunk (the default): chunk pictures as above; screen: colour screens"},
-          {"--dither",
-           "diffuse|ordered|none",
-           {"diffuse", "ordered", "none"},
+          {"--dither", ditherChoices(), ditherNames(),
            "diffuse (the default) passes each cell's error on, Floyd-Steinberg style, 7/16 right,\n"
            "      3/16 below-left, 5/16 below, 1/16 below-right; ordered compares each cell with its\n"
            "      threshold in a fixed 8 x 8 pattern across the 64 x 48 cells, so a cell of an animation\n"

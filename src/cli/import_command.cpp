@@ -51,9 +51,7 @@ Fit fitFrom(const Arguments& arguments) {
 
 ScreenOptions screenOptionsFrom(const Arguments& arguments) {
     ScreenOptions options;
-    const auto dither = arguments.value("--dither");
-    if (dither == "none") options.dither = ScreenDither::None;
-    if (dither == "ordered") options.dither = ScreenDither::Ordered;
+    if (const auto dither = arguments.value("--dither")) options.dither = *screenDitherNamed(*dither);
     options.invert = arguments.has("--invert");
     options.fit = fitFrom(arguments);
     return options;
@@ -61,9 +59,7 @@ ScreenOptions screenOptionsFrom(const Arguments& arguments) {
 
 ChunkingOptions chunkingOptionsFrom(const Arguments& arguments) {
     ChunkingOptions options;
-    const auto dither = arguments.value("--dither");
-    if (dither == "none") options.dither = Dither::None;
-    if (dither == "ordered") options.dither = Dither::Ordered;
+    if (const auto dither = arguments.value("--dither")) options.dither = *ditherNamed(*dither);
     if (const auto gamma = arguments.value("--gamma")) options.tone.gamma = *gammaFrom(*gamma);
     options.invert = arguments.has("--invert");
     options.fit = fitFrom(arguments);

@@ -107,22 +107,18 @@ public:
 
     std::span<const GifColour> palette() const { return palette_; }
 
-    // Straight from the bitmap and attributes.
+    // Straight from the bitmap and attributes, as stored.
     void index(const ScreenImage& screen, IndexedFrame& indices) const {
-        for (int y = 0; y < ScreenHeight; ++y) {
-            const std::uint8_t* line = screen.data() + lineOffset(y);
-            std::uint8_t* out = &indices[static_cast<std::size_t>(y) * ScreenWidth];
-            for (int column = 0; column < 32; ++column) {
-                const std::uint8_t a = screen[attributeOffset(y / 8, column)];
-                const auto ink = static_cast<std::uint8_t>(previewColourIndex(inkOf(a), brightOf(a)));
-                const auto paper = static_cast<std::uint8_t>(previewColourIndex(paperOf(a), brightOf(a)));
-                const std::uint8_t bits = line[column];
-                for (int l = 0; l < 8; ++l) out[8 * column + l] = (bits >> (7 - l)) & 1 ? ink : paper;
-            }
-        }
+        fillIndexedFrame(screen, FlashPhase::AsStored, indices, PreviewIndices);
     }
 
 private:
+    static constexpr ColourIndices PreviewIndices = [] {
+        ColourIndices indices{};
+        for (int i = 0; i < 16; ++i)
+            indices[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(previewColourIndex(i % 8, i >= 8));
+        return indices;
+    }();
     std::array<GifColour, PreviewColourCount> palette_{};
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "levels/ordered_matrix.h"
+
 namespace blokaro {
 
 namespace {
@@ -35,20 +37,14 @@ inline bool better(float error, int candidate, float bestError, int bestCandidat
 inline Linear minus(const Linear& x, const Linear& y) { return {x.r - y.r, x.g - y.g, x.b - y.b}; }
 inline float dot(const Linear& x, const Linear& y) { return x.r * y.r + x.g * y.g + x.b * y.b; }
 
-// The ordered pattern: each pixel's threshold (k + 0.5) / 64 by the recursive
-// 8 x 8 index matrix, so that every level of mixture 0/64 to 64/64 lights
-// pixels spread evenly over the cell.
+// The ordered pattern: each pixel's threshold (B + 0.5) / 64 by the 8 x 8
+// Bayer matrix, so that every level of mixture 0/64 to 64/64 lights pixels
+// spread evenly over the cell.
 constexpr std::array<float, CellPixelCount> buildThresholds() {
     std::array<float, CellPixelCount> t{};
     for (int y = 0; y < CellSide; ++y)
-        for (int x = 0; x < CellSide; ++x) {
-            int index = 0;
-            for (int bit = 0; bit < 3; ++bit) {
-                const int xb = (x >> bit) & 1, yb = (y >> bit) & 1;
-                index |= ((xb ^ yb) << (5 - 2 * bit)) | (yb << (4 - 2 * bit));
-            }
-            t[static_cast<std::size_t>(y * CellSide + x)] = (static_cast<float>(index) + 0.5f) / 64.0f;
-        }
+        for (int x = 0; x < CellSide; ++x)
+            t[static_cast<std::size_t>(y * CellSide + x)] = (static_cast<float>(bayerIndex(x, y)) + 0.5f) / 64.0f;
     return t;
 }
 constexpr std::array<float, CellPixelCount> Thresholds = buildThresholds();

@@ -50,7 +50,7 @@ void ScreenConverter::place(const CellChoice& choice, int column, int row, Scree
     } else {
         const int colour = colourNumber(allSet ? c.one : c.zero);
         a = attribute(colour, colour, c.bright);
-        if (dither_ != ScreenDither::Ordered) {
+        if (!method_->cellsAlone) {
             if (column > 0 && shows(screen[attributeOffset(row, column - 1)], colour, c.bright))
                 a = screen[attributeOffset(row, column - 1)];
             else if (row > 0 && shows(screen[attributeOffset(row - 1, column)], colour, c.bright))
@@ -74,31 +74,22 @@ bool sameBits(const std::array<Linear, CellPixelCount>& a, const std::array<Line
 // The cell's pixels are in cell_.linear; last holds its inputs and choice
 // from the frame before, and takes this frame's.
 CellChoice ScreenConverter::choose(Remembered& last, const CellPixels& carried, Spill& spill) {
-    const bool diffused = dither_ == ScreenDither::Diffuse;
-    if (sameBits(last.linear, cell_.linear) && (!diffused || sameBits(last.carried, carried))) {
+    const bool carries = method_->carriesError;
+    if (sameBits(last.linear, cell_.linear) && (!carries || sameBits(last.carried, carried))) {
         spill = last.spill;
         return last.choice;
     }
-    prepareCell(cell_, dither_ == ScreenDither::None, dither_ != ScreenDither::None);
-    switch (dither_) {
-    case ScreenDither::None:
-        last.choice = searchPlain(cell_);
-        break;
-    case ScreenDither::Ordered:
-        last.choice = searchOrdered(cell_);
-        break;
-    case ScreenDither::Diffuse:
-        last.choice = searchDiffused(cell_, carried, spill);
+    last.choice = method_->search(cell_, carried, spill);
+    if (carries) {
         last.spill = spill;
         last.carried = carried;
-        break;
     }
     last.linear = cell_.linear;
     return last.choice;
 }
 
 void ScreenConverter::convert(const LinearFrame& source, ScreenImage& screen) {
-    if (dither_ == ScreenDither::Diffuse)
+    if (method_->carriesError)
         carried_.assign(static_cast<std::size_t>(CarriedWidth) * (LinearFrame::Height + 1), Linear{});
     if (remembered_.empty()) {
         // Inputs no frame can have (NaN bits), so that every cell is searched.
@@ -113,14 +104,14 @@ void ScreenConverter::convert(const LinearFrame& source, ScreenImage& screen) {
             for (int y = 0; y < CellSide; ++y)
                 for (int x = 0; x < CellSide; ++x)
                     cell_.linear[static_cast<std::size_t>(y * CellSide + x)] = source.at(left + x, top + y);
-            if (dither_ == ScreenDither::Diffuse)
+            if (method_->carriesError)
                 for (int y = 0; y < CellSide; ++y)
                     for (int x = 0; x < CellSide; ++x)
                         carried[static_cast<std::size_t>(y * CellSide + x)] = carried_[carriedIndex(left + x, top + y)];
             Spill spill;
             const CellChoice choice =
                 choose(remembered_[static_cast<std::size_t>(row * CellColumnsOnScreen + column)], carried, spill);
-            if (dither_ == ScreenDither::Diffuse) {
+            if (method_->carriesError) {
                 // Shares that fall outside the picture are dropped.
                 if (left + CellSide < LinearFrame::Width)
                     for (int y = 0; y < CellSide; ++y)

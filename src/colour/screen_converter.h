@@ -1,7 +1,7 @@
 #pragma once
 // A linear-light 256 x 192 frame to a colour screen: per 8 x 8 cell the
 // brightness, the two colours and the 64 pixels with the least error in
-// CIELAB, as the dither mode says; FLASH is never set.
+// CIELAB, as the dither method says; FLASH is never set.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -9,18 +9,13 @@
 
 #include "colour/cell_search.h"
 #include "colour/linear_frame.h"
+#include "colour/screen_dithers.h"
 #include "image/picture_sink.h"
 #include "image/rgba_image.h"
 #include "levels/cell_brightness.h"
 #include "model/screen.h"
 
 namespace blokaro {
-
-enum class ScreenDither {
-    Diffuse,  // error diffusion in linear light, carried from cell to cell
-    Ordered,  // a fixed pattern in each cell: a cell depends on its own 8 x 8 block only
-    None,     // each pixel the nearer of its cell's two colours
-};
 
 // Which of the two colours is ink, and the attribute of a one-colour cell,
 // are free. A two-colour cell takes the higher colour number as ink (the
@@ -29,16 +24,16 @@ enum class ScreenDither {
 // used one colour only) takes the attribute of its left neighbour, else of
 // the one above, when that attribute can show it, clearing or filling its
 // pixels to match; else ink and paper are both its colour, pixels clear.
-// With Ordered, a one-colour cell never looks at its neighbours, so that an
-// unchanged block gives unchanged bytes.
+// A method whose cells stand alone (Ordered) never looks at the neighbours,
+// so that an unchanged block gives unchanged bytes.
 //
-// The search is a function of a cell's source pixels (and with Diffuse the
-// error carried into them) alone: a cell whose inputs are the same bits as in
+// The search is a function of a cell's source pixels (and, where the method
+// carries error, the error carried into them) alone: a cell whose inputs are the same bits as in
 // the frame converted last takes that frame's choice without a search, so an
 // animation costs little where it does not change the picture.
 class ScreenConverter {
 public:
-    explicit ScreenConverter(ScreenDither dither) : dither_(dither) {}
+    explicit ScreenConverter(ScreenDither dither) : method_(&screenDitherMethod(dither)) {}
     // The same frame always gives the same bytes.
     void convert(const LinearFrame& source, ScreenImage& screen);
 
@@ -47,14 +42,14 @@ private:
     // What a cell's search took and gave in the frame converted last.
     struct Remembered {
         CellPixels linear;
-        CellPixels carried;  // Diffuse only
+        CellPixels carried;  // where the method carries error
         CellChoice choice;
         Spill spill;
     };
     CellChoice choose(Remembered& last, const CellPixels& carried, Spill& spill);
     void place(const CellChoice& choice, int column, int row, ScreenImage& screen) const;
 
-    ScreenDither dither_;
+    const ScreenDitherMethod* method_;
     CellSource cell_{};
     // Diffusion error, 256 + 2 columns (one spare each side) by 192 + 1 rows.
     std::vector<Linear> carried_;

@@ -29,14 +29,14 @@ bool hasFlashingCell(const ScreenImage& screen) {
                        [](std::uint8_t attribute) { return flashOf(attribute); });
 }
 
-void fillIndexedFrame(const ScreenImage& screen, FlashPhase phase, IndexedFrame& frame) {
+void fillIndexedFrame(const ScreenImage& screen, FlashPhase phase, IndexedFrame& frame, const ColourIndices& indices) {
     for (int y = 0; y < ScreenHeight; ++y) {
         std::uint8_t* row = frame.data() + static_cast<std::size_t>(y) * ScreenWidth;
         for (int column = 0; column < 32; ++column) {
             const std::uint8_t attribute = screen[attributeOffset(y / 8, column)];
             const int brightOffset = brightOf(attribute) ? 8 : 0;
-            auto ink = static_cast<std::uint8_t>(inkOf(attribute) + brightOffset);
-            auto paper = static_cast<std::uint8_t>(paperOf(attribute) + brightOffset);
+            auto ink = indices[static_cast<std::size_t>(inkOf(attribute) + brightOffset)];
+            auto paper = indices[static_cast<std::size_t>(paperOf(attribute) + brightOffset)];
             if (phase == FlashPhase::Exchanged && flashOf(attribute)) std::swap(ink, paper);
 
             const std::uint8_t bits = screen[lineOffset(y) + static_cast<std::size_t>(column)];

@@ -28,7 +28,19 @@ inline constexpr std::uint16_t FlashDelay = 32;  // hundredths of a second per f
 // True when some attribute has its flash bit set.
 bool hasFlashingCell(const ScreenImage& screen);
 
-void fillIndexedFrame(const ScreenImage& screen, FlashPhase phase, IndexedFrame& frame);
+// A palette's index of each colour, at colour number + 8 x bright.
+using ColourIndices = std::array<std::uint8_t, 16>;
+// The flash GIF's: its palette is in that order.
+inline constexpr ColourIndices FlashGifIndices = [] {
+    ColourIndices indices{};
+    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint8_t>(i);
+    return indices;
+}();
+
+// Each pixel the index of its cell's ink or paper; in phase Exchanged a
+// flashing cell's two are swapped.
+void fillIndexedFrame(const ScreenImage& screen, FlashPhase phase, IndexedFrame& frame,
+                      const ColourIndices& indices = FlashGifIndices);
 
 // The stream in its three parts, in order, for a caller that words a
 // failure by the part it stopped in. A failure is the sink's, or

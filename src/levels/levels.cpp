@@ -8,11 +8,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "levels/ordered_matrix.h"
+
 namespace blokaro {
 
 namespace {
-
-using CellLevels = std::array<std::uint8_t, static_cast<std::size_t>(CellColumns) * CellRows>;
 
 std::size_t cellIndex(int x, int y) { return static_cast<std::size_t>(y * CellColumns + x); }
 
@@ -101,26 +101,6 @@ void diffuse(const CellBrightness& light, CellLevels& levels) {
     }
 }
 
-// The 8 x 8 Bayer matrix, built from the 2 x 2 one: each step puts four
-// copies of 4 M side by side, plus 0, 2, 3 and 1.
-using BayerMatrix = std::array<std::array<std::uint8_t, 8>, 8>;
-constexpr BayerMatrix Bayer = [] {
-    BayerMatrix m{};
-    for (int size = 1; size < 8; size *= 2)
-        for (int y = size - 1; y >= 0; --y)
-            for (int x = size - 1; x >= 0; --x) {
-                const int base = 4 * m[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
-                const auto at = [&m](int cx, int cy) -> std::uint8_t& {
-                    return m[static_cast<std::size_t>(cy)][static_cast<std::size_t>(cx)];
-                };
-                at(x, y) = static_cast<std::uint8_t>(base);
-                at(x + size, y) = static_cast<std::uint8_t>(base + 2);
-                at(x, y + size) = static_cast<std::uint8_t>(base + 3);
-                at(x + size, y + size) = static_cast<std::uint8_t>(base + 1);
-            }
-    return m;
-}();
-
 void ordered(const CellBrightness& light, CellLevels& levels) {
     for (int y = 0; y < CellRows; ++y)
         for (int x = 0; x < CellColumns; ++x)
@@ -128,11 +108,34 @@ void ordered(const CellBrightness& light, CellLevels& levels) {
                 static_cast<std::uint8_t>(orderedLevel(light[cellIndex(x, y)], orderedThreshold(x, y)));
 }
 
+void nearest(const CellBrightness& light, CellLevels& levels) {
+    for (std::size_t i = 0; i < light.size(); ++i) levels[i] = ByCeiling.level[ceilingOf(light[i])];
+}
+
+constexpr DitherMethod Methods[] = {
+    {Dither::Diffuse, "diffuse", true, diffuse},
+    {Dither::Ordered, "ordered", false, ordered},
+    {Dither::None, "none", false, nearest},
+};
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(Methods); ++i)
+        if (static_cast<std::size_t>(Methods[i].dither) != i) return false;
+    return true;
+}());
+
 }  // namespace
 
-double orderedThreshold(int x, int y) {
-    return (Bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)] + 0.5) / 64;
+std::span<const DitherMethod> ditherMethods() { return Methods; }
+
+const DitherMethod& ditherMethod(Dither dither) { return Methods[static_cast<std::size_t>(dither)]; }
+
+std::optional<Dither> ditherNamed(std::string_view name) {
+    for (const DitherMethod& method : Methods)
+        if (name == method.name) return method.dither;
+    return std::nullopt;
 }
+
+double orderedThreshold(int x, int y) { return (bayerIndex(x, y) + 0.5) / 64; }
 
 int orderedLevel(double b, double threshold) {
     // In sixteenths the coverages are 0, 2, 3, ..., 16; 16 b is exact.
@@ -153,17 +156,7 @@ void chooseLevels(const CellBrightness& cells, Dither dither, bool invert, Chunk
         for (std::size_t i = 0; i < cells.size(); ++i) inverted[i] = 1 - cells[i];
     const CellBrightness& light = invert ? inverted : cells;
     CellLevels levels;
-    switch (dither) {
-    case Dither::Diffuse:
-        diffuse(light, levels);
-        break;
-    case Dither::Ordered:
-        ordered(light, levels);
-        break;
-    case Dither::None:
-        for (std::size_t i = 0; i < light.size(); ++i) levels[i] = ByCeiling.level[ceilingOf(light[i])];
-        break;
-    }
+    ditherMethod(dither).chooseAll(light, levels);
     pack(levels, chunk);
 }
 

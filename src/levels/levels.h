@@ -1,5 +1,11 @@
 #pragma once
 // Choosing each cell's density level from its brightness.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
 #include "levels/cell_brightness.h"
 #include "model/chunk.h"
 
@@ -10,6 +16,25 @@ enum class Dither {
     Ordered,  // each cell against its threshold in a fixed 8 x 8 pattern
     None,     // each cell on its own
 };
+
+// Each cell's level, row by row, before two are packed into a byte.
+using CellLevels = std::array<std::uint8_t, static_cast<std::size_t>(CellColumns) * CellRows>;
+
+// The dithers of the chunk import, one row each in Dither's order (the
+// order the help lists them in): the name --dither takes, whether a cell's
+// error is carried into the cells after it (else a cell's level depends on
+// its own brightness only, so a cell of an animation whose brightness stays
+// keeps its level), and the level choice over the whole picture.
+struct DitherMethod {
+    Dither dither;
+    const char* name;
+    bool carriesError;
+    void (*chooseAll)(const CellBrightness& light, CellLevels& levels);
+};
+
+std::span<const DitherMethod> ditherMethods();
+const DitherMethod& ditherMethod(Dither dither);
+std::optional<Dither> ditherNamed(std::string_view name);
 
 // The share of its 16 pixels that level L lights: 0 for level 0, else (L + 1) / 16.
 inline constexpr double levelCoverage(int level) { return level == 0 ? 0.0 : (level + 1) / 16.0; }

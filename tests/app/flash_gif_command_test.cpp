@@ -14,6 +14,7 @@
 #include "failing_allocation.h"
 #include "fake_platform.h"
 #include "gif/flash_gif.h"
+#include "memory_sink.h"
 #include "permission_bits.h"
 #include "scratch_folder.h"
 
@@ -36,15 +37,10 @@ Bytes screenFile(unsigned seed, bool flashing = false) {
 Bytes gifOf(const Bytes& file) {
     ScreenImage screen{};
     std::copy_n(file.begin(), screen.size(), screen.begin());
-    struct Collect final : ByteSink {
-        Bytes bytes;
-        Result<void> write(const std::uint8_t* data, std::size_t count) override {
-            bytes.insert(bytes.end(), data, data + count);
-            return {};
-        }
-    } sink;
+    Bytes bytes;
+    MemorySink sink(bytes);
     EXPECT_TRUE(encodeFlashGif(screen, sink));
-    return sink.bytes;
+    return bytes;
 }
 
 std::set<std::string> filesIn(const fs::path& dir) {

@@ -13,32 +13,6 @@
 namespace blokaro::test {
 namespace {
 
-// Colour waves of 300 x 170: scaled, every cell of its own colours.
-RgbaImage waves() {
-    RgbaImage image = solidImage(300, 170, 0, 0, 0);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            std::uint8_t* p = image.row(y) + 4 * x;
-            p[0] = static_cast<std::uint8_t>(x * 255 / 299);
-            p[1] = static_cast<std::uint8_t>(y * 255 / 169);
-            p[2] = static_cast<std::uint8_t>((x * y / 64) % 256);
-        }
-    return image;
-}
-
-Bytes bmpOf(const RgbaImage& image) {
-    BmpPicture bmp{image.width, image.height, 24, false, 40, 0, {}, {}, {}};
-    for (int y = 0; y < image.height; ++y) {
-        Bytes row;
-        for (int x = 0; x < image.width; ++x) {
-            const std::uint8_t* p = image.row(y) + 4 * x;
-            row.insert(row.end(), {p[2], p[1], p[0]});
-        }
-        bmp.rows.push_back(row);
-    }
-    return encodeBmp(bmp);
-}
-
 // Three 64 x 48 frames: a growing coloured block over black.
 Bytes blockGif() { return growingBlockGif({0, 0, 0, 200, 40, 40, 40, 200, 90, 250, 250, 250}); }
 
@@ -68,7 +42,7 @@ protected:
 };
 
 TEST_F(PictureDrop, EachKindLoadsAsTheColourImportsScreenAsAScreenDropDoes) {
-    const RgbaImage picture = waves();
+    const RgbaImage picture = wavesPicture();
     const struct {
         const char* name;
         Bytes bytes;
@@ -76,7 +50,7 @@ TEST_F(PictureDrop, EachKindLoadsAsTheColourImportsScreenAsAScreenDropDoes) {
     } cases[] = {
         {"waves.png", encodeRgbaPng(picture), "PNG picture"},
         {"waves.jpg", encodeJpeg(picture, 3, false), "JPEG picture"},
-        {"waves.bmp", bmpOf(picture), "BMP picture"},
+        {"waves.bmp", encodeBmp(bmpOf(picture)), "BMP picture"},
         {"waves", encodeRgbaPng(picture, true), "PNG picture"},  // by content, not by name
     };
     for (const auto& c : cases) {
@@ -118,7 +92,7 @@ TEST_F(PictureDrop, AnAnimatedGifsFramesStepWithPageDownAndUp) {
 }
 
 TEST_F(PictureDrop, APictureThatCannotBeReadSaysTheDecodersReasonAndLoadsNothing) {
-    Bytes cut = encodeRgbaPng(waves());
+    Bytes cut = encodeRgbaPng(wavesPicture());
     cut.resize(cut.size() / 2);
     Bytes gif = blockGif();
     gif.resize(gif.size() - 30);  // in the last frame: no frame of it loads
@@ -144,7 +118,7 @@ TEST_F(PictureDrop, APictureThatCannotBeReadSaysTheDecodersReasonAndLoadsNothing
 
 TEST_F(PictureDrop, ThePictureRulesComeFirst) {
     // A PNG named .scr, and one of 6912 bytes, are screens by the rules: their bytes load as they are.
-    Bytes png = encodeRgbaPng(waves());
+    Bytes png = encodeRgbaPng(wavesPicture());
     writeBytes(dir / "named.scr", png);
     drop(dir / "named.scr");
     EXPECT_TRUE(std::equal(png.begin(), png.begin() + 100, state.screen.begin()));

@@ -2,9 +2,13 @@
 // command on the same files.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <new>
 #include <sstream>
 
+#include "cli/batch.h"
 #include "cli_runner.h"
 #include "fixtures.h"
 
@@ -131,6 +135,26 @@ TEST(CliBatch, AFailingInputLeavesTheOthersWrittenAndExitsWithOne) {
             EXPECT_FALSE(readBytes(out / (stemOf(input) + "." + extension)).empty()) << input;
         EXPECT_EQ(out.entries().size(), c.written) << c.command;
     }
+}
+
+// A file whose work runs out of memory fails alone, in the words of every
+// other lack of memory.
+TEST(CliBatch, AFileOutOfMemoryFailsAloneAsEveryMemoryFailureIsWorded) {
+    const std::vector<cli::BatchFile> files{{"a.scr", "a.chk"}, {"b.scr", "b.chk"}, {"c.scr", "c.chk"}};
+    std::ostringstream err, expected;
+    cli::Diagnostics overall(err), single(expected);
+    single.failWith("b.scr", Failure{Failed::Memory, ENOMEM, {}});
+    std::atomic<int> done{0};
+    cli::BatchOptions options;
+    options.jobs = 2;
+    cli::runBatch("", files, options, err, overall, [&done](const cli::BatchFile& file, cli::Diagnostics&) {
+        if (file.input == "b.scr") throw std::bad_alloc();
+        ++done;
+    });
+    EXPECT_EQ(done.load(), 2);
+    EXPECT_TRUE(overall.anyFailed());
+    EXPECT_EQ(err.str(), expected.str());
+    EXPECT_NE(err.str().find("out of memory"), std::string::npos) << err.str();
 }
 
 TEST(CliBatch, NamesThatCollideAreAUsageErrorBeforeAnythingIsWritten) {

@@ -1,5 +1,9 @@
 #include "fixtures.h"
 
+#include <gtest/gtest.h>
+
+#include "image/image_decoder.h"
+
 namespace blokaro::test {
 
 ScreenImage patternScreen() {
@@ -30,6 +34,17 @@ Bytes exportedBytes(const PreviewImage& preview, RasterFormat format) {
     const std::string path = folder / "expected";
     if (!exportPreview(preview, path, format)) return {};
     return readBytes(path);
+}
+
+std::vector<RgbaImage> decodedFrames(const Bytes& bytes) {
+    std::vector<RgbaImage> frames;
+    const Result<void> outcome =
+        decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) -> Result<void> {
+            frames.push_back(frame);
+            return {};
+        });
+    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
+    return frames;
 }
 
 }  // namespace blokaro::test

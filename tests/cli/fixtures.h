@@ -1,7 +1,10 @@
 #pragma once
 // Small pictures the tests make, and the bytes the window's libraries write
 // for them in-process.
+#include <vector>
+
 #include "export/raster_export.h"
+#include "image/rgba_image.h"
 #include "model/chunk.h"
 #include "model/screen.h"
 #include "render/preview_image.h"
@@ -41,6 +44,9 @@ ScreenImage patternScreen();
 ScreenImage flashingScreen();
 // Every level in both nibbles.
 ChunkImage patternChunk();
+
+// Every frame the decoders make of the bytes, which must decode.
+std::vector<RgbaImage> decodedFrames(const Bytes& bytes);
 
 // What exportPreview writes for the image, read back from a scratch file.
 Bytes exportedBytes(const PreviewImage& preview, RasterFormat format);

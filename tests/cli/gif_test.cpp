@@ -9,6 +9,7 @@
 #include "cli_runner.h"
 #include "fixtures.h"
 #include "gif/flash_gif.h"
+#include "memory_sink.h"
 
 namespace blokaro::test {
 namespace {
@@ -17,15 +18,10 @@ namespace {
 Bytes windowGif(const Bytes& content) {
     ScreenImage screen{};
     std::copy_n(content.begin(), screen.size(), screen.begin());
-    struct Collect final : ByteSink {
-        Bytes bytes;
-        Result<void> write(const std::uint8_t* data, std::size_t count) override {
-            bytes.insert(bytes.end(), data, data + count);
-            return {};
-        }
-    } sink;
+    Bytes bytes;
+    MemorySink sink(bytes);
     EXPECT_TRUE(encodeFlashGif(screen, sink));
-    return sink.bytes;
+    return bytes;
 }
 
 TEST(CliGif, ExportsEachInputBesideItStillOrAnimated) {

@@ -18,18 +18,7 @@
 namespace blokaro::test {
 namespace {
 
-// 300 x 170: not 4:3, so every fit differs; smooth enough for the levels to vary.
-Bytes photoPng() {
-    RgbaImage image = solidImage(300, 170, 0, 0, 0);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            std::uint8_t* p = image.row(y) + 4 * x;
-            p[0] = static_cast<std::uint8_t>(x * 255 / 299);
-            p[1] = static_cast<std::uint8_t>(y * 255 / 169);
-            p[2] = static_cast<std::uint8_t>((x + y) % 256);
-        }
-    return encodeRgbaPng(image);
-}
+Bytes photoPng() { return encodeRgbaPng(wavesPicture()); }
 
 // Three 64 x 48 frames: a growing grey block over black.
 Bytes animationGif() { return growingBlockGif({0, 0, 0, 90, 90, 90, 180, 180, 180, 255, 255, 255}); }
@@ -296,17 +285,6 @@ TEST_F(CliImport, RasterOutputsAreThePreviewOfTheFirstFrame) {
                   exportedBytes(previewOf(first, row.withColours ? &screen : nullptr), row.format))
             << row.output;
     }
-}
-
-std::vector<RgbaImage> decodedFrames(const Bytes& bytes) {
-    std::vector<RgbaImage> frames;
-    const Result<void> outcome =
-        decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) -> Result<void> {
-            frames.push_back(frame);
-            return {};
-        });
-    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
-    return frames;
 }
 
 void expectShowsPreview(const RgbaImage& frame, const PreviewImage& preview) {

@@ -11,24 +11,14 @@
 #include "colour/screen_converter.h"
 #include "fixtures.h"
 #include "image/image_decoder.h"
+#include "levels/levels.h"
 #include "picture_encoders.h"
 #include "render/renderers.h"
 
 namespace blokaro::test {
 namespace {
 
-// 300 x 170 colour waves: every fit differs, and the cells need many pairs.
-Bytes wavesPng() {
-    RgbaImage image = solidImage(300, 170, 0, 0, 0);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            std::uint8_t* p = image.row(y) + 4 * x;
-            p[0] = static_cast<std::uint8_t>(x * 255 / 299);
-            p[1] = static_cast<std::uint8_t>(y * 255 / 169);
-            p[2] = static_cast<std::uint8_t>((x * y / 64) % 256);
-        }
-    return encodeRgbaPng(image);
-}
+Bytes wavesPng() { return encodeRgbaPng(wavesPicture()); }
 
 // Three 64 x 48 frames: a growing coloured block over black.
 Bytes blockGif() { return growingBlockGif({0, 0, 0, 200, 40, 40, 40, 200, 90, 250, 250, 250}); }
@@ -62,17 +52,6 @@ PreviewImage previewOf(const ScreenImage& screen) {
     return preview;
 }
 
-std::vector<RgbaImage> decodedFrames(const Bytes& bytes) {
-    std::vector<RgbaImage> frames;
-    const Result<void> outcome =
-        decodeImageBytes(bytes.data(), bytes.size(), [&](const RgbaImage& frame) -> Result<void> {
-            frames.push_back(frame);
-            return {};
-        });
-    EXPECT_TRUE(outcome.ok()) << outcome.failure().detail;
-    return frames;
-}
-
 bool contains(const Bytes& bytes, const Bytes& part) {
     return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
 }
@@ -93,6 +72,21 @@ protected:
     const std::string photo = folder / "photo.jpg";  // the kind is told by the content
     const std::string animation = folder / "anim.gif";
 };
+
+// --dither serves both imports and takes its names from the chunk import's
+// table: a dither the colour import names otherwise, or lacks, would be one
+// that either import could not parse.
+TEST(ImportDithers, BothImportsNameTheSameDithersInTheSameOrder) {
+    std::vector<std::string> chunk, screen;
+    for (const DitherMethod& method : ditherMethods()) chunk.emplace_back(method.name);
+    for (const ScreenDitherMethod& method : screenDitherMethods()) screen.emplace_back(method.name);
+    EXPECT_EQ(chunk, screen);
+    for (const DitherMethod& method : ditherMethods()) EXPECT_EQ(ditherNamed(method.name), method.dither);
+    for (const ScreenDitherMethod& method : screenDitherMethods())
+        EXPECT_EQ(screenDitherNamed(method.name), method.dither);
+    EXPECT_EQ(ditherNamed("Ordered"), std::nullopt);
+    EXPECT_EQ(screenDitherNamed(""), std::nullopt);
+}
 
 TEST_F(CliScreenImport, ScreensBackToBackAsInProcessForEveryOption) {
     const struct {

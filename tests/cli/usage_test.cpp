@@ -5,40 +5,38 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/command_table.h"
 #include "cli_runner.h"
 #include "fixtures.h"
 
 namespace blokaro::test {
 namespace {
 
-const char* const Synopses[] = {
-    "to-chunk [--overflow=clamp|and] [--screen=N|all] INPUT OUTPUT",
-    "to-screen [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
-    "preview [--black-white] [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
-    "gif [--screen=N] INPUT...",
-    "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] INPUT OUTPUT",
-    "split [--screen=N] INPUT NAME",
-    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]] INPUT OUTPUT",
-    "list FILE",
-    "program [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] "
-    "[--frames=FIRST[-LAST]] INPUT OUTPUT",
-};
-
+// Every command of the table, in both its forms where it has two.
 TEST(CliHelp, HelpListsEveryCommandOnStandardOutput) {
     const CliRun run = runCli({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    for (const char* synopsis : Synopses)
-        EXPECT_NE(run.out.find(std::string("blokaro-cli ") + synopsis), std::string::npos) << synopsis;
+    ASSERT_FALSE(cli::commandTable().empty());
+    for (const cli::CommandSpec& command : cli::commandTable()) {
+        EXPECT_NE(run.out.find(std::string("  blokaro-cli ") + command.synopsis + "\n"), std::string::npos)
+            << command.name;
+        if (command.batchSynopsis) {
+            EXPECT_NE(run.out.find(std::string("  blokaro-cli ") + command.batchSynopsis + "\n"), std::string::npos)
+                << command.name;
+        }
+        EXPECT_NE(run.out.find(std::string("\n      ") + command.summary + "\n"), std::string::npos) << command.name;
+    }
 }
 
 TEST(CliHelp, CommandHelpStartsWithItsUsageAndWinsOverBadArguments) {
-    for (const char* synopsis : Synopses) {
-        const std::string command = std::string(synopsis).substr(0, std::string(synopsis).find(' '));
+    for (const cli::CommandSpec& command : cli::commandTable()) {
         // Missing operands and an unknown option do not stop the help.
-        const CliRun run = runCli({command, "--bogus", "--help"});
-        EXPECT_EQ(run.exitCode, 0) << command;
-        EXPECT_EQ(run.out.rfind(std::string("Usage: blokaro-cli ") + synopsis + "\n", 0), 0u) << run.out;
+        const CliRun run = runCli({command.name, "--bogus", "--help"});
+        EXPECT_EQ(run.exitCode, 0) << command.name;
+        std::string usage = std::string("Usage: blokaro-cli ") + command.synopsis + "\n";
+        if (command.batchSynopsis) usage += std::string("       blokaro-cli ") + command.batchSynopsis + "\n";
+        EXPECT_EQ(run.out.rfind(usage, 0), 0u) << run.out;
         EXPECT_EQ(run.err, "");
     }
 }

@@ -142,19 +142,6 @@ Converted ofWholeFrames(const Bytes& bytes, const ScreenOptions& options) {
     return result;
 }
 
-BmpPicture bmpOf(const RgbaImage& picture, bool topDown) {
-    BmpPicture bmp{picture.width, picture.height, 32, topDown, 40, 0, {}, {}, {}};
-    for (int y = 0; y < picture.height; ++y) {
-        Bytes row;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* p = picture.row(y) + 4 * x;
-            row.insert(row.end(), {p[2], p[1], p[0], 0});
-        }
-        bmp.rows.push_back(row);
-    }
-    return bmp;
-}
-
 // Frames on a canvas, moved about, each disposal, some transparent.
 Bytes movingFramesGif() {
     GifPicture gif{90, 70, {0, 0, 0, 250, 250, 250, 30, 160, 90, 200, 20, 20}, {}};
@@ -169,9 +156,12 @@ Bytes movingFramesGif() {
 
 TEST(ScreenSink, GivesTheScreensAndSourcesOfWholeFrames) {
     const RgbaImage picture = noisyPicture(301, 203, 5);
-    const Bytes inputs[] = {encodeRgbaPng(picture),           encodeRgbaPng(picture, true),
-                            encodeBmp(bmpOf(picture, false)), encodeBmp(bmpOf(picture, true)),
-                            encodeJpeg(picture, 3, true),     movingFramesGif()};
+    const Bytes inputs[] = {encodeRgbaPng(picture),
+                            encodeRgbaPng(picture, true),
+                            encodeBmp(bmpOf(picture, 32, false)),
+                            encodeBmp(bmpOf(picture, 32, true)),
+                            encodeJpeg(picture, 3, true),
+                            movingFramesGif()};
     // Each fit with a dither of its own, cover inverted.
     const ScreenOptions settings[] = {{ScreenDither::Diffuse, false, Fit::Contain},
                                       {ScreenDither::Ordered, true, Fit::Cover},

@@ -12,7 +12,13 @@
 namespace blokaro {
 namespace {
 
-constexpr ScreenDither AllModes[] = {ScreenDither::Diffuse, ScreenDither::Ordered, ScreenDither::None};
+// Every dither of the table, each test holding it to its columns.
+std::vector<ScreenDither> allModes() {
+    std::vector<ScreenDither> modes;
+    for (const ScreenDitherMethod& method : screenDitherMethods()) modes.push_back(method.dither);
+    return modes;
+}
+const std::vector<ScreenDither> AllModes = allModes();
 
 Linear linearOfRgb(Rgb c) { return {linearOf(c.r), linearOf(c.g), linearOf(c.b)}; }
 
@@ -130,7 +136,7 @@ TEST(ScreenConverter, OneColourCellsTakeTheirNeighboursAttribute) {
         ScreenImage screen{};
         ScreenConverter(mode).convert(frame, screen);
         EXPECT_EQ(screen[attributeOffset(0, 0)], pair);
-        if (mode == ScreenDither::Ordered) {
+        if (screenDitherMethod(mode).cellsAlone) {
             // Each cell on its own: ink and paper both its colour.
             EXPECT_EQ(screen[attributeOffset(0, 1)], 6 << 3 | 6);
             EXPECT_EQ(screen[attributeOffset(0, 2)], 1 << 3 | 1);
@@ -170,7 +176,7 @@ int otherCellsChanged(const ScreenImage& before, const ScreenImage& after) {
     return changed;
 }
 
-TEST(ScreenConverter, OrderedCellsChangeOnlyWhereTheirBlockChanged) {
+TEST(ScreenConverter, CellsAloneChangeOnlyWhereTheirBlockChanged) {
     LinearFrame first = noisyFrame(1);
     // A yellow cell beside the block that changes: it could borrow the
     // attribute of a neighbour holding yellow, which the block becomes.
@@ -185,7 +191,7 @@ TEST(ScreenConverter, OrderedCellsChangeOnlyWhereTheirBlockChanged) {
         ScreenConverter converter(mode);
         converter.convert(first, before);
         converter.convert(second, after);
-        if (mode == ScreenDither::Ordered) {
+        if (screenDitherMethod(mode).cellsAlone) {
             EXPECT_EQ(otherCellsChanged(before, after), 0);
             EXPECT_NE(before, after);
         } else {

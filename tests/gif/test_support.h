@@ -7,22 +7,10 @@
 #include <vector>
 
 #include "gif/byte_sink.h"
+#include "memory_sink.h"
 #include "scratch_folder.h"
 
 namespace blokaro::test {
-
-// Collects the stream in memory.
-class MemorySink final : public ByteSink {
-public:
-    explicit MemorySink(Bytes& bytes) : bytes_(bytes) {}
-    Result<void> write(const std::uint8_t* data, std::size_t count) override {
-        bytes_.insert(bytes_.end(), data, data + count);
-        return {};
-    }
-
-private:
-    Bytes& bytes_;
-};
 
 // Collects the stream like MemorySink, except that write number failAt
 // (from 1) takes nothing and fails with the given errno. Remembers the

@@ -302,4 +302,30 @@ void repaintAtRandom(RgbaImage& canvas, std::uint32_t& seed, std::span<PixelRect
     }
 }
 
+BmpPicture bmpOf(const RgbaImage& image, int bits, bool topDown) {
+    BmpPicture bmp{image.width, image.height, bits, topDown, 40, 0, {}, {}, {}};
+    for (int y = 0; y < image.height; ++y) {
+        Bytes row;
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.row(y) + 4 * x;
+            row.insert(row.end(), {p[2], p[1], p[0]});
+            if (bits == 32) row.push_back(0);
+        }
+        bmp.rows.push_back(row);
+    }
+    return bmp;
+}
+
+RgbaImage wavesPicture() {
+    RgbaImage image = solidImage(300, 170, 0, 0, 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            std::uint8_t* p = image.row(y) + 4 * x;
+            p[0] = static_cast<std::uint8_t>(x * 255 / 299);
+            p[1] = static_cast<std::uint8_t>(y * 255 / 169);
+            p[2] = static_cast<std::uint8_t>((x * y / 64) % 256);
+        }
+    return image;
+}
+
 }  // namespace blokaro::test

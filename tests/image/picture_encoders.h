@@ -69,6 +69,15 @@ struct BmpPicture {
 };
 Bytes encodeBmp(const BmpPicture& picture);
 
+// The packed rows of an encodeBmp picture of the image: 24 bits a pixel
+// (blue, green, red) or 32 (the same and a 0 byte).
+BmpPicture bmpOf(const RgbaImage& image, int bits = 24, bool topDown = false);
+
+// 300 x 170 colour waves, as a photograph gives them: not 4:3, so every fit
+// differs; smooth enough for the levels to vary, while the colour cells
+// need many pairs.
+RgbaImage wavesPicture();
+
 // width x height of one colour.
 RgbaImage solidImage(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a = 255);
 // Random colours and alphas, clear and opaque runs among them.

@@ -279,8 +279,9 @@ CellBrightness noiseCells(std::uint32_t seed, double scale = 1) {
 }
 
 // The share of cells outside a moved block whose level changed: an animation
-// whose background stays still. Ordered and none keep every one; the
-// diffusion carries the block's change into the cells right of and below it.
+// whose background stays still. A dither that carries no error (ordered,
+// none) keeps every one; diffusion carries the block's change into the cells
+// right of and below it.
 TEST(LevelRule, AStillBackgroundKeepsItsLevelsUnlessDiffused) {
     const CellBrightness background = noiseCells(7);
     CellBrightness moved = background;
@@ -291,11 +292,7 @@ TEST(LevelRule, AStillBackgroundKeepsItsLevelsUnlessDiffused) {
                 double& b = moved[static_cast<std::size_t>(y * CellColumns + x)];
                 b = 1 - b;
             }
-    const struct {
-        Dither dither;
-        bool anyChanged;
-    } table[] = {{Dither::Ordered, false}, {Dither::None, false}, {Dither::Diffuse, true}};
-    for (const auto& row : table)
+    for (const DitherMethod& row : ditherMethods())
         for (const bool invert : {false, true}) {
             ChunkImage before{}, after{};
             chooseLevels(background, row.dither, invert, before);
@@ -307,8 +304,7 @@ TEST(LevelRule, AStillBackgroundKeepsItsLevelsUnlessDiffused) {
                         ++outside;
                         changed += levelAt(before, x, y) != levelAt(after, x, y) ? 1 : 0;
                     }
-            EXPECT_EQ(changed > 0, row.anyChanged)
-                << static_cast<int>(row.dither) << " changed " << changed << " of " << outside;
+            EXPECT_EQ(changed > 0, row.carriesError) << row.name << " changed " << changed << " of " << outside;
             EXPECT_NE(before, after);  // the block itself did change
         }
 }
