@@ -413,6 +413,9 @@ Result<void> decodeOpened(AVFormatContext& format, const ClipChoice& choice, Cli
     // with it. A damaged packet is told by the error line the demuxer or the
     // decoder logs for it instead.
     decoder->pkt_timebase = stream.time_base;
+    // A frame's pixels within what a still picture may have (16384 x 8192),
+    // refused by the decoder before it allocates them.
+    decoder->max_pixels = std::int64_t{1} << 27;
     if (const int error = avcodec_open2(decoder.get(), codec, nullptr); error < 0)
         return failure("the video's decoder does not open", error);
     if (Result<void> opened = output.opened({formatName(format), codec->name}); !opened) return opened;
@@ -487,14 +490,17 @@ Result<void> decodeOpened(AVFormatContext& format, const ClipChoice& choice, Cli
     }
     if (!more) return {};
     if (Result<void> finished = chooser.finish(); !finished) return finished;
-    // A clip cut short ends before the length its stream declares.
-    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0 && !choice.duration) {
-        const std::int64_t declared = av_rescale_q(stream.duration, base, MicroBase);
-        if (chooser.clipEnd() + std::max(usualDuration, Micro / 10) < declared)
-            return Failure{
-                Failed::Input, 0,
-                "cut video: its frames end at " + seconds(chooser.clipEnd()) + " s of its " + seconds(declared) + " s"};
-    }
+    // A clip cut short ends before the length its stream (or, for a clip of
+    // one stream, the container) declares.
+    std::int64_t declared = -1;
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+        declared = av_rescale_q(stream.duration, base, MicroBase);
+    else if (format.duration != AV_NOPTS_VALUE && format.duration > 0 && format.nb_streams == 1)
+        declared = format.duration;
+    if (declared > 0 && !choice.duration && chooser.clipEnd() + std::max(usualDuration, Micro / 10) < declared)
+        return Failure{
+            Failed::Input, 0,
+            "cut video: its frames end at " + seconds(chooser.clipEnd()) + " s of its " + seconds(declared) + " s"};
     return {};
 }
 
