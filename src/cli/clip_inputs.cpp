@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 
 #include "cli/diagnostics.h"
 
@@ -83,20 +84,78 @@ bool ImportInputs::anyVideo() const {
     return false;
 }
 
-Result<void> ImportInputs::decode(std::size_t index, PictureSink& sink) const {
-    const std::string& input = inputs_[index];
-    if (!video_[index]) return decodeImageFile(input, sink);
+video::ClipReading ImportInputs::readingFor(ClipDelays& delays) const {
     video::ClipReading reading;
     reading.helper = video::helperBesideProgram();
     reading.request = request_;
-    ClipDelays delays;
     if (setDelay_) {
-        reading.note = [&](const video::ClipTiming& timing) -> Result<void> {
+        reading.note = [this, &delays](const video::ClipTiming& timing) -> Result<void> {
             setDelay_(delays.next(timing));
             return {};
         };
     }
-    Result<void> read = video::readClip(input, reading, sink);
+    return reading;
+}
+
+Result<void> ImportInputs::decode(std::size_t index, PictureSink& sink) const {
+    const std::string& input = inputs_[index];
+    if (!video_[index]) return decodeImageFile(input, sink);
+    ClipDelays delays;
+    Result<void> read = video::readClip(input, readingFor(delays), sink);
+    if (setDelay_) setDelay_(defaultDelay_);
+    return read;
+}
+
+namespace {
+
+// The workers of a clip, each frame's delay set before it is taken, and
+// whose failure it was noted.
+class TimedWorkers final : public video::ClipWorkers {
+public:
+    TimedWorkers(video::ClipWorkers& workers, const video::ClipFrameNote& note) : workers_(workers), note_(note) {
+        for (std::size_t i = 0; i < workers.count(); ++i)
+            watched_.push_back(std::make_unique<WatchedSink>(workers.sink(i)));
+    }
+
+    std::size_t count() const override { return workers_.count(); }
+    PictureSink& sink(std::size_t worker) override { return *watched_[worker]; }
+    Result<void> take(std::size_t worker, const video::ClipTiming& timing) override {
+        if (note_) {
+            if (Result<void> noted = note_(timing); !noted) return noted;
+        }
+        Result<void> taken = workers_.take(worker, timing);
+        failed_ = failed_ || !taken;
+        return taken;
+    }
+
+    bool failed() const {
+        for (const auto& sink : watched_)
+            if (sink->failed()) return true;
+        return failed_;
+    }
+
+private:
+    video::ClipWorkers& workers_;
+    const video::ClipFrameNote& note_;
+    std::vector<std::unique_ptr<WatchedSink>> watched_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+Result<void> ImportInputs::decode(std::size_t index, PictureSink& sink, video::ClipWorkers& workers,
+                                  bool& outputFailed) const {
+    if (!video_[index]) {
+        WatchedSink watched(sink);
+        Result<void> decoded = decodeImageFile(inputs_[index], watched);
+        outputFailed = watched.failed();
+        return decoded;
+    }
+    ClipDelays delays;
+    const video::ClipReading reading = readingFor(delays);
+    TimedWorkers timed(workers, reading.note);
+    Result<void> read = video::readClip(inputs_[index], reading, timed);
+    outputFailed = timed.failed();
     if (setDelay_) setDelay_(defaultDelay_);
     return read;
 }

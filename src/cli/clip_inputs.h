@@ -49,8 +49,14 @@ public:
     bool anyVideo() const;
 
     Result<void> decode(std::size_t index, PictureSink& sink) const;
+    // The same, a clip's frames converted by the workers side by side (a
+    // picture still into the sink). outputFailed: whether the failure is the
+    // sink's, the workers' or their consumer's rather than the input's.
+    Result<void> decode(std::size_t index, PictureSink& sink, video::ClipWorkers& workers, bool& outputFailed) const;
 
 private:
+    video::ClipReading readingFor(ClipDelays& delays) const;
+
     std::vector<std::string> inputs_;
     std::vector<bool> video_;
     video::ClipRequest request_;

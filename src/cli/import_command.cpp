@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/clip_inputs.h"
+#include "cli/clip_workers.h"
 #include "cli/commands.h"
 #include "cli/import_outputs.h"
 #include "cli/picture_files.h"
@@ -106,11 +107,13 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
 // Decodes every input into the sink in order, up to the first failure. A
 // failure of the input itself points failedInput at it; the sink's own is
 // the output's.
-Result<void> decodeAll(const ImportInputs& inputs, PictureSink& sink, const std::string*& failedInput) {
+// A clip's frames are converted by the workers side by side instead.
+Result<void> decodeAll(const ImportInputs& inputs, PictureSink& sink, video::ClipWorkers& workers,
+                       const std::string*& failedInput) {
     for (std::size_t i = 0; i < inputs.paths().size(); ++i) {
-        WatchedSink watched(sink);
-        if (Result<void> decoded = inputs.decode(i, watched); !decoded) {
-            if (watched.failed()) return decoded;
+        bool outputFailed = false;
+        if (Result<void> decoded = inputs.decode(i, sink, workers, outputFailed); !decoded) {
+            if (outputFailed) return decoded;
             failedInput = &inputs.paths()[i];
             return importInputFailure(decoded.failure());
         }
@@ -153,23 +156,27 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
         writer = frames.get();
-        // Each picture is scaled as its rows are decoded, never held whole.
-        ScreenSink sink(converter, [&](const ScreenImage& screen) {
+        auto add = [&](const ScreenImage& screen, const ColourError& measured) {
             ++frameCount;
             if (report) {
-                // A repeated frame has the error of the one before.
-                if (!converter.repeated()) {
-                    renderScreenPreview(screen, PictureMode::Color, *preview);
-                    error = meanColourError(converter.source(), *preview);
-                }
-                total.blurred += error.blurred;
-                total.plain += error.plain;
-                lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
-                         ", plain error " + twoPlaces(error.plain) + "\n";
+                total.blurred += measured.blurred;
+                total.plain += measured.plain;
+                lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(measured.blurred) +
+                         ", plain error " + twoPlaces(measured.plain) + "\n";
             }
             return frames->add(screen);
+        };
+        // Each picture is scaled as its rows are decoded, never held whole.
+        ScreenSink sink(converter, [&](const ScreenImage& screen) {
+            // A repeated frame has the error of the one before.
+            if (report && !converter.repeated()) {
+                renderScreenPreview(screen, PictureMode::Color, *preview);
+                error = meanColourError(converter.source(), *preview);
+            }
+            return add(screen, error);
         });
-        if (Result<void> decoded = decodeAll(inputs, sink, failedInput); !decoded) return decoded;
+        ScreenWorkers workers(screenOptionsFrom(arguments), report, clipWorkerCount(), add);
+        if (Result<void> decoded = decodeAll(inputs, sink, workers, failedInput); !decoded) return decoded;
         return frames->finish();
     });
     if (!written) {
@@ -288,8 +295,10 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
         writer = frames.get();
         // Each picture is measured as its rows are decoded, never held whole.
-        ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
-        if (Result<void> decoded = decodeAll(inputs, sink, failedInput); !decoded) return decoded;
+        const auto add = [&frames](const ChunkImage& chunk) { return frames->add(chunk); };
+        ChunkingSink sink(converter, add);
+        ChunkWorkers workers(options, clipWorkerCount(), add);
+        if (Result<void> decoded = decodeAll(inputs, sink, workers, failedInput); !decoded) return decoded;
         return frames->finish();
     });
     if (!written) diagnostics.failWith(failedInput != nullptr ? *failedInput : outputPath, written.failure());

@@ -201,9 +201,10 @@ private:
         scaler_.reset(sws_alloc_context());
         if (!scaler_) return outOfMemory();
         SwsContext* scaler = scaler_.get();
-        // Exact rounding and full chroma, so that an RGB clip passes unchanged
-        // and a YUV one is as close to its source as the conversion allows.
-        const int flags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP;
+        // FFmpeg's own default, as its command converts frames to PNG: an
+        // RGB clip passes unchanged, and YUV takes the fast SIMD path
+        // (exact rounding and full chroma would take eight times as long).
+        const int flags = SWS_BICUBIC;
         av_opt_set_int(scaler, "srcw", frame.width, 0);
         av_opt_set_int(scaler, "srch", frame.height, 0);
         av_opt_set_int(scaler, "src_format", format, 0);

@@ -53,4 +53,22 @@ struct ClipReading {
 // and stops the helper.
 Result<void> readClip(const std::string& path, const ClipReading& reading, PictureSink& sink);
 
+// Sinks that convert frames side by side, one thread each, while the next
+// frames are read: frame k goes to sink k % count(), and once converted is
+// taken, on the calling thread and in the clip's order, before that sink
+// gets another.
+class ClipWorkers {
+public:
+    virtual ~ClipWorkers() = default;
+    virtual std::size_t count() const = 0;
+    // The sink of one worker; only that worker's thread calls it.
+    virtual PictureSink& sink(std::size_t worker) = 0;
+    // The frame the worker converted last, with its time.
+    virtual Result<void> take(std::size_t worker, const ClipTiming& timing) = 0;
+};
+
+// The same with the workers (reading.note is not called: take has the time).
+// A sink's failure, or take's, comes back unchanged.
+Result<void> readClip(const std::string& path, const ClipReading& reading, ClipWorkers& workers);
+
 }  // namespace blokaro::video
