@@ -1,15 +1,18 @@
 #include "cli/clip_workers.h"
 
+#include <sched.h>
+
 #include <algorithm>
-#include <thread>
 
 #include "render/renderers.h"
 
 namespace blokaro::cli {
 
 std::size_t clipWorkerCount() {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp<std::size_t>(cores / 2, 1, 6);
+    // The cores this process may run on (taskset's), not the machine's.
+    cpu_set_t set;
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::clamp<std::size_t>(static_cast<std::size_t>(cores) / 2, 1, 6);
 }
 
 ChunkWorkers::Worker::Worker(const ChunkingOptions& options)

@@ -26,6 +26,9 @@ namespace {
 
 constexpr std::int64_t Micro = 1000000;
 constexpr AVRational MicroBase{1, 1000000};
+// The conversion to RGB on two threads keeps up with the decoder's; more
+// only contend with them (a 1080p clip took 0.55 s with 15 against 0.32 s).
+constexpr int ScalerThreads = 2;
 
 // FFmpeg's last error line, its own words for what went wrong: the codecs
 // log from their threads, so it is guarded.
@@ -153,7 +156,8 @@ public:
     RgbConverter(int threads, AVRational sampleAspect, int rotation)
         : threads_(threads), sampleAspect_(sampleAspect), rotation_(rotation) {}
 
-    Result<ClipFrame> convert(const AVFrame& frame) {
+    // Into the output's buffer where it gives one, else into our own.
+    Result<ClipFrame> convert(const AVFrame& frame, ClipOutput& output) {
         const int width = frame.width, height = frame.height;
         if (width <= 0 || height <= 0 || width > MaxClipSide || height > MaxClipSide)
             return failure("video frame of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -174,20 +178,24 @@ public:
         if (Result<void> made = makeScaler(frame, shownWidth, shownHeight); !made) return made.failure();
         const auto rowBytes = static_cast<std::size_t>(shownWidth) * 3;
         const std::size_t size = rowBytes * static_cast<std::size_t>(shownHeight);
-        try {
-            rgb_.resize(size);
-        } catch (const std::bad_alloc&) {
-            return outOfMemory();
+        Result<std::uint8_t*> given = output.frameBuffer(size);
+        if (!given) return given.failure();
+        std::uint8_t* target = rotation_ == 0 ? given.value() : nullptr;
+        if (target == nullptr) {
+            try {
+                rgb_.resize(size);
+            } catch (const std::bad_alloc&) {
+                return outOfMemory();
+            }
+            target = rgb_.data();
         }
-        std::uint8_t* planes[4] = {rgb_.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {static_cast<int>(rowBytes), 0, 0, 0};
-        sws_scale(scaler_.get(), frame.data, frame.linesize, 0, height, planes, strides);
+        if (Result<void> scaled = scale(frame, target, shownWidth, shownHeight); !scaled) return scaled.failure();
         ClipFrame out;
         out.width = shownWidth;
         out.height = shownHeight;
-        out.rgb = rgb_;
+        out.rgb = std::span<const std::uint8_t>(target, size);
         if (rotation_ == 0) return out;
-        return turned(out);
+        return turned(out, given.value());
     }
 
 private:
@@ -212,7 +220,7 @@ private:
         av_opt_set_int(scaler, "dsth", shownHeight, 0);
         av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_RGB24, 0);
         av_opt_set_int(scaler, "sws_flags", flags, 0);
-        av_opt_set_int(scaler, "threads", threads_, 0);
+        av_opt_set_int(scaler, "threads", std::min(threads_, ScalerThreads), 0);
         if (const int error = sws_init_context(scaler, nullptr, nullptr); error < 0) {
             scaler_.reset();
             return failure("video frames of this pixel format cannot be converted to RGB", error);
@@ -230,15 +238,39 @@ private:
         return {};
     }
 
-    // Clockwise by rotation_ degrees (90, 180 or 270).
-    Result<ClipFrame> turned(const ClipFrame& frame) {
+    // The frame's rows into target through the scaler's threads: the
+    // older sws_scale call converts on one.
+    Result<void> scale(const AVFrame& frame, std::uint8_t* target, int width, int height) {
+        FramePtr into(av_frame_alloc());
+        if (!into) return outOfMemory();
+        into->format = AV_PIX_FMT_RGB24;
+        into->width = width;
+        into->height = height;
+        into->data[0] = target;
+        into->linesize[0] = width * 3;
+        // A reference that frees nothing: the pixels are not the frame's.
+        into->buf[0] = av_buffer_create(
+            target, static_cast<std::size_t>(width) * 3 * static_cast<std::size_t>(height), [](void*, std::uint8_t*) {},
+            nullptr, 0);
+        if (into->buf[0] == nullptr) return outOfMemory();
+        if (const int error = sws_scale_frame(scaler_.get(), into.get(), &frame); error < 0)
+            return failure("video frame not converted to RGB", error);
+        return {};
+    }
+
+    // Clockwise by rotation_ degrees (90, 180 or 270), into target where
+    // the output gives one.
+    Result<ClipFrame> turned(const ClipFrame& frame, std::uint8_t* target) {
         const int width = frame.width, height = frame.height;
         const bool across = rotation_ != 180;
         const int outWidth = across ? height : width, outHeight = across ? width : height;
-        try {
-            turned_.resize(frame.rgb.size());
-        } catch (const std::bad_alloc&) {
-            return outOfMemory();
+        if (target == nullptr) {
+            try {
+                turned_.resize(frame.rgb.size());
+            } catch (const std::bad_alloc&) {
+                return outOfMemory();
+            }
+            target = turned_.data();
         }
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -251,13 +283,13 @@ private:
                 const auto to = (static_cast<std::size_t>(toY) * static_cast<std::size_t>(outWidth) +
                                  static_cast<std::size_t>(toX)) *
                                 3;
-                std::memcpy(turned_.data() + to, frame.rgb.data() + from, 3);
+                std::memcpy(target + to, frame.rgb.data() + from, 3);
             }
         }
         ClipFrame out = frame;
         out.width = outWidth;
         out.height = outHeight;
-        out.rgb = turned_;
+        out.rgb = std::span<const std::uint8_t>(target, frame.rgb.size());
         return out;
     }
 
@@ -436,7 +468,7 @@ Result<void> decodeOpened(AVFormatContext& format, const ClipChoice& choice, Cli
     const AVRational sampleAspect = av_guess_sample_aspect_ratio(&format, &stream, nullptr);
     RgbConverter converter(choice.threads, sampleAspect, rotationOf(stream));
     FrameChooser chooser(choice, [&](const AVFrame& frame, std::int64_t start, std::int64_t duration) -> Result<void> {
-        Result<ClipFrame> rgb = converter.convert(frame);
+        Result<ClipFrame> rgb = converter.convert(frame, output);
         if (!rgb) return rgb.failure();
         rgb.value().start = start;
         rgb.value().duration = duration;

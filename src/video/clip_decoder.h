@@ -38,6 +38,9 @@ class ClipOutput {
 public:
     virtual ~ClipOutput() = default;
     virtual Result<void> opened(const ClipInfo& info) = 0;
+    // Where the next frame's bytes may be written, so that they need no
+    // copy; null: the decoder's own memory.
+    virtual Result<std::uint8_t*> frameBuffer(std::size_t) { return static_cast<std::uint8_t*>(nullptr); }
     virtual Result<void> frame(const ClipFrame& frame) = 0;
 };
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "video/clip_decoder.h"
 #include "video/clip_protocol.h"
@@ -89,14 +90,20 @@ public:
 
     Result<void> opened(const ClipInfo& info) override { return line("clip " + info.format + " " + info.codec); }
 
+    // The next slot of the shared memory, when the frame fits one.
+    Result<std::uint8_t*> frameBuffer(std::size_t bytes) override {
+        reserved_.reset();
+        if (!shared_) return static_cast<std::uint8_t*>(nullptr);
+        Result<std::optional<std::size_t>> placed = shared_->place(bytes);
+        if (!placed) return placed.failure();
+        reserved_ = placed.value();
+        return reserved_ ? shared_->at(*reserved_) : nullptr;
+    }
+
     Result<void> frame(const ClipFrame& frame) override {
-        std::optional<std::size_t> offset;
-        if (shared_) {
-            Result<std::optional<std::size_t>> placed = shared_->place(frame.rgb.size());
-            if (!placed) return placed.failure();
-            offset = placed.value();
-            if (offset) std::memcpy(shared_->at(*offset), frame.rgb.data(), frame.rgb.size());
-        }
+        std::optional<std::size_t> offset = std::exchange(reserved_, std::nullopt);
+        if (offset && frame.rgb.data() != shared_->at(*offset))
+            std::memcpy(shared_->at(*offset), frame.rgb.data(), frame.rgb.size());
         std::string head = "frame " + std::to_string(frame.width) + " " + std::to_string(frame.height) + " " +
                            std::to_string(frame.start) + " " + std::to_string(frame.duration);
         if (shared_) head += " " + (offset ? std::to_string(*offset) : std::string("-1"));
@@ -124,6 +131,7 @@ private:
     static Failure gone() { return Failure{Failed::Writing, errno, {}}; }
 
     std::optional<SharedSlots> shared_;
+    std::optional<std::size_t> reserved_;  // the slot frameBuffer gave
 };
 
 int usage() {

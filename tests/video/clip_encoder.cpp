@@ -12,6 +12,7 @@ extern "C" {
 
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace blokaro::test {
 
@@ -137,8 +138,12 @@ bool writeAudio(AVFormatContext* format, Coder& audio, AVStream* stream) {
 }  // namespace
 
 bool writeClip(const ClipSpec& spec, const std::string& path) {
-    if (spec.frames.empty()) return false;
-    const int width = spec.frames[0].width, height = spec.frames[0].height;
+    const std::size_t count = spec.paint ? static_cast<std::size_t>(spec.count) : spec.frames.size();
+    RgbaImage painted;
+    if (spec.paint) spec.paint(0, painted);
+    const RgbaImage& first = spec.paint ? painted : spec.frames.at(0);
+    if (count == 0) return false;
+    const int width = first.width, height = first.height;
     Muxer muxer;
     if (!check(avformat_alloc_output_context2(&muxer.format, nullptr, spec.container.c_str(), path.c_str()), "muxer"))
         return false;
@@ -163,7 +168,7 @@ bool writeClip(const ClipSpec& spec, const std::string& path) {
     }
     if (spec.codec == ClipCodec::H264) {
         av_opt_set(coder->priv_data, "preset", "veryfast", 0);
-        av_opt_set(coder->priv_data, "crf", "12", 0);
+        av_opt_set(coder->priv_data, "crf", std::to_string(spec.crf).c_str(), 0);
     }
     if (!check(avcodec_open2(coder, nullptr, nullptr), "open video")) return false;
     AVStream* stream = avformat_new_stream(format, nullptr);
@@ -186,17 +191,17 @@ bool writeClip(const ClipSpec& spec, const std::string& path) {
     if (spec.withAudio && !writeAudio(format, audio, audioStream)) return false;
 
     std::map<std::int64_t, std::int64_t> durations;
-    for (std::size_t i = 0; i < spec.frames.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         AVFrame* frame = av_frame_alloc();
         frame->format = coder->pix_fmt;
         frame->width = width;
         frame->height = height;
         av_frame_get_buffer(frame, 0);
-        fill(spec.frames[i], frame);
+        if (spec.paint && i > 0) spec.paint(static_cast<int>(i), painted);
+        fill(spec.paint ? painted : spec.frames[i], frame);
         frame->pts = spec.times.empty() ? static_cast<std::int64_t>(i) * 100 : spec.times[i];
-        const std::int64_t next = i + 1 < spec.frames.size()
-                                      ? (spec.times.empty() ? frame->pts + 100 : spec.times[i + 1])
-                                      : frame->pts + spec.lastDuration;
+        const std::int64_t next = i + 1 < count ? (spec.times.empty() ? frame->pts + 100 : spec.times[i + 1])
+                                                : frame->pts + spec.lastDuration;
         frame->pts = av_rescale_q(frame->pts, Millisecond, coder->time_base);
         frame->pkt_duration = av_rescale_q(next, Millisecond, coder->time_base) - frame->pts;
         durations[frame->pts] = frame->pkt_duration;

@@ -4,6 +4,7 @@
 // frames), lossy MPEG-4 part 2 or H.264, with the times, pixel aspect,
 // rotation and extra streams a test asks for.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct ClipSpec {
     ClipCodec codec = ClipCodec::Ffv1;
     std::string container = "matroska";  // FFmpeg's muxer name: matroska, avi, mp4, mov
     std::vector<RgbaImage> frames;       // all of one size
+    // Or, for a long clip, count frames painted one at a time.
+    int count = 0;
+    std::function<void(int index, RgbaImage& frame)> paint;
     // Each frame's time in milliseconds (in AVI multiples of 100); empty:
     // one every 100 ms.
     std::vector<std::int64_t> times;
@@ -24,6 +28,7 @@ struct ClipSpec {
     int rotation = 0;                  // clockwise degrees the player turns it
     int aspectNum = 1, aspectDen = 1;  // the pixels' aspect
     bool withAudio = false;            // a PCM audio stream beside
+    int crf = 12;                      // H.264's constant rate factor (23: x264's default)
 };
 
 // Writes the clip to path; false (with a gtest failure) when FFmpeg refuses.
