@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <memory>
 
 #include "cli/diagnostics.h"
@@ -84,25 +85,49 @@ bool ImportInputs::anyVideo() const {
     return false;
 }
 
-video::ClipReading ImportInputs::readingFor(ClipDelays& delays) const {
+namespace {
+
+// "clip.mp4: frame 120, 4.80 of 10.00 s"
+std::string progressText(const std::string& path, std::size_t frames, std::int64_t at, std::int64_t length) {
+    auto seconds = [](std::int64_t micros) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(micros) / 1e6);
+        return std::string(text);
+    };
+    std::string text = printableName(path) + ": frame " + std::to_string(frames) + ", " + seconds(at);
+    if (length > 0) text += " of " + seconds(length);
+    return text + " s";
+}
+
+}  // namespace
+
+video::ClipReading ImportInputs::readingFor(std::size_t index, ClipState& state) const {
     video::ClipReading reading;
     reading.helper = video::helperBesideProgram();
     reading.request = request_;
-    if (setDelay_) {
-        reading.note = [this, &delays](const video::ClipTiming& timing) -> Result<void> {
-            setDelay_(delays.next(timing));
-            return {};
-        };
-    }
+    reading.opened = [&state](const video::ClipHeader& header) { state.length = header.length; };
+    reading.note = [this, index, &state](const video::ClipTiming& timing) -> Result<void> {
+        if (setDelay_) setDelay_(state.delays.next(timing));
+        ++state.frames;
+        if (progress_ != nullptr)
+            progress_->progress(
+                progressText(inputs_[index], state.frames, timing.start + timing.duration, state.length));
+        return {};
+    };
     return reading;
+}
+
+void ImportInputs::finishClip() const {
+    if (setDelay_) setDelay_(defaultDelay_);
+    if (progress_ != nullptr) progress_->finishProgress();
 }
 
 Result<void> ImportInputs::decode(std::size_t index, PictureSink& sink) const {
     const std::string& input = inputs_[index];
     if (!video_[index]) return decodeImageFile(input, sink);
-    ClipDelays delays;
-    Result<void> read = video::readClip(input, readingFor(delays), sink);
-    if (setDelay_) setDelay_(defaultDelay_);
+    ClipState state;
+    Result<void> read = video::readClip(input, readingFor(index, state), sink);
+    finishClip();
     return read;
 }
 
@@ -151,12 +176,12 @@ Result<void> ImportInputs::decode(std::size_t index, PictureSink& sink, video::C
         outputFailed = watched.failed();
         return decoded;
     }
-    ClipDelays delays;
-    const video::ClipReading reading = readingFor(delays);
+    ClipState state;
+    const video::ClipReading reading = readingFor(index, state);
     TimedWorkers timed(workers, reading.note);
     Result<void> read = video::readClip(inputs_[index], reading, timed);
     outputFailed = timed.failed();
-    if (setDelay_) setDelay_(defaultDelay_);
+    finishClip();
     return read;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/diagnostics.h"
 #include "image/picture_sink.h"
 #include "result/result.h"
 #include "video/clip_reader.h"
@@ -45,6 +46,8 @@ public:
                  std::function<void(std::uint16_t)> setDelay, std::uint16_t defaultDelay);
 
     const std::vector<std::string>& paths() const { return inputs_; }
+    // Where a clip's progress line goes, when it takes more than a second.
+    void showProgressOn(Diagnostics& diagnostics) { progress_ = &diagnostics; }
     bool isVideo(std::size_t index) const { return video_[index]; }
     bool anyVideo() const;
 
@@ -55,13 +58,20 @@ public:
     Result<void> decode(std::size_t index, PictureSink& sink, video::ClipWorkers& workers, bool& outputFailed) const;
 
 private:
-    video::ClipReading readingFor(ClipDelays& delays) const;
+    struct ClipState {
+        ClipDelays delays;
+        std::size_t frames = 0;
+        std::int64_t length = 0;
+    };
+    video::ClipReading readingFor(std::size_t index, ClipState& state) const;
+    void finishClip() const;
 
     std::vector<std::string> inputs_;
     std::vector<bool> video_;
     video::ClipRequest request_;
     std::function<void(std::uint16_t)> setDelay_;
     std::uint16_t defaultDelay_;
+    Diagnostics* progress_ = nullptr;
 };
 
 // A decoder's "not a PNG, JPEG, GIF or BMP picture" as import says it,

@@ -147,12 +147,13 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     std::size_t frameCount = 0;
     const std::string* failedInput = nullptr;
     FrameWriter<ScreenImage>* writer = nullptr;
-    const ImportInputs inputs(arguments, paths,
-                              delaySetter(arguments,
-                                          [&writer](std::uint16_t next) {
-                                              if (writer != nullptr) writer->setDelay(next);
-                                          }),
-                              delay);
+    ImportInputs inputs(arguments, paths,
+                        delaySetter(arguments,
+                                    [&writer](std::uint16_t next) {
+                                        if (writer != nullptr) writer->setDelay(next);
+                                    }),
+                        delay);
+    inputs.showProgressOn(diagnostics);
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
         writer = frames.get();
@@ -275,12 +276,13 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
         return runScreenImport(arguments, paths, outputPath, output, delay ? *delayFrom(*delay) : DefaultDelay,
                                diagnostics);
     FrameWriter<ChunkImage>* writer = nullptr;
-    const ImportInputs inputs(arguments, paths,
-                              delaySetter(arguments,
-                                          [&writer](std::uint16_t next) {
-                                              if (writer != nullptr) writer->setDelay(next);
-                                          }),
-                              delay ? *delayFrom(*delay) : DefaultDelay);
+    ImportInputs inputs(arguments, paths,
+                        delaySetter(arguments,
+                                    [&writer](std::uint16_t next) {
+                                        if (writer != nullptr) writer->setDelay(next);
+                                    }),
+                        delay ? *delayFrom(*delay) : DefaultDelay);
+    inputs.showProgressOn(diagnostics);
 
     ChunkingOptions options = chunkingOptionsFrom(arguments);
     if (arguments.has("--normalize")) {

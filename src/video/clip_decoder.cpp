@@ -451,9 +451,16 @@ Result<void> decodeOpened(AVFormatContext& format, const ClipChoice& choice, Cli
     decoder->max_pixels = std::int64_t{1} << 27;
     if (const int error = avcodec_open2(decoder.get(), codec, nullptr); error < 0)
         return failure("the video's decoder does not open", error);
-    if (Result<void> opened = output.opened({formatName(format), codec->name}); !opened) return opened;
-
     const AVRational base = stream.time_base;
+    std::int64_t length = 0;
+    if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0)
+        length = av_rescale_q(stream.duration, base, MicroBase);
+    else if (format.duration != AV_NOPTS_VALUE && format.duration > 0)
+        length = format.duration;
+    length = std::max<std::int64_t>(0, length - std::llround(choice.start * Micro));
+    if (choice.duration) length = std::min<std::int64_t>(length, std::llround(*choice.duration * Micro));
+    if (Result<void> opened = output.opened({formatName(format), codec->name, length}); !opened) return opened;
+
     const std::int64_t origin = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
     if (choice.start > 0) {
         const std::int64_t target = origin + av_rescale_q(std::llround(choice.start * Micro), MicroBase, base);

@@ -28,8 +28,9 @@ struct ClipFrame {
 };
 
 struct ClipInfo {
-    std::string format;  // "MP4", "Matroska"
-    std::string codec;   // "h264"
+    std::string format;       // "MP4", "Matroska"
+    std::string codec;        // "h264"
+    std::int64_t length = 0;  // microseconds of the part chosen, as the clip declares it; 0: not known
 };
 
 // Where the frames go; a failure (a pipe closed) stops the decoding and

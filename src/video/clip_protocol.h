@@ -4,13 +4,26 @@
 // ASCII ending in a newline, at most MaxProtocolLine bytes:
 //
 //   blokaro-video 1                        first, always
-//   clip FORMAT CODEC                      the clip opened: "clip MP4 h264"
+//   clip FORMAT CODEC LENGTH               the clip opened: "clip MP4 h264 10000000",
+//                                          LENGTH the microseconds of the part
+//                                          chosen as the clip declares them
+//                                          (0: not known)
 //   frame WIDTH HEIGHT START DURATION      a frame: its size as shown (sample
 //                                          aspect and rotation applied), its
 //                                          time in microseconds from the
 //                                          chosen start and how long it shows;
 //                                          then WIDTH x HEIGHT x 3 bytes of
 //                                          8-bit RGB, row by row, top first
+//   frame WIDTH HEIGHT START DURATION OFFSET
+//                                          with --slots=S (the reader's shared
+//                                          memory file on fd 3, the read end of
+//                                          its release pipe on fd 4): the pixels
+//                                          at OFFSET in that file instead, or
+//                                          in the pipe as above for -1. The
+//                                          reader writes a byte on the release
+//                                          pipe for each frame of the file it
+//                                          is done with, in order; the helper
+//                                          has at most S of them unreleased
 //   end                                    every frame given; exit status 0
 //   error REASON                           the clip failed, REASON the
 //                                          decoder's words; exit status 1

@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -290,10 +291,8 @@ Result<void> readFrames(PipeReader& pipe, const ClipReading& reading, FrameDispa
         if (!opened && startsWith(line, "clip ")) {
             opened = true;
             ClipHeader header;
-            const std::string rest = line.substr(5);
-            const auto space = rest.find(' ');
-            header.format = rest.substr(0, space);
-            if (space != std::string::npos) header.codec = rest.substr(space + 1);
+            std::istringstream words(line.substr(5));
+            words >> header.format >> header.codec >> header.length;
             if (reading.opened) reading.opened(header);
             continue;
         }

@@ -23,8 +23,9 @@ struct ClipRequest {
 
 // What the helper says of the clip before its frames.
 struct ClipHeader {
-    std::string format;  // "MP4"
-    std::string codec;   // "h264"
+    std::string format;       // "MP4"
+    std::string codec;        // "h264"
+    std::int64_t length = 0;  // microseconds of the part chosen; 0: not known
 };
 
 struct ClipTiming {

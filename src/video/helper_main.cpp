@@ -88,7 +88,9 @@ public:
         if (slots > 0) shared_.emplace(slots);
     }
 
-    Result<void> opened(const ClipInfo& info) override { return line("clip " + info.format + " " + info.codec); }
+    Result<void> opened(const ClipInfo& info) override {
+        return line("clip " + info.format + " " + info.codec + " " + std::to_string(info.length));
+    }
 
     // The next slot of the shared memory, when the frame fits one.
     Result<std::uint8_t*> frameBuffer(std::size_t bytes) override {
