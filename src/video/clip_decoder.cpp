@@ -333,7 +333,9 @@ public:
     // lasts duration. False once nothing later can be shown.
     Result<bool> take(FramePtr frame, std::int64_t time, std::int64_t duration) {
         if (held_) {
-            time = std::max(time, heldTime_);
+            // A time that goes back (a stream cut and joined, its clock
+            // started again) follows the frame before rather than hiding.
+            if (time <= heldTime_) time = heldTime_ + heldDuration_;
             if (Result<void> shown = show(heldFrom_, time); !shown) return shown.failure();
             if (time >= end_) {
                 held_.reset();
