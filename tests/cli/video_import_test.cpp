@@ -116,7 +116,7 @@ TEST_F(CliVideoImport, ALosslessClipGivesWhatItsFramesGiveAsPictures) {
         {"matroska", true, {"--dither=ordered", "--fit=cover"}, "out.scr"},
         {"avi", false, {"--normalize", "--gamma=1.5", "--invert"}, "out.chk"},
         {"matroska", false, {"--fit=stretch"}, "out.png"},
-        {"matroska", true, {"--as=screen"}, "out.scr"},
+        {"matroska", true, {"--as=screen", "--report"}, "out.scr"},
         {"avi", false, {"--as=screen", "--dither=none", "--fit=cover"}, "out.gif"},
         {"matroska", false, {}, "out.gif"},
     };
@@ -138,7 +138,9 @@ TEST_F(CliVideoImport, ALosslessClipGivesWhatItsFramesGiveAsPictures) {
         words.push_back("--delay=10");
         words.insert(words.end(), pngs.begin(), pngs.end());
         words.push_back(folder / ("png-" + c.output));
-        ASSERT_EQ(import(words).exitCode, 0);
+        const CliRun fromPictures = import(words);
+        ASSERT_EQ(fromPictures.exitCode, 0);
+        EXPECT_EQ(fromClip.out, fromPictures.out);  // --report's errors
         const Bytes got = readBytes(folder / ("clip-" + c.output));
         EXPECT_FALSE(got.empty());
         EXPECT_EQ(got, readBytes(folder / ("png-" + c.output)))
