@@ -9,13 +9,14 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Blokaro 4x4 turns ZX Spectrum screens (.scr) into 64 x 48 chunk pictures of 16\n"
        "density levels (.chk) and back, and exports both as BMP, JPEG, PNG and GIF.\n"
        "It imports PNG, JPEG, GIF and BMP pictures, and every frame of an animated\n"
-       "GIF, as chunk pictures or screens, with error diffusion or an ordered pattern\n"
+       "GIF or video clip (MP4, MKV, WebM, AVI, MOV, through FFmpeg's libraries), as\n"
+       "chunk pictures or screens, with error diffusion or an ordered pattern\n"
        "that keeps an animation's still background still, and a gamma or a stretch\n"
        "for dark pictures. It writes chunk and screen frames as data for Z80 code:\n"
        "assembler source for pasmo and z80asm, C for SDCC, or raw bytes, in the\n"
        "byte layout the drawing code reads.\n"
-       "The package holds the window (blokaro) and the command line (blokaro-cli),\n"
-       "which also imports and exports.")
+       "The package holds the window (blokaro), the command line (blokaro-cli),\n"
+       "which also imports and exports, and its video decoding helper (blokaro-video).")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

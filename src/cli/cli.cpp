@@ -168,7 +168,9 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     } else if (command->print != nullptr) {
         command->print(parsed.arguments, out, diagnostics);
     } else {
+        if (&err == &std::cerr && ::isatty(STDERR_FILENO) == 1) diagnostics.showProgress();
         command->run(parsed.arguments, diagnostics);
+        diagnostics.finishProgress();
     }
     return diagnostics.anyFailed() ? ExitInputFailed : ExitOk;
 }

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "cli/batch.h"
+#include "cli/clip_inputs.h"
 #include "cli/commands.h"
 #include "cli/picture_files.h"
 #include "codedata/data_layouts.h"
@@ -213,12 +214,20 @@ std::vector<CommandSpec> buildTable() {
         {"import",
          lasting(std::string("import [--as=chunk|screen] [--dither=") + ditherChoices() +
                  "] [--gamma=G] [--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] "
-                 "[--screen=N] [--report] [--delay=CS] [--force] INPUT... OUTPUT"),
-         lasting("convert " + imageFormatNames("and") + " pictures, every frame of an animation, into chunk pictures"),
+                 "[--screen=N] [--report] [--delay=CS] [--force] [--fps=F] [--start=SECONDS] [--duration=SECONDS] "
+                 "INPUT... OUTPUT"),
+         lasting("convert " + imageFormatNames("and") +
+                 " pictures and video clips, every frame of an animation, into chunk pictures"),
          lasting("Each INPUT is " + imageFormatNames("or", "a ") +
-                 ", told by its content, not its name; several\n"
-                 "INPUTs are frames in the order given, and an animated GIF gives each of its frames as a web\n"
-                 "browser shows them. A 256 x 192 picture gives each cell its 4 x 4 block of pixels, a 64 x 48\n"
+                 ", or a video clip (MP4, MKV, WebM, AVI, MOV and\n"
+                 "what else FFmpeg reads), told by its content, not its name; several INPUTs are frames in the\n"
+                 "order given, and an animated GIF gives each of its frames as a web browser shows them. A\n"
+                 "clip gives its first video stream that is not cover art (audio, subtitles and data are\n"
+                 "ignored), each frame as a player shows it (its pixels' aspect and its rotation applied) and\n"
+                 "by its own time, or with --fps the frame on show at each tick; a .gif shows each frame for\n"
+                 "its time in the clip unless --delay is given. A clip is read by the helper blokaro-video,\n"
+                 "installed beside blokaro-cli; a clip of more than 10000 frames is refused. A 256 x 192 picture gives "
+                 "each cell its 4 x 4 block of pixels, a 64 x 48\n"
                  "picture one pixel a cell; any other size is first scaled to 256 x 192 by --fit, by area\n"
                  "averaging in linear light. A cell's brightness is the mean luminance of its pixels (sRGB\n"
                  "decoded to linear light, alpha over black, Y = 0.2126 R + 0.7152 G + 0.0722 B); it gets the\n"
@@ -280,6 +289,9 @@ std::vector<CommandSpec> buildTable() {
           ColoursScreenOption,
           {"--report", nullptr, {}, "--as=screen: print the mean colour error (CIE76) of each frame and of all"},
           {"--delay", "CS", {}, ".gif: hundredths of a second a frame, 1 to 65535 (default 4, 25 frames a second)"},
+          FpsOption,
+          StartOption,
+          DurationOption,
           {"--force",
            nullptr,
            {},

@@ -79,13 +79,45 @@ std::string printableName(const std::string& name) {
     return out;
 }
 
+void Diagnostics::showProgress(ProgressClock clock) {
+    clock_ = std::move(clock);
+    progressStart_ = clock_();
+}
+
+void Diagnostics::progress(const std::string& text) {
+    if (!clock_) return;
+    progressText_ = text;
+    const auto now = clock_();
+    if (now - progressStart_ < std::chrono::seconds(1)) return;
+    if (progressShown_ && now - progressDrawn_ < std::chrono::milliseconds(100)) return;
+    progressDrawn_ = now;
+    progressShown_ = true;
+    err_ << "\rblokaro-cli: " << text << "\033[K";
+    err_.flush();
+}
+
+void Diagnostics::finishProgress() {
+    if (!progressShown_) return;
+    err_ << "\rblokaro-cli: " << progressText_ << "\033[K\n";
+    err_.flush();
+    progressShown_ = false;
+}
+
+void Diagnostics::clearProgress() {
+    if (!progressShown_) return;
+    err_ << "\r\033[K";
+    progressShown_ = false;
+}
+
 void Diagnostics::fail(const std::string& file, const std::string& reason) {
+    clearProgress();
     failed_ = true;
     err_ << "blokaro-cli: " << printableName(file) << ": " << reason << '\n';
     err_.flush();
 }
 
 void Diagnostics::failText(const std::string& text) {
+    clearProgress();
     failed_ = true;
     err_ << "blokaro-cli: " << text << '\n';
     err_.flush();
@@ -113,6 +145,7 @@ void Diagnostics::failWith(const std::string& file, const Failure& failure) {
 }
 
 void Diagnostics::warn(const std::string& file, const std::string& text) {
+    clearProgress();
     err_ << "blokaro-cli: warning: " << printableName(file) << ": " << text << '\n';
     err_.flush();
 }

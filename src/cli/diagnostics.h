@@ -1,5 +1,7 @@
 #pragma once
 // The one-line messages on standard error, and whether any input failed.
+#include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -32,13 +34,29 @@ public:
     // "blokaro-cli: warning: FILE: TEXT"; the work goes on.
     void warn(const std::string& file, const std::string& text);
 
+    // A line redrawn in place while long work goes on, as the batches show
+    // theirs: "blokaro-cli: TEXT", only once the work has taken a second
+    // since showProgress, at most ten times a second. A message clears it
+    // first; finishProgress leaves its last state on its own line. Without
+    // showProgress (standard error not a terminal) nothing is drawn.
+    using ProgressClock = std::function<std::chrono::steady_clock::time_point()>;
+    void showProgress(ProgressClock clock = std::chrono::steady_clock::now);
+    void progress(const std::string& text);
+    void finishProgress();
+
     bool anyFailed() const { return failed_; }
     // A failure already reported elsewhere (by a batch's own diagnostics).
     void noteFailure() { failed_ = true; }
 
 private:
+    void clearProgress();
+
     std::ostream& err_;
     bool failed_ = false;
+    ProgressClock clock_;
+    std::chrono::steady_clock::time_point progressStart_{}, progressDrawn_{};
+    std::string progressText_;
+    bool progressShown_ = false;
 };
 
 // A file name as one unambiguous line: a backslash becomes "\\", line

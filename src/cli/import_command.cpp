@@ -7,6 +7,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "cli/clip_inputs.h"
+#include "cli/clip_workers.h"
 #include "cli/commands.h"
 #include "cli/import_outputs.h"
 #include "cli/picture_files.h"
@@ -101,15 +103,24 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
 // Decodes every input into the sink in order, up to the first failure. A
 // failure of the input itself points failedInput at it; the sink's own is
 // the output's.
-Result<void> decodeAll(const std::vector<std::string>& inputs, PictureSink& sink, const std::string*& failedInput) {
-    for (const std::string& input : inputs) {
-        WatchedSink watched(sink);
-        if (Result<void> decoded = decodeImageFile(input, watched); !decoded) {
-            if (!watched.failed()) failedInput = &input;
-            return decoded;
+// A clip's frames are converted by the workers side by side instead.
+Result<void> decodeAll(const ImportInputs& inputs, PictureSink& sink, video::ClipWorkers& workers,
+                       const std::string*& failedInput) {
+    for (std::size_t i = 0; i < inputs.paths().size(); ++i) {
+        bool outputFailed = false;
+        if (Result<void> decoded = inputs.decode(i, sink, workers, outputFailed); !decoded) {
+            if (outputFailed) return decoded;
+            failedInput = &inputs.paths()[i];
+            return importInputFailure(decoded.failure());
         }
     }
     return {};
+}
+
+// The delay a clip's frames give a GIF, unless --delay says one for all.
+std::function<void(std::uint16_t)> delaySetter(const Arguments& arguments, std::function<void(std::uint16_t)> set) {
+    if (arguments.value("--delay")) return {};
+    return set;
 }
 
 std::string twoPlaces(double value) {
@@ -122,7 +133,7 @@ std::string twoPlaces(double value) {
 
 // Every frame into a colour screen; with --report the mean colour error of
 // each frame and of all of them, printed once the output is written.
-void runScreenImport(const Arguments& arguments, const std::vector<std::string>& inputs, const std::string& outputPath,
+void runScreenImport(const Arguments& arguments, const std::vector<std::string>& paths, const std::string& outputPath,
                      const ImportOutput& output, std::uint16_t delay, Diagnostics& diagnostics) {
     const bool report = arguments.has("--report");
     PictureToScreen converter(screenOptionsFrom(arguments));
@@ -131,25 +142,38 @@ void runScreenImport(const Arguments& arguments, const std::vector<std::string>&
     ColourError total, error;
     std::size_t frameCount = 0;
     const std::string* failedInput = nullptr;
+    FrameWriter<ScreenImage>* writer = nullptr;
+    ImportInputs inputs(arguments, paths,
+                        delaySetter(arguments,
+                                    [&writer](std::uint16_t next) {
+                                        if (writer != nullptr) writer->setDelay(next);
+                                    }),
+                        delay);
+    inputs.showProgressOn(diagnostics);
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeScreenFrameWriter(output, stream, delay);
-        // Each picture is scaled as its rows are decoded, never held whole.
-        ScreenSink sink(converter, [&](const ScreenImage& screen) {
+        writer = frames.get();
+        auto add = [&](const ScreenImage& screen, const ColourError& measured) {
             ++frameCount;
             if (report) {
-                // A repeated frame has the error of the one before.
-                if (!converter.repeated()) {
-                    renderScreenPreview(screen, PictureMode::Color, *preview);
-                    error = meanColourError(converter.source(), *preview);
-                }
-                total.blurred += error.blurred;
-                total.plain += error.plain;
-                lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(error.blurred) +
-                         ", plain error " + twoPlaces(error.plain) + "\n";
+                total.blurred += measured.blurred;
+                total.plain += measured.plain;
+                lines += "frame " + std::to_string(frameCount) + ": blurred error " + twoPlaces(measured.blurred) +
+                         ", plain error " + twoPlaces(measured.plain) + "\n";
             }
             return frames->add(screen);
+        };
+        // Each picture is scaled as its rows are decoded, never held whole.
+        ScreenSink sink(converter, [&](const ScreenImage& screen) {
+            // A repeated frame has the error of the one before.
+            if (report && !converter.repeated()) {
+                renderScreenPreview(screen, PictureMode::Color, *preview);
+                error = meanColourError(converter.source(), *preview);
+            }
+            return add(screen, error);
         });
-        if (Result<void> decoded = decodeAll(inputs, sink, failedInput); !decoded) return decoded;
+        ScreenWorkers workers(screenOptionsFrom(arguments), report, clipWorkerCount(), add);
+        if (Result<void> decoded = decodeAll(inputs, sink, workers, failedInput); !decoded) return decoded;
         return frames->finish();
     });
     if (!written) {
@@ -171,17 +195,17 @@ bool isEmptyRegularFile(const std::string& path) {
 
 // --normalize: the darkest and brightest cell of every frame of every input,
 // found by decoding them all once before the frames are converted.
-std::optional<BrightnessRange> brightnessRangeOf(const std::vector<std::string>& inputs, Fit fit,
-                                                 Diagnostics& diagnostics) {
+std::optional<BrightnessRange> brightnessRangeOf(const ImportInputs& inputs, Fit fit, Diagnostics& diagnostics) {
     BrightnessSurvey survey(fit);
-    for (const std::string& input : inputs) {
+    for (std::size_t i = 0; i < inputs.paths().size(); ++i) {
+        const std::string& input = inputs.paths()[i];
         struct stat info {};
         if (::stat(input.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
             diagnostics.fail(input, "--normalize reads each INPUT twice, which a pipe or device does not allow");
             return std::nullopt;
         }
-        if (Result<void> decoded = decodeImageFile(input, survey); !decoded) {
-            diagnostics.failWith(input, decoded.failure());
+        if (Result<void> decoded = inputs.decode(i, survey); !decoded) {
+            diagnostics.failWith(input, importInputFailure(decoded.failure()));
             return std::nullopt;
         }
     }
@@ -196,6 +220,7 @@ std::string validateImport(const Arguments& arguments) {
         return "invalid value '" + printableName(*delay) + "' for --delay (choose 1 to 65535 hundredths of a second)";
     if (const auto gamma = arguments.value("--gamma"); gamma && !gammaFrom(*gamma))
         return "invalid value '" + printableName(*gamma) + "' for --gamma (choose 0.2 to 5)";
+    if (std::string problem = clipOptionProblem(arguments); !problem.empty()) return problem;
     if (arguments.operands.size() < 2) return {};
     const auto output = importOutputFor(arguments.operands.back());
     if (asScreen(arguments) && output && output->kind == ImportOutputKind::Chunk)
@@ -207,6 +232,12 @@ std::string validateImport(const Arguments& arguments) {
 }
 
 std::string refuseImportOutput(const Arguments& arguments) {
+    if (anyClipOption(arguments)) {
+        bool anyVideo = false;
+        for (std::size_t i = 0; i + 1 < arguments.operands.size(); ++i)
+            anyVideo = anyVideo || isVideoInput(arguments.operands[i]);
+        if (!anyVideo) return "--fps, --start and --duration choose the frames of a video INPUT, and no INPUT is one";
+    }
     const std::string& output = arguments.operands.back();
     if (arguments.has("--force") || !regularFileSize(output)) return {};
     // A shell's glob of frames ends in a frame: taken as OUTPUT, it would go.
@@ -219,16 +250,18 @@ std::string refuseImportOutput(const Arguments& arguments) {
 }
 
 void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
-    const std::vector<std::string> inputs(arguments.operands.begin(), arguments.operands.end() - 1);
+    const std::vector<std::string> paths(arguments.operands.begin(), arguments.operands.end() - 1);
     const std::string& outputPath = arguments.operands.back();
     const ImportOutput output = *importOutputFor(outputPath);
 
     // Cheap checks first, so a missing file is named before any work is done.
-    for (const std::string& input : inputs) {
+    for (const std::string& input : paths) {
         if (isEmptyRegularFile(input)) {
             diagnostics.fail(input, EmptyFile);
+        } else if (isVideoInput(input)) {
+            continue;
         } else if (const Result<void> checked = checkImageFile(input); !checked) {
-            diagnostics.failWith(input, checked.failure());
+            diagnostics.failWith(input, importInputFailure(checked.failure()));
         }
     }
     const auto colours = coloursFrom(arguments, diagnostics);
@@ -236,8 +269,16 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     warnAboutUnusedOptions(arguments, output, outputPath, diagnostics);
     const auto delay = arguments.value("--delay");
     if (asScreen(arguments))
-        return runScreenImport(arguments, inputs, outputPath, output, delay ? *delayFrom(*delay) : DefaultDelay,
+        return runScreenImport(arguments, paths, outputPath, output, delay ? *delayFrom(*delay) : DefaultDelay,
                                diagnostics);
+    FrameWriter<ChunkImage>* writer = nullptr;
+    ImportInputs inputs(arguments, paths,
+                        delaySetter(arguments,
+                                    [&writer](std::uint16_t next) {
+                                        if (writer != nullptr) writer->setDelay(next);
+                                    }),
+                        delay ? *delayFrom(*delay) : DefaultDelay);
+    inputs.showProgressOn(diagnostics);
 
     ChunkingOptions options = chunkingOptionsFrom(arguments);
     if (arguments.has("--normalize")) {
@@ -250,9 +291,12 @@ void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
     // output is not written and an existing file keeps its content.
     const Result<void> written = writeFileSafely(outputPath, [&](std::FILE* stream) -> Result<void> {
         const auto frames = makeFrameWriter(output, stream, *colours, delay ? *delayFrom(*delay) : DefaultDelay);
+        writer = frames.get();
         // Each picture is measured as its rows are decoded, never held whole.
-        ChunkingSink sink(converter, [&frames](const ChunkImage& chunk) { return frames->add(chunk); });
-        if (Result<void> decoded = decodeAll(inputs, sink, failedInput); !decoded) return decoded;
+        const auto add = [&frames](const ChunkImage& chunk) { return frames->add(chunk); };
+        ChunkingSink sink(converter, add);
+        ChunkWorkers workers(options, clipWorkerCount(), add);
+        if (Result<void> decoded = decodeAll(inputs, sink, workers, failedInput); !decoded) return decoded;
         return frames->finish();
     });
     if (!written) diagnostics.failWith(failedInput != nullptr ? *failedInput : outputPath, written.failure());

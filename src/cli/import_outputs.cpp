@@ -194,12 +194,16 @@ public:
         if (!started_) {
             if (!pending_) {
                 pending_ = frame;
+                pendingDelay_ = delay_;
                 return {};
             }
             if (Result<void> first = startWithPending(true); !first) return first;
         }
+        writer_.setFrameDelay(delay_);
         return writeFrame(frame);
     }
+
+    void setDelay(std::uint16_t delay) override { delay_ = delay; }
 
     Result<void> finish() override {
         if (pending_) {
@@ -217,7 +221,7 @@ private:
         header.height = ScreenHeight;
         header.palette = previews_.palette();
         header.colourResolution = 8;
-        if (animated) header.frameDelay = delay_;
+        if (animated) header.frameDelay = pendingDelay_;
         if (Result<void> head = writer_.writeHead(header); !head) return head;
         const Result<void> first = writeFrame(*pending_);
         pending_.reset();
@@ -232,7 +236,7 @@ private:
     StreamByteSink sink_;
     GifWriter writer_;
     Previews previews_;
-    std::uint16_t delay_;
+    std::uint16_t delay_, pendingDelay_ = 0;
     bool started_ = false;
     std::optional<Frame> pending_;
     IndexedFrame indices_{};

@@ -40,6 +40,9 @@ class FrameWriter {
 public:
     virtual ~FrameWriter() = default;
     virtual Result<void> add(const Frame& frame) = 0;
+    // The hundredths of a second the frames added from now on show, in a
+    // GIF; every other file ignores it.
+    virtual void setDelay(std::uint16_t) {}
     // Completes the file after the last frame.
     virtual Result<void> finish() = 0;
 };

@@ -38,6 +38,11 @@ public:
     // width x height palette indices, row by row, each inside the colour
     // table (else Failed::Input and nothing written).
     Result<void> writeFrame(const std::uint8_t* indices);
+    // In an animation, the frames written from now on show this many
+    // hundredths of a second (a clip's frames each their own).
+    void setFrameDelay(std::uint16_t delay) {
+        if (frameDelay_) frameDelay_ = delay;
+    }
     Result<void> writeTrailer();
 
 private:

@@ -363,8 +363,8 @@ TEST_F(CliImport, ADamagedInputLeavesTheOutputUntouched) {
         } table[] = {
             {broken, broken + ": truncated PNG picture"},
             {cut, (folder / "cut\\nanim.gif") + ": truncated GIF picture"},
-            {folder / "notes.txt", (folder / "notes.txt") + ": " + notAPictureText()},
-            {colours, colours + ": " + notAPictureText()},
+            {folder / "notes.txt", (folder / "notes.txt") + ": " + notAPictureText() + " or a video"},
+            {colours, colours + ": " + notAPictureText() + " or a video"},
             {folder / "missing.png", (folder / "missing.png") + ": cannot open: No such file or directory"},
             {folder / "pictures", (folder / "pictures") + ": cannot open: Is a directory"},
         };
@@ -447,7 +447,7 @@ TEST_F(CliImport, UsageErrors) {
               "blokaro-cli import: invalid value '0.1' for --gamma (choose 0.2 to 5)\n"
               "Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] "
               "[--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] [--screen=N] [--report] "
-              "[--delay=CS] [--force] INPUT... OUTPUT\n"
+              "[--delay=CS] [--force] [--fps=F] [--start=SECONDS] [--duration=SECONDS] INPUT... OUTPUT\n"
               "Try 'blokaro-cli import --help' for more information.\n");
     // The largest delay and both ends of the gamma are allowed.
     EXPECT_EQ(runCli({"import", "--delay=65535", photo, animation, folder / "out.gif"}).exitCode, 0);
@@ -472,7 +472,7 @@ TEST_F(CliImport, HelpUsesTheInterfaceWords) {
         run.out.rfind(
             "Usage: blokaro-cli import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] "
             "[--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] [--screen=N] [--report] "
-            "[--delay=CS] [--force] INPUT... OUTPUT\n",
+            "[--delay=CS] [--force] [--fps=F] [--start=SECONDS] [--duration=SECONDS] INPUT... OUTPUT\n",
             0),
         0u);
 }

@@ -208,7 +208,7 @@ TEST_F(CliScreenImport, ADamagedInputLeavesTheOutputUntouchedAndReportsNothing) 
         } table[] = {
             {broken, broken + ": truncated PNG picture"},
             {cut, cut + ": truncated GIF picture"},
-            {folder / "notes.txt", (folder / "notes.txt") + ": " + notAPictureText()},
+            {folder / "notes.txt", (folder / "notes.txt") + ": " + notAPictureText() + " or a video"},
             {folder / "missing.png", (folder / "missing.png") + ": cannot open: No such file or directory"},
         };
         for (const auto& row : table) {
