@@ -17,9 +17,12 @@
 //     a minimum of the best arrivals over ranges of positions (RangeMinimum).
 #include "zx0/zx0_packer.h"
 
+#include "zx0/zx0_matches.h"
+
 #include <algorithm>
 #include <bit>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace blokaro::zx0 {
@@ -197,6 +200,37 @@ struct PendingMatch {
     std::int32_t node = -1;
 };
 
+// How the parse looks for copies. All pairs where they are few against the
+// whole triangle of positions and offsets within reach (the work of a parse
+// that tries every offset everywhere: the reference point for the time it
+// may take); otherwise, at each position, the runs of offsets under way, the
+// nearest places of each longer copy (far ones among them), the nearest
+// places of the byte (as many as that triangle's breadth affords), runs
+// that broke a few bytes ago (a copy from the last offset after a few
+// literals) and the offsets of the latest near-best copies.
+struct Search {
+    bool limited = false;
+    std::size_t nearestPlaces = 0;
+    std::size_t longer = 0;
+    std::size_t runsGoing = 0;
+};
+constexpr std::size_t PairsPerExactShare = 48;
+constexpr std::size_t ReachPerNearestPlace = 64;
+constexpr std::size_t RecentOffsets = 64;
+constexpr Cost RecentMargin = 2;
+constexpr std::int64_t PauseGap = 16;
+
+Search searchFor(std::span<const std::uint8_t> input, const PackOptions& options) {
+    std::uint64_t triangle = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) triangle += std::min(i, maxOffset);
+    const std::size_t pairs = samePlacePairs(input);
+    if (options.maxCandidates == 0 || pairs <= options.exactPairs || pairs <= triangle / PairsPerExactShare) return {};
+    const std::uint64_t breadth = triangle / input.size() / ReachPerNearestPlace;
+    const std::size_t fewest = std::max<std::size_t>(1, options.maxCandidates / 4);
+    return {true, std::clamp<std::size_t>(static_cast<std::size_t>(breadth), fewest, 8 * options.maxCandidates),
+            options.maxCandidates, 2 * options.maxCandidates};
+}
+
 }  // namespace
 
 std::size_t samePlacePairs(std::span<const std::uint8_t> input) {
@@ -224,13 +258,11 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     RangeMinimum arrivals(n + 1);
     NewOffsetStarts newStarts(arrivals);
 
-    // Earlier places of each byte, nearest first; with a limit, earlier
-    // places of the next two bytes and of the next four (by a hash), which
-    // reach farther for the same number looked at.
-    const bool limited = options.maxCandidates != 0 && samePlacePairs(input) > options.exactPairs;
+    // Earlier places of each byte, nearest first; with a limit, the nearest
+    // places of each length instead.
+    const Search search = searchFor(input, options);
+    const bool limited = search.limited;
     std::vector<std::int32_t> previousSame(n);
-    std::vector<std::int32_t> previousPair;
-    std::vector<std::int32_t> previousFour;
     {
         std::vector<std::int32_t> last(256, -1);
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -238,26 +270,12 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             last[input[i]] = static_cast<std::int32_t>(i);
         }
     }
-    if (limited) {
-        auto chainOf = [&](std::size_t width, std::size_t buckets, auto key) {
-            std::vector<std::int32_t> chain(n, -1);
-            std::vector<std::int32_t> last(buckets, -1);
-            for (std::uint32_t i = 0; i + width <= n; ++i) {
-                const std::size_t bucket = key(i) % buckets;
-                chain[i] = last[bucket];
-                last[bucket] = static_cast<std::int32_t>(i);
-            }
-            // The last bytes have no full key: the places of their byte.
-            for (std::size_t i = n + 1 > width ? n + 1 - width : 0; i < n; ++i) chain[i] = previousSame[i];
-            return chain;
-        };
-        previousPair = chainOf(2, 65536, [&](std::uint32_t i) { return std::size_t{input[i]} << 8 | input[i + 1]; });
-        previousFour = chainOf(4, std::size_t{1} << 18, [&](std::uint32_t i) {
-            const std::uint32_t word = std::uint32_t{input[i]} | std::uint32_t{input[i + 1]} << 8 |
-                                       std::uint32_t{input[i + 2]} << 16 | std::uint32_t{input[i + 3]} << 24;
-            return std::size_t{word * 2654435761u >> 14};
-        });
-    }
+    std::optional<NearestMatches> nearest;
+    if (limited) nearest.emplace(input, offsets);
+    std::vector<NearestMatch> found;
+    std::vector<std::uint16_t> recent;
+    std::vector<std::uint16_t> paused;
+    std::vector<std::uint16_t> pausedNext;
 
     std::vector<std::uint32_t> runLength(offsets + 1, 0);
     std::vector<std::int64_t> runSeen(offsets + 1, -2);
@@ -349,6 +367,17 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         if (bestMatchCost < unreachable) {
             const Cost key = bestMatchCost - 8 * static_cast<Cost>(i);
             if (anyLiterals.keeps(key, slack)) anyLiterals.push(i, key, nodeFor(pending[bestMatch], i));
+            if (limited) {
+                for (const PendingMatch& match : pending) {
+                    if (match.cost > bestMatchCost + RecentMargin) continue;
+                    const std::uint16_t o = match.offset;
+                    auto it = std::find(recent.begin(), recent.end(), o);
+                    if (it == recent.end() && recent.size() < RecentOffsets) it = recent.insert(recent.end(), o);
+                    if (it == recent.end()) it = recent.end() - 1;
+                    std::rotate(recent.begin(), it, it + 1);
+                    recent.front() = o;
+                }
+            }
         }
 
         // Offsets at which the byte here repeats: their runs go on, and
@@ -360,7 +389,14 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             if (runSeen[o] == static_cast<std::int64_t>(i) - 1) {
                 ++runLength[o];
             } else {
-                runLength[o] = 1;
+                // A run found late may have begun before: copies at the
+                // offset may start anywhere in it.
+                std::uint32_t length = 1;
+                if (limited) {
+                    while (length < 1024 && i >= offset + length && input[i - length] == input[i - length - offset])
+                        ++length;
+                }
+                runLength[o] = length;
                 copiesAfter[o].clear();
             }
             runSeen[o] = i;
@@ -388,14 +424,29 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             // where the next two bytes, or the next four, were seen last.
             std::size_t going = 0;
             for (std::uint16_t o : current) {
-                if (going == 2 * options.maxCandidates) break;
+                if (going == search.runsGoing) break;
                 if (input[i] == input[i - o]) {
                     visit(o);
                     ++going;
+                } else {
+                    pausedNext.push_back(o);
                 }
             }
-            walk(previousPair, std::max<std::size_t>(1, options.maxCandidates / 2));
-            walk(previousFour, options.maxCandidates);
+            for (std::uint16_t o : paused) {
+                if (runSeen[o] == static_cast<std::int64_t>(i)) continue;
+                if (input[i] == input[i - o]) {
+                    visit(o);
+                } else if (static_cast<std::int64_t>(i) - runSeen[o] < PauseGap) {
+                    pausedNext.push_back(o);
+                }
+            }
+            std::swap(paused, pausedNext);
+            pausedNext.clear();
+            nearest->at(i, search.longer, found);
+            for (const NearestMatch& match : found) visit(match.offset);
+            for (std::uint16_t o : recent)
+                if (o <= i && input[i] == input[i - o]) visit(o);
+            walk(previousSame, search.nearestPlaces);
         }
         // Only now: literals after a match need at least one byte.
         for (PendingMatch& match : pending) {
