@@ -12,6 +12,7 @@
 #include "reference_unpack.h"
 #include "z80/unpack_zx0_code.h"
 #include "z80_machine.h"
+#include "zx0/zx0_matches.h"
 #include "zx0/zx0_packer.h"
 
 namespace blokaro::test {
@@ -199,6 +200,59 @@ TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
         const auto blocks = zx0::optimalParse(input, {.dropNodesAt = 1});
         ASSERT_EQ(parseBits(blocks), exhaustiveBits(input)) << "seed " << seed;
         ASSERT_EQ(referenceUnpack(zx0::writeStream(input, blocks)), input) << "seed " << seed;
+    }
+}
+
+// Frames of a still background of few values where each changes a few bytes
+// of the one before: far too many pairs for all of them to be looked at.
+Bytes stillBackground(std::size_t frameSize, std::size_t frames) {
+    Bytes all = randomBytes(frameSize, 11, 4);
+    std::mt19937 random(12);
+    for (std::size_t f = 1; f < frames; ++f) {
+        all.insert(all.end(), all.end() - static_cast<std::ptrdiff_t>(frameSize), all.end());
+        for (int changed = 0; changed < 6; ++changed) all[all.size() - 1 - random() % frameSize] ^= 0x55;
+    }
+    return all;
+}
+
+TEST(Zx0Parse, ALongStillBackgroundCopiesFromAFrameBackAsTheFullSearchDoes) {
+    constexpr std::size_t FrameSize = 600;
+    const Bytes input = stillBackground(FrameSize, 12);
+    ASSERT_GT(zx0::samePlacePairs(input), 10 * zx0::PackOptions{}.exactPairs);
+    const auto blocks = zx0::optimalParse(input);
+    EXPECT_TRUE(hasBlock(blocks, zx0::BlockKind::NewOffset, FrameSize));
+    EXPECT_TRUE(hasBlock(blocks, zx0::BlockKind::LastOffset));
+    const auto all = zx0::optimalParse(input, {.maxCandidates = 0});
+    EXPECT_LE(zx0::packedSize(blocks), zx0::packedSize(all) * 1001 / 1000);
+    const Bytes stream = zx0::writeStream(input, blocks);
+    EXPECT_EQ(referenceUnpack(stream), input);
+    EXPECT_EQ(z80Unpack(stream, input.size()), input);
+}
+
+// For every length, the nearest place within reach that repeats it, against
+// trying every offset; inputs of one to four values, so that long repeats,
+// runs and ties abound.
+TEST(Zx0NearestMatches, FindTheNearestPlaceOfEveryLongerCopy) {
+    std::mt19937 random(13);
+    for (int trial = 0; trial < 400; ++trial) {
+        const Bytes input =
+            randomBytes(1 + random() % 160, static_cast<unsigned>(random()), 1 + static_cast<int>(random() % 4));
+        const std::size_t reach = 1 + random() % 120;
+        zx0::NearestMatches matches(input, reach);
+        std::vector<zx0::NearestMatch> found;
+        for (std::uint32_t at = 0; at < input.size(); ++at) {
+            matches.at(at, 1000, found);
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
+            std::uint32_t longest = 1;
+            for (std::uint32_t offset = 1; offset <= std::min<std::size_t>(reach, at); ++offset) {
+                std::uint32_t length = 0;
+                while (at + length < input.size() && input[at + length] == input[at + length - offset]) ++length;
+                if (length > longest) expected.insert(expected.begin(), {offset, longest = length});
+            }
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+            for (const auto& match : found) got.emplace_back(match.offset, match.length);
+            ASSERT_EQ(got, expected) << "trial " << trial << " at " << at;
+        }
     }
 }
 
