@@ -420,8 +420,11 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             walk(previousSame, 0);
         } else {
             // The runs under way go on (up to twice the limit, oldest first,
-            // so a position's work stays bounded); new ones start
-            // where the next two bytes, or the next four, were seen last.
+            // so a position's work stays bounded), those that broke lately
+            // may start again (a copy from the last offset after literals);
+            // new ones start at the nearest place of each longer copy, at
+            // the offsets of the latest near-best copies and at the nearest
+            // places of the byte.
             std::size_t going = 0;
             for (std::uint16_t o : current) {
                 if (going == search.runsGoing) break;
