@@ -7,6 +7,7 @@
 //   - literals never follow literals;
 //   - a copy from the last offset follows only literals;
 //   - a copy from a new offset follows anything. The last offset starts at 1.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,9 +29,7 @@ struct Block {
 
 // Bits of an interlaced Elias gamma code of value >= 1.
 constexpr std::uint32_t eliasBits(std::size_t value) {
-    std::uint32_t width = 0;
-    while ((value >> width) > 1) ++width;
-    return 2 * width + 1;
+    return 2 * static_cast<std::uint32_t>(std::bit_width(value | 1) - 1) + 1;
 }
 
 // Each block's bits with its indicator, bytes counted as 8 bits.

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <bit>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 
 namespace blokaro::zx0 {
@@ -216,6 +215,12 @@ struct Search {
 };
 constexpr std::size_t PairsPerExactShare = 48;
 constexpr std::size_t ReachPerNearestPlace = 64;
+// Places of the byte passed over (their offsets already visited) for each
+// one looked at, at most.
+constexpr std::size_t StepsPerNearestPlace = 16;
+// Positions ahead whose nearest longer copies are started here where the
+// byte here repeats too: a copy now, literals, and the same offset again.
+constexpr std::uint32_t LookAhead = 16;
 constexpr std::size_t RecentOffsets = 64;
 constexpr Cost RecentMargin = 2;
 constexpr std::int64_t PauseGap = 16;
@@ -270,10 +275,23 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             last[input[i]] = static_cast<std::int32_t>(i);
         }
     }
-    std::optional<NearestMatches> nearest;
-    if (limited) nearest.emplace(input, offsets);
-    std::vector<NearestMatch> found;
+    // The offsets of the nearest longer copies at each position.
+    std::vector<std::uint32_t> aheadStart;
+    std::vector<std::uint16_t> aheadOffsets;
+    if (limited) {
+        NearestMatches nearest(input, offsets);
+        std::vector<NearestMatch> found;
+        aheadStart.reserve(n + 1);
+        for (std::uint32_t t = 0; t < n; ++t) {
+            aheadStart.push_back(static_cast<std::uint32_t>(aheadOffsets.size()));
+            nearest.at(t, search.longer, found);
+            for (const NearestMatch& m : found) aheadOffsets.push_back(static_cast<std::uint16_t>(m.offset));
+        }
+        aheadStart.push_back(static_cast<std::uint32_t>(aheadOffsets.size()));
+    }
     std::vector<std::uint16_t> recent;
+    std::vector<bool> isRecent(offsets + 1, false);
+    std::vector<std::uint32_t> competitiveAt(offsets + 1, 0);
     std::vector<std::uint16_t> paused;
     std::vector<std::uint16_t> pausedNext;
 
@@ -325,6 +343,13 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         newStarts.moveTo(i);
         std::size_t bestMatch = 0;
         Cost bestMatchCost = unreachable;
+        // A copy ending here that the best one here outdoes: from that one,
+        // the same literals and a new copy from this offset cost no more than
+        // these literals and a copy from the last offset. The limited search
+        // keeps neither literals after it nor its run.
+        auto outdone = [&](const PendingMatch& match) {
+            return match.cost >= bestMatchCost + eliasBits((match.offset - 1u) / 128 + 1) + 8;
+        };
         for (std::uint16_t o : current) {
             PendingMatch match{o, NodeKind::NewOffset, unreachable, -1};
             if (runLength[o] >= 2) {
@@ -371,11 +396,18 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
                 for (const PendingMatch& match : pending) {
                     if (match.cost > bestMatchCost + RecentMargin) continue;
                     const std::uint16_t o = match.offset;
-                    auto it = std::find(recent.begin(), recent.end(), o);
-                    if (it == recent.end() && recent.size() < RecentOffsets) it = recent.insert(recent.end(), o);
-                    if (it == recent.end()) it = recent.end() - 1;
+                    auto it = isRecent[o] ? std::find(recent.begin(), recent.end(), o) : recent.end();
+                    if (it == recent.end()) {
+                        if (recent.size() < RecentOffsets) {
+                            it = recent.insert(recent.end(), o);
+                        } else {
+                            it = recent.end() - 1;
+                            isRecent[*it] = false;
+                            *it = o;
+                        }
+                        isRecent[o] = true;
+                    }
                     std::rotate(recent.begin(), it, it + 1);
-                    recent.front() = o;
                 }
             }
         }
@@ -410,24 +442,36 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         // The nearest `limit` places along a chain of earlier places (all within reach for 0).
         auto walk = [&](const std::vector<std::int32_t>& chain, std::size_t limit) {
             std::size_t looked = 0;
+            std::size_t steps = 0;
             for (std::int32_t p = chain[i]; p >= 0 && i - static_cast<std::uint32_t>(p) <= offsets;
                  p = chain[static_cast<std::size_t>(p)]) {
-                if (limit != 0 && looked++ == limit) break;
-                if (input[static_cast<std::size_t>(p)] == input[i]) visit(i - static_cast<std::uint32_t>(p));
+                const std::uint32_t offset = i - static_cast<std::uint32_t>(p);
+                if (limit != 0) {
+                    // Places whose offset is visited already are passed over, up to a point.
+                    if (++steps > StepsPerNearestPlace * limit) break;
+                    if (runSeen[offset] == static_cast<std::int64_t>(i)) continue;
+                    if (looked++ == limit) break;
+                }
+                if (input[static_cast<std::size_t>(p)] == input[i]) visit(offset);
             }
         };
         if (!limited) {
             walk(previousSame, 0);
         } else {
             // The runs under way go on (up to twice the limit, oldest first,
-            // so a position's work stays bounded), those that broke lately
-            // may start again (a copy from the last offset after literals);
+            // so a position's work stays bounded) unless outdone here (found
+            // again later, with the bytes before, where they are worth it);
+            // those that broke lately may start again (a copy from the last
+            // offset after literals);
             // new ones start at the nearest place of each longer copy, at
             // the offsets of the latest near-best copies and at the nearest
             // places of the byte.
             std::size_t going = 0;
+            for (const PendingMatch& match : pending)
+                if (!outdone(match)) competitiveAt[match.offset] = i;
             for (std::uint16_t o : current) {
                 if (going == search.runsGoing) break;
+                if (runLength[o] >= 2 && competitiveAt[o] != i && !isRecent[o]) continue;
                 if (input[i] == input[i - o]) {
                     visit(o);
                     ++going;
@@ -445,14 +489,18 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             }
             std::swap(paused, pausedNext);
             pausedNext.clear();
-            nearest->at(i, search.longer, found);
-            for (const NearestMatch& match : found) visit(match.offset);
+            const std::uint32_t aheadEnd = std::min<std::uint32_t>(n, i + 1 + LookAhead);
+            for (std::size_t k = aheadStart[i]; k < aheadStart[aheadEnd]; ++k) {
+                const std::uint16_t o = aheadOffsets[k];
+                if (o <= i && input[i] == input[i - o]) visit(o);
+            }
             for (std::uint16_t o : recent)
                 if (o <= i && input[i] == input[i - o]) visit(o);
             walk(previousSame, search.nearestPlaces);
         }
         // Only now: literals after a match need at least one byte.
         for (PendingMatch& match : pending) {
+            if (limited && outdone(match)) continue;
             const Cost key = match.cost - 8 * static_cast<Cost>(i);
             if (literalsAfter[match.offset].keeps(key, slack)) {
                 literalsAfter[match.offset].push(i, key, nodeFor(match, i));
