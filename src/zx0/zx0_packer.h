@@ -15,16 +15,16 @@ struct PackOptions {
     // The parse's work is the pairs of a position and an earlier place within
     // reach that holds the same byte. When they number at most `exactPairs`,
     // or at most a 48th of all the positions and offsets within reach (any
-    // chunk frame but a nearly flat one), it looks at
-    // all of them and is optimal. Otherwise, at each position, it keeps up to
-    // 2 x maxCandidates runs of offsets going and starts new ones from the
-    // nearest place of each longer copy (up to maxCandidates of them, far
-    // ones such as a frame back among them), from the nearest places of the
-    // byte (from maxCandidates / 4 to 8 x maxCandidates, one per 64 offsets in
-    // reach on average), from runs that broke up to 16 bytes before and from
-    // the offsets of the latest near-best copies: within 0.04 % of the
-    // optimal size on chunk streams, 0.15 % on screens (docs/zx0.md).
-    // maxCandidates 0: all pairs always.
+    // chunk frame but a nearly flat one), it looks at all of them and is
+    // optimal. Otherwise, at each position, it keeps up to 2 x maxCandidates
+    // runs of offsets going and starts new ones from the nearest place of
+    // each longer copy here and a few bytes on (up to maxCandidates a
+    // position, far ones such as a frame back among them), from the nearest
+    // places of the byte (from maxCandidates / 4 to 8 x maxCandidates, one
+    // per 64 offsets in reach on average), from runs that broke up to 16
+    // bytes before and from the offsets of the latest near-best copies:
+    // within 0.05 % of the optimal size on chunk streams and screens
+    // (docs/zx0.md). maxCandidates 0: all pairs always.
     std::size_t exactPairs = 400'000;
     std::size_t maxCandidates = 128;
     // Memory only, never the result: once the parse holds this many nodes
