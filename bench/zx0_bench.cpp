@@ -85,7 +85,7 @@ std::vector<zx0::Block> greedyParse(const Bytes& in) {
         for (std::ptrdiff_t p = previous[at]; p >= 0 && looked < 64;
              p = previous[static_cast<std::size_t>(p)], ++looked) {
             const std::size_t offset = at - static_cast<std::size_t>(p);
-            if (offset > zx0::maxOffset) break;
+            if (offset > zx0::MaxOffset) break;
             const std::size_t length = matchLength(at, offset);
             if (length > bestLength) {
                 bestLength = length;

@@ -13,11 +13,13 @@
 #include <span>
 #include <vector>
 
+#include "result/result.h"
+
 namespace blokaro::zx0 {
 
 // Offsets of a new-offset copy: up to 255 x 128, the largest the offset's two
 // parts can say (its high part 256 is the end marker).
-inline constexpr std::size_t maxOffset = 32640;
+inline constexpr std::size_t MaxOffset = 32640;
 
 enum class BlockKind : std::uint8_t { Literals, LastOffset, NewOffset };
 
@@ -43,11 +45,18 @@ constexpr std::uint32_t newOffsetBits(std::size_t offset, std::size_t length) {
     return eliasBits((offset - 1) / 128 + 1) + 8 + eliasBits(length - 1);
 }
 // The end marker: an indicator and the high part 256.
-inline constexpr std::uint32_t endBits = 1 + 17;
+inline constexpr std::uint32_t EndBits = 1 + 17;
+
+// The detail of the failure for an empty input, which no stream can hold.
+inline constexpr const char* EmptyInput = "ZX0 cannot hold an empty input";
 
 // The stream for these blocks of `input`. The blocks must cover the input
 // exactly and follow the rules above, and each copy must reproduce the bytes
-// it covers; std::invalid_argument says which rule a block breaks.
+// it covers; otherwise Failed::Input, whose detail says which rule a block
+// breaks.
+Result<std::vector<std::uint8_t>> tryWriteStream(std::span<const std::uint8_t> input, std::span<const Block> blocks);
+// The same for callers that pass only good parses: std::invalid_argument,
+// with that detail, otherwise.
 std::vector<std::uint8_t> writeStream(std::span<const std::uint8_t> input, std::span<const Block> blocks);
 
 }  // namespace blokaro::zx0

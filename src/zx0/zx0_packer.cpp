@@ -29,7 +29,7 @@ namespace blokaro::zx0 {
 namespace {
 
 using Cost = std::int64_t;
-constexpr Cost unreachable = std::numeric_limits<Cost>::max() / 4;
+constexpr Cost Unreachable = std::numeric_limits<Cost>::max() / 4;
 
 enum class NodeKind : std::uint8_t { Start, Literals, LastOffset, NewOffset };
 
@@ -72,7 +72,7 @@ public:
     // The best candidate for a block ending at `now` (before it), or nothing.
     const Candidate* best(std::uint32_t now, Cost& cost) const {
         const Candidate* chosen = nullptr;
-        cost = unreachable;
+        cost = Unreachable;
         for (const Candidate& c : items_) {
             if (c.position >= now) continue;
             const Cost total = Cost{c.key} + eliasBits(now - c.position);
@@ -162,19 +162,19 @@ private:
 // candidates that newer ones soon replace, so the kept ones are few.
 template <typename Roots>
 void dropUnreachable(std::vector<Node>& nodes, std::vector<std::int32_t>& newIndex, Roots&& roots) {
-    constexpr std::int32_t dropped = -1;
-    constexpr std::int32_t reached = 0;
-    newIndex.assign(nodes.size(), dropped);
-    newIndex[0] = reached;  // the start
+    constexpr std::int32_t Dropped = -1;
+    constexpr std::int32_t Reached = 0;
+    newIndex.assign(nodes.size(), Dropped);
+    newIndex[0] = Reached;  // the start
     roots([&](std::int32_t& at) {
-        if (at >= 0) newIndex[static_cast<std::size_t>(at)] = reached;
+        if (at >= 0) newIndex[static_cast<std::size_t>(at)] = Reached;
     });
     for (std::size_t at = nodes.size(); at-- > 1;) {
-        if (newIndex[at] == reached) newIndex[static_cast<std::size_t>(nodes[at].from)] = reached;
+        if (newIndex[at] == Reached) newIndex[static_cast<std::size_t>(nodes[at].from)] = Reached;
     }
     std::size_t kept = 0;
     for (std::size_t at = 0; at < nodes.size(); ++at) {
-        if (newIndex[at] == dropped) continue;
+        if (newIndex[at] == Dropped) continue;
         Node node = nodes[at];
         if (node.from >= 0) node.from = newIndex[static_cast<std::size_t>(node.from)];
         newIndex[at] = static_cast<std::int32_t>(kept);
@@ -227,7 +227,7 @@ constexpr std::int64_t PauseGap = 16;
 
 Search searchFor(std::span<const std::uint8_t> input, const PackOptions& options) {
     std::uint64_t triangle = 0;
-    for (std::size_t i = 0; i < input.size(); ++i) triangle += std::min(i, maxOffset);
+    for (std::size_t i = 0; i < input.size(); ++i) triangle += std::min(i, MaxOffset);
     const std::size_t pairs = samePlacePairs(input);
     if (options.maxCandidates == 0 || pairs <= options.exactPairs || pairs <= triangle / PairsPerExactShare) return {};
     const std::uint64_t breadth = triangle / input.size() / ReachPerNearestPlace;
@@ -242,19 +242,17 @@ std::size_t samePlacePairs(std::span<const std::uint8_t> input) {
     std::size_t inReach[256] = {};
     std::size_t pairs = 0;
     for (std::size_t i = 0; i < input.size(); ++i) {
-        if (i > maxOffset) --inReach[input[i - maxOffset - 1]];
+        if (i > MaxOffset) --inReach[input[i - MaxOffset - 1]];
         pairs += inReach[input[i]]++;
     }
     return pairs;
 }
 
-std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
-    if (input.empty()) throw std::invalid_argument("ZX0 cannot hold an empty input");
-    if (input.size() > (std::size_t{1} << 27)) {
-        throw std::invalid_argument("ZX0 input too large");
-    }
+Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
+    if (input.empty()) return Failure{Failed::Input, 0, EmptyInput};
+    if (input.size() > MaxInput) return Failure{Failed::Input, 0, "ZX0 input too large"};
     const auto n = static_cast<std::uint32_t>(input.size());
-    const std::size_t offsets = std::min<std::size_t>(n, maxOffset);
+    const std::size_t offsets = std::min<std::size_t>(n, MaxOffset);
     // No two Elias codes of lengths within the input differ by more.
     const Cost slack = eliasBits(n);
 
@@ -342,7 +340,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         pending.clear();
         newStarts.moveTo(i);
         std::size_t bestMatch = 0;
-        Cost bestMatchCost = unreachable;
+        Cost bestMatchCost = Unreachable;
         // A copy ending here that the best one here outdoes: from that one,
         // the same literals and a new copy from this offset cost no more than
         // these literals and a copy from the last offset. The limited search
@@ -351,10 +349,10 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             return match.cost >= bestMatchCost + eliasBits((match.offset - 1u) / 128 + 1) + 8;
         };
         for (std::uint16_t o : current) {
-            PendingMatch match{o, NodeKind::NewOffset, unreachable, -1};
+            PendingMatch match{o, NodeKind::NewOffset, Unreachable, -1};
             if (runLength[o] >= 2) {
                 const auto [cost, start] = newStarts.best(runLength[o]);
-                if (cost < unreachable) {
+                if (cost < Unreachable) {
                     match.cost = cost + eliasBits((o - 1u) / 128 + 1) + 8;
                     match.from = arrivalNode[start];
                 }
@@ -363,7 +361,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             if (const Candidate* c = copiesAfter[o].best(i, copyCost); c != nullptr && copyCost + 1 < match.cost) {
                 match = {o, NodeKind::LastOffset, copyCost + 1, c->node, c->position};
             }
-            if (match.cost >= unreachable) continue;
+            if (match.cost >= Unreachable) continue;
             if (match.cost < bestMatchCost) {
                 bestMatchCost = match.cost;
                 bestMatch = pending.size();
@@ -372,7 +370,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         }
 
         // The best arrival here: that match, or literals after the best match at some earlier position.
-        Cost arrival = unreachable;
+        Cost arrival = Unreachable;
         if (i > 0) {
             Cost literalsCost;
             const Candidate* c = anyLiterals.best(i, literalsCost);
@@ -389,7 +387,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         // The start is no arrival for a copy: the stream opens with literals.
         arrivals.append(arrival);
         if (i == n) break;
-        if (bestMatchCost < unreachable) {
+        if (bestMatchCost < Unreachable) {
             const Cost key = bestMatchCost - 8 * static_cast<Cost>(i);
             if (anyLiterals.keeps(key, slack)) anyLiterals.push(i, key, nodeFor(pending[bestMatch], i));
             if (limited) {
@@ -533,13 +531,26 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     return blocks;
 }
 
+std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
+    Result<std::vector<Block>> blocks = tryOptimalParse(input, options);
+    if (!blocks) throw std::invalid_argument(blocks.failure().detail);
+    return std::move(blocks.value());
+}
+
+Result<std::vector<std::uint8_t>> tryPack(std::span<const std::uint8_t> input, const PackOptions& options) {
+    const Result<std::vector<Block>> blocks = tryOptimalParse(input, options);
+    if (!blocks) return blocks.failure();
+    return tryWriteStream(input, blocks.value());
+}
+
 std::vector<std::uint8_t> pack(std::span<const std::uint8_t> input, const PackOptions& options) {
-    const std::vector<Block> blocks = optimalParse(input, options);
-    return writeStream(input, blocks);
+    Result<std::vector<std::uint8_t>> stream = tryPack(input, options);
+    if (!stream) throw std::invalid_argument(stream.failure().detail);
+    return std::move(stream.value());
 }
 
 std::size_t packedSize(std::span<const Block> blocks) {
-    std::uint64_t bits = endBits;
+    std::uint64_t bits = EndBits;
     bool first = true;
     for (const Block& block : blocks) {
         switch (block.kind) {

@@ -36,11 +36,18 @@ struct PackOptions {
 // The pairs of the input that PackOptions::exactPairs counts.
 std::size_t samePlacePairs(std::span<const std::uint8_t> input);
 
-// The blocks of a smallest stream for the input (not empty: the format
-// cannot say "no bytes"; std::invalid_argument).
-std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options = {});
+// The largest input the parse takes.
+inline constexpr std::size_t MaxInput = std::size_t{1} << 27;
 
-// The packed stream.
+// The blocks of a smallest stream for the input, or Failed::Input for an
+// empty one (the format cannot say "no bytes") or one over MaxInput.
+Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, const PackOptions& options = {});
+// The packed stream, or the same failures.
+Result<std::vector<std::uint8_t>> tryPack(std::span<const std::uint8_t> input, const PackOptions& options = {});
+
+// The same for callers that pass only inputs the packer takes (a frame, a
+// screen): std::invalid_argument, with the failure's detail, otherwise.
+std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options = {});
 std::vector<std::uint8_t> pack(std::span<const std::uint8_t> input, const PackOptions& options = {});
 
 // The packed stream's size in bytes for a parse, without writing it.

@@ -29,7 +29,7 @@ Bytes randomBytes(std::size_t size, unsigned seed, int alphabet = 256) {
 }
 
 std::uint64_t parseBits(std::span<const zx0::Block> blocks) {
-    std::uint64_t bits = zx0::endBits;
+    std::uint64_t bits = zx0::EndBits;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const auto& b = blocks[i];
         switch (b.kind) {
@@ -94,7 +94,7 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 std::vector<RoundTrip> roundTrips() {
     const Bytes noise = randomBytes(300, 1);
-    Bytes farthest = concat({randomBytes(8, 2), Bytes(zx0::maxOffset - 8, 0)});
+    Bytes farthest = concat({randomBytes(8, 2), Bytes(zx0::MaxOffset - 8, 0)});
     farthest.insert(farthest.end(), farthest.begin(), farthest.begin() + 8);
     // Two words alternate with a changing byte between: copies from the last offset.
     Bytes repeats;
@@ -113,7 +113,7 @@ std::vector<RoundTrip> roundTrips() {
         {"two equal bytes", {7, 7}, zx0::BlockKind::LastOffset},
         {"a long run", Bytes(20000, 0), zx0::BlockKind::LastOffset},
         {"long literals", randomBytes(3000, 3), zx0::BlockKind::Literals},
-        {"the largest offset", farthest, zx0::BlockKind::NewOffset, zx0::maxOffset},
+        {"the largest offset", farthest, zx0::BlockKind::NewOffset, zx0::MaxOffset},
         {"last offsets between literals", repeats, zx0::BlockKind::LastOffset},
         {"offsets at the low byte's edges", offsets, zx0::BlockKind::NewOffset, 257},
         {"few values", randomBytes(2000, 4, 3), zx0::BlockKind::NewOffset},
@@ -180,7 +180,7 @@ std::uint64_t exhaustiveBits(const Bytes& in) {
                     if (kind == AfterLiterals && copies(pos, offset, length))
                         relax(at(pos + length, offset, AfterCopy), bits + zx0::lastOffsetBits(length));
                     if (kind == Start || length < 2) continue;
-                    for (std::size_t to = 1; to <= std::min(pos, zx0::maxOffset); ++to)
+                    for (std::size_t to = 1; to <= std::min(pos, zx0::MaxOffset); ++to)
                         if (copies(pos, to, length))
                             relax(at(pos + length, to, AfterCopy), bits + zx0::newOffsetBits(to, length));
                 }
@@ -190,7 +190,7 @@ std::uint64_t exhaustiveBits(const Bytes& in) {
     std::uint64_t smallest = none;
     for (std::size_t offset = 1; offset <= n; ++offset)
         for (int kind : {AfterLiterals, AfterCopy}) smallest = std::min(smallest, at(n, offset, kind));
-    return smallest + zx0::endBits;
+    return smallest + zx0::EndBits;
 }
 
 TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
@@ -287,7 +287,14 @@ TEST(Zx0Parse, DroppingUnreachableNodesLeavesTheStreamAsItWas) {
     }
 }
 
+// Each as a Failure of the input whose detail says which rule is broken; the
+// forms without a Result throw the same words.
 TEST(Zx0Refusals, AnEmptyInputAndBrokenParsesAreRefused) {
+    const auto empty = zx0::tryPack({});
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.failure().what, Failed::Input);
+    EXPECT_EQ(empty.failure().detail, zx0::EmptyInput);
+    EXPECT_FALSE(zx0::tryOptimalParse({}).ok());
     EXPECT_THROW(zx0::pack({}), std::invalid_argument);
     const Bytes in{1, 2, 1, 2, 1, 2};
     using K = zx0::BlockKind;
@@ -302,6 +309,10 @@ TEST(Zx0Refusals, AnEmptyInputAndBrokenParsesAreRefused) {
         {{K::Literals, 2, 0}, {K::NewOffset, 6, 2}},                         // runs past the end
     };
     for (std::size_t i = 0; i < broken.size(); ++i) {
+        const auto stream = zx0::tryWriteStream(in, broken[i]);
+        ASSERT_FALSE(stream.ok()) << i;
+        EXPECT_EQ(stream.failure().what, Failed::Input) << i;
+        EXPECT_EQ(stream.failure().detail.rfind("ZX0 block", 0), 0u) << stream.failure().detail;
         EXPECT_THROW(zx0::writeStream(in, broken[i]), std::invalid_argument) << i;
     }
     const std::vector<zx0::Block> good = {{K::Literals, 2, 0}, {K::NewOffset, 4, 2}};
