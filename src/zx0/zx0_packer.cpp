@@ -212,6 +212,7 @@ struct Search {
     std::size_t nearestPlaces = 0;
     std::size_t longer = 0;
     std::size_t runsGoing = 0;
+    std::size_t pairs = 0;
 };
 constexpr std::size_t PairsPerExactShare = 48;
 constexpr std::size_t ReachPerNearestPlace = 64;
@@ -229,11 +230,13 @@ Search searchFor(std::span<const std::uint8_t> input, const PackOptions& options
     std::uint64_t triangle = 0;
     for (std::size_t i = 0; i < input.size(); ++i) triangle += std::min(i, MaxOffset);
     const std::size_t pairs = samePlacePairs(input);
-    if (options.maxCandidates == 0 || pairs <= options.exactPairs || pairs <= triangle / PairsPerExactShare) return {};
+    if (options.maxCandidates == 0 || pairs <= options.exactPairs || pairs <= triangle / PairsPerExactShare) {
+        return {.pairs = pairs};
+    }
     const std::uint64_t breadth = triangle / input.size() / ReachPerNearestPlace;
     const std::size_t fewest = std::max<std::size_t>(1, options.maxCandidates / 4);
     return {true, std::clamp<std::size_t>(static_cast<std::size_t>(breadth), fewest, 8 * options.maxCandidates),
-            options.maxCandidates, 2 * options.maxCandidates};
+            options.maxCandidates, 2 * options.maxCandidates, pairs};
 }
 
 }  // namespace
@@ -306,7 +309,8 @@ Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, 
     std::vector<std::uint16_t> current;
     std::vector<std::uint16_t> next;
     std::vector<PendingMatch> pending;
-    nodes.reserve(std::size_t{4} * n);
+    // Room for a node a pair (most pairs make one) up to the first drop, at once.
+    nodes.reserve(std::size_t{4} * n + std::min(search.pairs, options.dropNodesAt));
     auto nodeFor = [&](PendingMatch& match, std::uint32_t at) {
         if (match.node < 0) {
             std::int32_t from = match.from;
