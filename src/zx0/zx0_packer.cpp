@@ -214,6 +214,9 @@ struct Search {
     std::size_t runsGoing = 0;
     std::size_t pairs = 0;
 };
+// A pair costs this parse some six times what a position and offset cost a
+// scan of the whole triangle: a 48th of the triangle keeps the search of all
+// pairs under a quarter of such a scan's time.
 constexpr std::size_t PairsPerExactShare = 48;
 constexpr std::size_t ReachPerNearestPlace = 64;
 // Places of the byte passed over (their offsets already visited) for each
@@ -222,6 +225,8 @@ constexpr std::size_t StepsPerNearestPlace = 16;
 // Positions ahead whose nearest longer copies are started here where the
 // byte here repeats too: a copy now, literals, and the same offset again.
 constexpr std::uint32_t LookAhead = 16;
+// The latest offsets of copies within RecentMargin bits of the best copy at
+// their end, and how long a broken run may start again.
 constexpr std::size_t RecentOffsets = 64;
 constexpr Cost RecentMargin = 2;
 constexpr std::int64_t PauseGap = 16;
