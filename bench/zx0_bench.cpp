@@ -193,8 +193,8 @@ void packBlackFrames(benchmark::State& state) {
 }
 BENCHMARK(packBlackFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same 64 KiB as one stream (a .zx0 export): far more pairs than
-// exactPairs, so new offsets start only from the nearest places.
+// The same 64 KiB as one stream (a .zx0 export): far more pairs than the
+// search of all of them takes, so the limited search packs it.
 void packOneStream(benchmark::State& state, Dither dither) {
     const Bytes all = joined(animation(dither), FrameCount);
     RatioTimer timer;
@@ -241,8 +241,9 @@ void exportOneStreamCommand(benchmark::State& state, Dither dither) {
 BENCHMARK_CAPTURE(exportOneStreamCommand, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(exportOneStreamCommand, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Goal: within 0.5 % of the optimal size. Eight frames as one stream, with
-// the candidate limit (the default for inputs this long) and without it.
+// Goal: within 0.1 % of the optimal size. Eight frames as one stream, with
+// the limited search (the default for inputs this long where the pairs are
+// many) and with all pairs.
 void candidateLimitAgainstOptimal(benchmark::State& state, Dither dither) {
     const Bytes all = joined(animation(dither), 8);
     const zx0::PackOptions optimal{.exactPairs = std::numeric_limits<std::size_t>::max()};
