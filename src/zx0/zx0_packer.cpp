@@ -20,6 +20,7 @@
 #include "zx0/zx0_matches.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -130,6 +131,9 @@ public:
     }
     // Cost including the length's bits, and the start position.
     std::pair<Cost, std::uint32_t> best(std::size_t k) {
+        // Many offsets' runs have the same length here.
+        const bool remembered = k < Remembered;
+        if (remembered && seenAt_[k] == end_ + 1) return seen_[k];
         const auto range = static_cast<std::size_t>(std::bit_width(k - 1) - 1);
         std::pair<Cost, std::uint32_t> result = partial(range, k);
         if (range > 0) {
@@ -141,6 +145,10 @@ public:
             }
             if (whole_[range - 1].first < result.first) result = whole_[range - 1];
         }
+        if (remembered) {
+            seen_[k] = result;
+            seenAt_[k] = end_ + 1;
+        }
         return result;
     }
 
@@ -150,9 +158,12 @@ private:
         const std::uint32_t at = arrivals_.argmin(end_ - longest, end_ - (std::size_t{1} << b) - 1);
         return {arrivals_.value(at) + static_cast<Cost>(2 * b + 1), at};
     }
+    static constexpr std::size_t Remembered = 64;
     const RangeMinimum& arrivals_;
     std::uint32_t end_ = 0;
     std::vector<std::pair<Cost, std::uint32_t>> whole_;
+    std::array<std::pair<Cost, std::uint32_t>, Remembered> seen_{};
+    std::array<std::uint32_t, Remembered> seenAt_{};  // end + 1 of the position they are for
 };
 
 // Drops the nodes that no arrival, candidate or later node leads to, moves
