@@ -4,15 +4,20 @@
 // against the raw bytes and against a greedy parse timed in the same run; the
 // candidate limit of long inputs against the unlimited parse; and the Z80
 // decompressor's T-states per frame in the emulator against an LDIR of the
-// frame; and the memory of a .zx0 export as a command against that of one
-// frame.
+// frame; the memory of a .zx0 export as a command against that of one
+// frame; and, with BLOKARO_REFERENCE_ZX0 naming the reference optimal packer
+// (einar-saukas/ZX0, built by hand outside the tree), sizes and times
+// against it on a 40-frame stream, a still-background animation and screens
+// (BLOKARO_BENCH_SCREENS names a folder of real ones).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
+#include "generated_screens.h"
 #include "levels/picture_to_chunk.h"
 #include "picture_encoders.h"
 #include "process_watch.h"
@@ -80,7 +85,7 @@ std::vector<zx0::Block> greedyParse(const Bytes& in) {
         for (std::ptrdiff_t p = previous[at]; p >= 0 && looked < 64;
              p = previous[static_cast<std::size_t>(p)], ++looked) {
             const std::size_t offset = at - static_cast<std::size_t>(p);
-            if (offset > zx0::maxOffset) break;
+            if (offset > zx0::MaxOffset) break;
             const std::size_t length = matchLength(at, offset);
             if (length > bestLength) {
                 bestLength = length;
@@ -105,6 +110,29 @@ std::vector<zx0::Block> greedyParse(const Bytes& in) {
     }
     flushLiterals();
     return blocks;
+}
+
+// A lit disc crossing a still gradient, imported with the ordered dither
+// (which keeps still cells still): most of each frame repeats the one before,
+// a frame's size back.
+std::vector<Bytes> stillBackground(std::size_t count) {
+    PictureToChunk converter(ChunkingOptions{.dither = Dither::Ordered});
+    std::vector<Bytes> frames;
+    for (std::size_t f = 0; f < count; ++f) {
+        RgbaImage image = test::solidImage(256, 192, 0, 0, 0);
+        const double cx = 20 + 216.0 * static_cast<double>(f) / static_cast<double>(count - 1);
+        const double cy = 96 + 40 * std::sin(0.3 * static_cast<double>(f));
+        for (int y = 0; y < 192; ++y)
+            for (int x = 0; x < 256; ++x) {
+                std::uint8_t* p = image.row(y) + 4 * x;
+                const double lit = std::hypot(x - cx, y - cy) < 28 ? 110 : 0;
+                p[0] = p[1] = p[2] = static_cast<std::uint8_t>(std::min(255.0, 0.7 * x + 40.0 * y / 192 + lit));
+            }
+        ChunkImage chunk{};
+        converter.convert(image, chunk);
+        frames.emplace_back(chunk.begin(), chunk.end());
+    }
+    return frames;
 }
 
 std::size_t rawBytes(const std::vector<Bytes>& frames) { return frames.size() * frames.front().size(); }
@@ -165,8 +193,8 @@ void packBlackFrames(benchmark::State& state) {
 }
 BENCHMARK(packBlackFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same 64 KiB as one stream (a .zx0 export): far more pairs than
-// exactPairs, so new offsets start only from the nearest places.
+// The same 64 KiB as one stream (a .zx0 export): far more pairs than the
+// search of all of them takes, so the limited search packs it.
 void packOneStream(benchmark::State& state, Dither dither) {
     const Bytes all = joined(animation(dither), FrameCount);
     RatioTimer timer;
@@ -213,8 +241,9 @@ void exportOneStreamCommand(benchmark::State& state, Dither dither) {
 BENCHMARK_CAPTURE(exportOneStreamCommand, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(exportOneStreamCommand, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Goal: within 0.5 % of the optimal size. Eight frames as one stream, with
-// the candidate limit (the default for inputs this long) and without it.
+// Goal: within 0.1 % of the optimal size. Eight frames as one stream, with
+// the limited search (the default for inputs this long where the pairs are
+// many) and with all pairs.
 void candidateLimitAgainstOptimal(benchmark::State& state, Dither dither) {
     const Bytes all = joined(animation(dither), 8);
     const zx0::PackOptions optimal{.exactPairs = std::numeric_limits<std::size_t>::max()};
@@ -274,6 +303,86 @@ void unpackTStates(benchmark::State& state, Dither dither) {
 }
 BENCHMARK_CAPTURE(unpackTStates, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(unpackTStates, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The reference packer's stream for each input, each run as its own
+// process (its progress dots thrown away), and the seconds all took; nothing
+// when it is not named or fails.
+std::optional<std::vector<Bytes>> referencePack(const std::vector<Bytes>& inputs, double& seconds) {
+    const char* reference = std::getenv("BLOKARO_REFERENCE_ZX0");
+    if (reference == nullptr) return std::nullopt;
+    test::ScratchFolder folder;
+    std::vector<Bytes> streams;
+    seconds = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string in = folder / (std::to_string(i) + ".bin");
+        const std::string out = folder / (std::to_string(i) + ".zx0");
+        test::writeBytes(in, inputs[i]);
+        const ProcessRun run =
+            runProcess({"/bin/sh", "-c", "exec \"$0\" -f \"$1\" \"$2\" >/dev/null", reference, in, out});
+        if (!run.ok) return std::nullopt;
+        seconds += run.seconds;
+        streams.push_back(test::readBytes(out));
+    }
+    return streams;
+}
+
+// Goals: never more than 0.1 % larger than the reference optimal packer (in
+// all, and on the worst input) in at most a quarter of its time.
+void againstReference(benchmark::State& state, const std::vector<Bytes>& inputs) {
+    std::size_t ours = 0;
+    std::size_t theirs = 0;
+    double worst = 0;
+    double ourSeconds = 0;
+    double referenceSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<Bytes> streams;
+        for (const Bytes& input : inputs) streams.push_back(zx0::pack(input));
+        ourSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto reference = referencePack(inputs, referenceSeconds);
+        if (!reference) {
+            state.SkipWithError("no reference packer: set BLOKARO_REFERENCE_ZX0 to its binary to compare");
+            return;
+        }
+        ours = theirs = 0;
+        worst = 0;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            ours += streams[i].size();
+            theirs += (*reference)[i].size();
+            worst =
+                std::max(worst, static_cast<double>(streams[i].size()) / static_cast<double>((*reference)[i].size()));
+        }
+    }
+    state.counters["inputs"] = static_cast<double>(inputs.size());
+    state.counters["packed_bytes"] = static_cast<double>(ours);
+    state.counters["reference_bytes"] = static_cast<double>(theirs);
+    state.counters["size_ratio"] = static_cast<double>(ours) / static_cast<double>(theirs);
+    state.counters["worst_size_ratio"] = worst;
+    state.counters["seconds"] = ourSeconds;
+    state.counters["reference_seconds"] = referenceSeconds;
+    state.counters["time_ratio"] = ourSeconds / referenceSeconds;
+}
+
+void streamAgainstReference(benchmark::State& state) {
+    againstReference(state, {joined(animation(Dither::Diffuse), 40)});
+}
+BENCHMARK(streamAgainstReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void stillBackgroundAgainstReference(benchmark::State& state) {
+    againstReference(state, {joined(stillBackground(40), 40)});
+}
+BENCHMARK(stillBackgroundAgainstReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void framesAgainstReference(benchmark::State& state) { againstReference(state, stillBackground(40)); }
+BENCHMARK(framesAgainstReference)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void screensAgainstReference(benchmark::State& state) {
+    std::vector<Bytes> screens;
+    for (const ScreenImage& screen : generatedScreens(ScreenCount, false))
+        screens.emplace_back(screen.begin(), screen.end());
+    againstReference(state, screens);
+}
+BENCHMARK(screensAgainstReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace blokaro::bench

@@ -46,38 +46,38 @@ private:
     unsigned mask_ = 0;
 };
 
-[[noreturn]] void refuse(std::size_t index, const char* why) {
-    throw std::invalid_argument("ZX0 block " + std::to_string(index) + ": " + why);
+Failure refusal(std::size_t index, const char* why) {
+    return Failure{Failed::Input, 0, "ZX0 block " + std::to_string(index) + ": " + why};
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> writeStream(std::span<const std::uint8_t> input, std::span<const Block> blocks) {
+Result<std::vector<std::uint8_t>> tryWriteStream(std::span<const std::uint8_t> input, std::span<const Block> blocks) {
     // The stream opens with literals: no stream says "no bytes".
-    if (input.empty()) throw std::invalid_argument("ZX0 cannot hold an empty input");
+    if (input.empty()) return Failure{Failed::Input, 0, EmptyInput};
     StreamWriter out;
     std::size_t at = 0;
     std::size_t lastOffset = 1;
     BlockKind previous = BlockKind::NewOffset;
     for (std::size_t index = 0; index < blocks.size(); ++index) {
         const Block& block = blocks[index];
-        if (block.length == 0 || block.length > input.size() - at) refuse(index, "its length leaves the input");
-        if (index == 0 && block.kind != BlockKind::Literals) refuse(index, "the first block must be literals");
+        if (block.length == 0 || block.length > input.size() - at) return refusal(index, "its length leaves the input");
+        if (index == 0 && block.kind != BlockKind::Literals) return refusal(index, "the first block must be literals");
         switch (block.kind) {
         case BlockKind::Literals:
-            if (index > 0 && previous == BlockKind::Literals) refuse(index, "literals follow literals");
+            if (index > 0 && previous == BlockKind::Literals) return refusal(index, "literals follow literals");
             if (index > 0) out.bit(false);
             out.elias(block.length);
             for (std::size_t i = 0; i < block.length; ++i) out.byte(input[at + i]);
             break;
         case BlockKind::LastOffset:
-            if (previous != BlockKind::Literals) refuse(index, "the last offset follows only literals");
+            if (previous != BlockKind::Literals) return refusal(index, "the last offset follows only literals");
             out.bit(false);
             out.elias(block.length);
             break;
         case BlockKind::NewOffset: {
-            if (block.length < 2) refuse(index, "a new offset copies at least 2 bytes");
-            if (block.offset == 0 || block.offset > maxOffset) refuse(index, "the offset is out of range");
+            if (block.length < 2) return refusal(index, "a new offset copies at least 2 bytes");
+            if (block.offset == 0 || block.offset > MaxOffset) return refusal(index, "the offset is out of range");
             lastOffset = block.offset;
             const std::size_t low = (block.offset - 1) % 128;
             out.bit(true);
@@ -92,18 +92,24 @@ std::vector<std::uint8_t> writeStream(std::span<const std::uint8_t> input, std::
         }
         }
         if (block.kind != BlockKind::Literals) {
-            if (lastOffset > at) refuse(index, "the copy starts before the input");
+            if (lastOffset > at) return refusal(index, "the copy starts before the input");
             for (std::size_t i = 0; i < block.length; ++i) {
-                if (input[at + i] != input[at + i - lastOffset]) refuse(index, "the copy gives other bytes");
+                if (input[at + i] != input[at + i - lastOffset]) return refusal(index, "the copy gives other bytes");
             }
         }
         previous = block.kind;
         at += block.length;
     }
-    if (at != input.size()) throw std::invalid_argument("ZX0 blocks: they do not cover the input");
+    if (at != input.size()) return Failure{Failed::Input, 0, "ZX0 blocks: they do not cover the input"};
     out.bit(true);
     out.elias(256, true);
     return out.take();
+}
+
+std::vector<std::uint8_t> writeStream(std::span<const std::uint8_t> input, std::span<const Block> blocks) {
+    Result<std::vector<std::uint8_t>> stream = tryWriteStream(input, blocks);
+    if (!stream) throw std::invalid_argument(stream.failure().detail);
+    return std::move(stream.value());
 }
 
 }  // namespace blokaro::zx0

@@ -7,16 +7,19 @@
 //   - literals never follow literals;
 //   - a copy from the last offset follows only literals;
 //   - a copy from a new offset follows anything. The last offset starts at 1.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "result/result.h"
+
 namespace blokaro::zx0 {
 
 // Offsets of a new-offset copy: up to 255 x 128, the largest the offset's two
 // parts can say (its high part 256 is the end marker).
-inline constexpr std::size_t maxOffset = 32640;
+inline constexpr std::size_t MaxOffset = 32640;
 
 enum class BlockKind : std::uint8_t { Literals, LastOffset, NewOffset };
 
@@ -28,9 +31,7 @@ struct Block {
 
 // Bits of an interlaced Elias gamma code of value >= 1.
 constexpr std::uint32_t eliasBits(std::size_t value) {
-    std::uint32_t width = 0;
-    while ((value >> width) > 1) ++width;
-    return 2 * width + 1;
+    return 2 * static_cast<std::uint32_t>(std::bit_width(value | 1) - 1) + 1;
 }
 
 // Each block's bits with its indicator, bytes counted as 8 bits.
@@ -44,11 +45,18 @@ constexpr std::uint32_t newOffsetBits(std::size_t offset, std::size_t length) {
     return eliasBits((offset - 1) / 128 + 1) + 8 + eliasBits(length - 1);
 }
 // The end marker: an indicator and the high part 256.
-inline constexpr std::uint32_t endBits = 1 + 17;
+inline constexpr std::uint32_t EndBits = 1 + 17;
+
+// The detail of the failure for an empty input, which no stream can hold.
+inline constexpr const char* EmptyInput = "ZX0 cannot hold an empty input";
 
 // The stream for these blocks of `input`. The blocks must cover the input
 // exactly and follow the rules above, and each copy must reproduce the bytes
-// it covers; std::invalid_argument says which rule a block breaks.
+// it covers; otherwise Failed::Input, whose detail says which rule a block
+// breaks.
+Result<std::vector<std::uint8_t>> tryWriteStream(std::span<const std::uint8_t> input, std::span<const Block> blocks);
+// The same for callers that pass only good parses: std::invalid_argument,
+// with that detail, otherwise.
 std::vector<std::uint8_t> writeStream(std::span<const std::uint8_t> input, std::span<const Block> blocks);
 
 }  // namespace blokaro::zx0

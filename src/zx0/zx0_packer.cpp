@@ -17,7 +17,10 @@
 //     a minimum of the best arrivals over ranges of positions (RangeMinimum).
 #include "zx0/zx0_packer.h"
 
+#include "zx0/zx0_matches.h"
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <stdexcept>
@@ -27,7 +30,7 @@ namespace blokaro::zx0 {
 namespace {
 
 using Cost = std::int64_t;
-constexpr Cost unreachable = std::numeric_limits<Cost>::max() / 4;
+constexpr Cost Unreachable = std::numeric_limits<Cost>::max() / 4;
 
 enum class NodeKind : std::uint8_t { Start, Literals, LastOffset, NewOffset };
 
@@ -70,7 +73,7 @@ public:
     // The best candidate for a block ending at `now` (before it), or nothing.
     const Candidate* best(std::uint32_t now, Cost& cost) const {
         const Candidate* chosen = nullptr;
-        cost = unreachable;
+        cost = Unreachable;
         for (const Candidate& c : items_) {
             if (c.position >= now) continue;
             const Cost total = Cost{c.key} + eliasBits(now - c.position);
@@ -128,6 +131,9 @@ public:
     }
     // Cost including the length's bits, and the start position.
     std::pair<Cost, std::uint32_t> best(std::size_t k) {
+        // Many offsets' runs have the same length here.
+        const bool remembered = k < Remembered;
+        if (remembered && seenAt_[k] == end_ + 1) return seen_[k];
         const auto range = static_cast<std::size_t>(std::bit_width(k - 1) - 1);
         std::pair<Cost, std::uint32_t> result = partial(range, k);
         if (range > 0) {
@@ -139,6 +145,10 @@ public:
             }
             if (whole_[range - 1].first < result.first) result = whole_[range - 1];
         }
+        if (remembered) {
+            seen_[k] = result;
+            seenAt_[k] = end_ + 1;
+        }
         return result;
     }
 
@@ -148,9 +158,12 @@ private:
         const std::uint32_t at = arrivals_.argmin(end_ - longest, end_ - (std::size_t{1} << b) - 1);
         return {arrivals_.value(at) + static_cast<Cost>(2 * b + 1), at};
     }
+    static constexpr std::size_t Remembered = 64;
     const RangeMinimum& arrivals_;
     std::uint32_t end_ = 0;
     std::vector<std::pair<Cost, std::uint32_t>> whole_;
+    std::array<std::pair<Cost, std::uint32_t>, Remembered> seen_{};
+    std::array<std::uint32_t, Remembered> seenAt_{};  // end + 1 of the position they are for
 };
 
 // Drops the nodes that no arrival, candidate or later node leads to, moves
@@ -160,19 +173,19 @@ private:
 // candidates that newer ones soon replace, so the kept ones are few.
 template <typename Roots>
 void dropUnreachable(std::vector<Node>& nodes, std::vector<std::int32_t>& newIndex, Roots&& roots) {
-    constexpr std::int32_t dropped = -1;
-    constexpr std::int32_t reached = 0;
-    newIndex.assign(nodes.size(), dropped);
-    newIndex[0] = reached;  // the start
+    constexpr std::int32_t Dropped = -1;
+    constexpr std::int32_t Reached = 0;
+    newIndex.assign(nodes.size(), Dropped);
+    newIndex[0] = Reached;  // the start
     roots([&](std::int32_t& at) {
-        if (at >= 0) newIndex[static_cast<std::size_t>(at)] = reached;
+        if (at >= 0) newIndex[static_cast<std::size_t>(at)] = Reached;
     });
     for (std::size_t at = nodes.size(); at-- > 1;) {
-        if (newIndex[at] == reached) newIndex[static_cast<std::size_t>(nodes[at].from)] = reached;
+        if (newIndex[at] == Reached) newIndex[static_cast<std::size_t>(nodes[at].from)] = Reached;
     }
     std::size_t kept = 0;
     for (std::size_t at = 0; at < nodes.size(); ++at) {
-        if (newIndex[at] == dropped) continue;
+        if (newIndex[at] == Dropped) continue;
         Node node = nodes[at];
         if (node.from >= 0) node.from = newIndex[static_cast<std::size_t>(node.from)];
         newIndex[at] = static_cast<std::int32_t>(kept);
@@ -197,25 +210,68 @@ struct PendingMatch {
     std::int32_t node = -1;
 };
 
+// How the parse looks for copies. All pairs where they are few against the
+// whole triangle of positions and offsets within reach (the work of a parse
+// that tries every offset everywhere: the reference point for the time it
+// may take); otherwise, at each position, the runs of offsets under way, the
+// nearest places of each longer copy (far ones among them), the nearest
+// places of the byte (as many as that triangle's breadth affords), runs
+// that broke a few bytes ago (a copy from the last offset after a few
+// literals) and the offsets of the latest near-best copies.
+struct Search {
+    bool limited = false;
+    std::size_t nearestPlaces = 0;
+    std::size_t longer = 0;
+    std::size_t runsGoing = 0;
+    std::size_t pairs = 0;
+};
+// A pair costs this parse some six times what a position and offset cost a
+// scan of the whole triangle: a 48th of the triangle keeps the search of all
+// pairs under a quarter of such a scan's time.
+constexpr std::size_t PairsPerExactShare = 48;
+constexpr std::size_t ReachPerNearestPlace = 64;
+// Places of the byte passed over (their offsets already visited) for each
+// one looked at, at most.
+constexpr std::size_t StepsPerNearestPlace = 16;
+// Positions ahead whose nearest longer copies are started here where the
+// byte here repeats too: a copy now, literals, and the same offset again.
+constexpr std::uint32_t LookAhead = 16;
+// The latest offsets of copies within RecentMargin bits of the best copy at
+// their end, and how long a broken run may start again.
+constexpr std::size_t RecentOffsets = 64;
+constexpr Cost RecentMargin = 2;
+constexpr std::int64_t PauseGap = 16;
+
+Search searchFor(std::span<const std::uint8_t> input, const PackOptions& options) {
+    std::uint64_t triangle = 0;
+    for (std::size_t i = 0; i < input.size(); ++i) triangle += std::min(i, MaxOffset);
+    const std::size_t pairs = samePlacePairs(input);
+    if (options.maxCandidates == 0 || pairs <= options.exactPairs || pairs <= triangle / PairsPerExactShare) {
+        return {.pairs = pairs};
+    }
+    const std::uint64_t breadth = triangle / input.size() / ReachPerNearestPlace;
+    const std::size_t fewest = std::max<std::size_t>(1, options.maxCandidates / 4);
+    return {true, std::clamp<std::size_t>(static_cast<std::size_t>(breadth), fewest, 8 * options.maxCandidates),
+            options.maxCandidates, 2 * options.maxCandidates, pairs};
+}
+
 }  // namespace
 
 std::size_t samePlacePairs(std::span<const std::uint8_t> input) {
     std::size_t inReach[256] = {};
     std::size_t pairs = 0;
     for (std::size_t i = 0; i < input.size(); ++i) {
-        if (i > maxOffset) --inReach[input[i - maxOffset - 1]];
+        if (i > MaxOffset) --inReach[input[i - MaxOffset - 1]];
         pairs += inReach[input[i]]++;
     }
     return pairs;
 }
 
-std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
-    if (input.empty()) throw std::invalid_argument("ZX0 cannot hold an empty input");
-    if (input.size() > (std::size_t{1} << 27)) {
-        throw std::invalid_argument("ZX0 input too large");
-    }
+Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
+    if (input.empty()) return Failure{Failed::Input, 0, EmptyInput};
+    if (input.size() > MaxInput) return Failure{Failed::Input, 0, "ZX0 input too large"};
     const auto n = static_cast<std::uint32_t>(input.size());
-    const std::size_t offsets = std::min<std::size_t>(n, maxOffset);
+    const std::size_t offsets = std::min<std::size_t>(n, MaxOffset);
     // No two Elias codes of lengths within the input differ by more.
     const Cost slack = eliasBits(n);
 
@@ -224,13 +280,11 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     RangeMinimum arrivals(n + 1);
     NewOffsetStarts newStarts(arrivals);
 
-    // Earlier places of each byte, nearest first; with a limit, earlier
-    // places of the next two bytes and of the next four (by a hash), which
-    // reach farther for the same number looked at.
-    const bool limited = options.maxCandidates != 0 && samePlacePairs(input) > options.exactPairs;
+    // Earlier places of each byte, nearest first; with a limit, the nearest
+    // places of each length instead.
+    const Search search = searchFor(input, options);
+    const bool limited = search.limited;
     std::vector<std::int32_t> previousSame(n);
-    std::vector<std::int32_t> previousPair;
-    std::vector<std::int32_t> previousFour;
     {
         std::vector<std::int32_t> last(256, -1);
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -238,26 +292,25 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             last[input[i]] = static_cast<std::int32_t>(i);
         }
     }
+    // The offsets of the nearest longer copies at each position.
+    std::vector<std::uint32_t> aheadStart;
+    std::vector<std::uint16_t> aheadOffsets;
     if (limited) {
-        auto chainOf = [&](std::size_t width, std::size_t buckets, auto key) {
-            std::vector<std::int32_t> chain(n, -1);
-            std::vector<std::int32_t> last(buckets, -1);
-            for (std::uint32_t i = 0; i + width <= n; ++i) {
-                const std::size_t bucket = key(i) % buckets;
-                chain[i] = last[bucket];
-                last[bucket] = static_cast<std::int32_t>(i);
-            }
-            // The last bytes have no full key: the places of their byte.
-            for (std::size_t i = n + 1 > width ? n + 1 - width : 0; i < n; ++i) chain[i] = previousSame[i];
-            return chain;
-        };
-        previousPair = chainOf(2, 65536, [&](std::uint32_t i) { return std::size_t{input[i]} << 8 | input[i + 1]; });
-        previousFour = chainOf(4, std::size_t{1} << 18, [&](std::uint32_t i) {
-            const std::uint32_t word = std::uint32_t{input[i]} | std::uint32_t{input[i + 1]} << 8 |
-                                       std::uint32_t{input[i + 2]} << 16 | std::uint32_t{input[i + 3]} << 24;
-            return std::size_t{word * 2654435761u >> 14};
-        });
+        NearestMatches nearest(input, offsets);
+        std::vector<NearestMatch> found;
+        aheadStart.reserve(n + 1);
+        for (std::uint32_t t = 0; t < n; ++t) {
+            aheadStart.push_back(static_cast<std::uint32_t>(aheadOffsets.size()));
+            nearest.at(t, search.longer, found);
+            for (const NearestMatch& m : found) aheadOffsets.push_back(static_cast<std::uint16_t>(m.offset));
+        }
+        aheadStart.push_back(static_cast<std::uint32_t>(aheadOffsets.size()));
     }
+    std::vector<std::uint16_t> recent;
+    std::vector<bool> isRecent(offsets + 1, false);
+    std::vector<std::uint32_t> competitiveAt(offsets + 1, 0);
+    std::vector<std::uint16_t> paused;
+    std::vector<std::uint16_t> pausedNext;
 
     std::vector<std::uint32_t> runLength(offsets + 1, 0);
     std::vector<std::int64_t> runSeen(offsets + 1, -2);
@@ -272,7 +325,8 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     std::vector<std::uint16_t> current;
     std::vector<std::uint16_t> next;
     std::vector<PendingMatch> pending;
-    nodes.reserve(std::size_t{4} * n);
+    // Room for a node a pair (most pairs make one) up to the first drop, at once.
+    nodes.reserve(std::size_t{4} * n + std::min(search.pairs, options.dropNodesAt));
     auto nodeFor = [&](PendingMatch& match, std::uint32_t at) {
         if (match.node < 0) {
             std::int32_t from = match.from;
@@ -306,12 +360,19 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         pending.clear();
         newStarts.moveTo(i);
         std::size_t bestMatch = 0;
-        Cost bestMatchCost = unreachable;
+        Cost bestMatchCost = Unreachable;
+        // A copy ending here that the best one here outdoes: from that one,
+        // the same literals and a new copy from this offset cost no more than
+        // these literals and a copy from the last offset. The limited search
+        // keeps neither literals after it nor its run.
+        auto outdone = [&](const PendingMatch& match) {
+            return match.cost >= bestMatchCost + eliasBits((match.offset - 1u) / 128 + 1) + 8;
+        };
         for (std::uint16_t o : current) {
-            PendingMatch match{o, NodeKind::NewOffset, unreachable, -1};
+            PendingMatch match{o, NodeKind::NewOffset, Unreachable, -1};
             if (runLength[o] >= 2) {
                 const auto [cost, start] = newStarts.best(runLength[o]);
-                if (cost < unreachable) {
+                if (cost < Unreachable) {
                     match.cost = cost + eliasBits((o - 1u) / 128 + 1) + 8;
                     match.from = arrivalNode[start];
                 }
@@ -320,7 +381,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             if (const Candidate* c = copiesAfter[o].best(i, copyCost); c != nullptr && copyCost + 1 < match.cost) {
                 match = {o, NodeKind::LastOffset, copyCost + 1, c->node, c->position};
             }
-            if (match.cost >= unreachable) continue;
+            if (match.cost >= Unreachable) continue;
             if (match.cost < bestMatchCost) {
                 bestMatchCost = match.cost;
                 bestMatch = pending.size();
@@ -329,7 +390,7 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         }
 
         // The best arrival here: that match, or literals after the best match at some earlier position.
-        Cost arrival = unreachable;
+        Cost arrival = Unreachable;
         if (i > 0) {
             Cost literalsCost;
             const Candidate* c = anyLiterals.best(i, literalsCost);
@@ -346,9 +407,27 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         // The start is no arrival for a copy: the stream opens with literals.
         arrivals.append(arrival);
         if (i == n) break;
-        if (bestMatchCost < unreachable) {
+        if (bestMatchCost < Unreachable) {
             const Cost key = bestMatchCost - 8 * static_cast<Cost>(i);
             if (anyLiterals.keeps(key, slack)) anyLiterals.push(i, key, nodeFor(pending[bestMatch], i));
+            if (limited) {
+                for (const PendingMatch& match : pending) {
+                    if (match.cost > bestMatchCost + RecentMargin) continue;
+                    const std::uint16_t o = match.offset;
+                    auto it = isRecent[o] ? std::find(recent.begin(), recent.end(), o) : recent.end();
+                    if (it == recent.end()) {
+                        if (recent.size() < RecentOffsets) {
+                            it = recent.insert(recent.end(), o);
+                        } else {
+                            it = recent.end() - 1;
+                            isRecent[*it] = false;
+                            *it = o;
+                        }
+                        isRecent[o] = true;
+                    }
+                    std::rotate(recent.begin(), it, it + 1);
+                }
+            }
         }
 
         // Offsets at which the byte here repeats: their runs go on, and
@@ -360,7 +439,14 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
             if (runSeen[o] == static_cast<std::int64_t>(i) - 1) {
                 ++runLength[o];
             } else {
-                runLength[o] = 1;
+                // A run found late may have begun before: copies at the
+                // offset may start anywhere in it.
+                std::uint32_t length = 1;
+                if (limited) {
+                    while (length < 1024 && i >= offset + length && input[i - length] == input[i - length - offset])
+                        ++length;
+                }
+                runLength[o] = length;
                 copiesAfter[o].clear();
             }
             runSeen[o] = i;
@@ -374,31 +460,65 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
         // The nearest `limit` places along a chain of earlier places (all within reach for 0).
         auto walk = [&](const std::vector<std::int32_t>& chain, std::size_t limit) {
             std::size_t looked = 0;
+            std::size_t steps = 0;
             for (std::int32_t p = chain[i]; p >= 0 && i - static_cast<std::uint32_t>(p) <= offsets;
                  p = chain[static_cast<std::size_t>(p)]) {
-                if (limit != 0 && looked++ == limit) break;
-                if (input[static_cast<std::size_t>(p)] == input[i]) visit(i - static_cast<std::uint32_t>(p));
+                const std::uint32_t offset = i - static_cast<std::uint32_t>(p);
+                if (limit != 0) {
+                    // Places whose offset is visited already are passed over, up to a point.
+                    if (++steps > StepsPerNearestPlace * limit) break;
+                    if (runSeen[offset] == static_cast<std::int64_t>(i)) continue;
+                    if (looked++ == limit) break;
+                }
+                if (input[static_cast<std::size_t>(p)] == input[i]) visit(offset);
             }
         };
         if (!limited) {
             walk(previousSame, 0);
         } else {
             // The runs under way go on (up to twice the limit, oldest first,
-            // so a position's work stays bounded); new ones start
-            // where the next two bytes, or the next four, were seen last.
+            // so a position's work stays bounded) unless outdone here (found
+            // again later, with the bytes before, where they are worth it);
+            // those that broke lately may start again (a copy from the last
+            // offset after literals);
+            // new ones start at the nearest place of each longer copy, at
+            // the offsets of the latest near-best copies and at the nearest
+            // places of the byte.
             std::size_t going = 0;
+            for (const PendingMatch& match : pending)
+                if (!outdone(match)) competitiveAt[match.offset] = i;
             for (std::uint16_t o : current) {
-                if (going == 2 * options.maxCandidates) break;
+                if (going == search.runsGoing) break;
+                if (runLength[o] >= 2 && competitiveAt[o] != i && !isRecent[o]) continue;
                 if (input[i] == input[i - o]) {
                     visit(o);
                     ++going;
+                } else {
+                    pausedNext.push_back(o);
                 }
             }
-            walk(previousPair, std::max<std::size_t>(1, options.maxCandidates / 2));
-            walk(previousFour, options.maxCandidates);
+            for (std::uint16_t o : paused) {
+                if (runSeen[o] == static_cast<std::int64_t>(i)) continue;
+                if (input[i] == input[i - o]) {
+                    visit(o);
+                } else if (static_cast<std::int64_t>(i) - runSeen[o] < PauseGap) {
+                    pausedNext.push_back(o);
+                }
+            }
+            std::swap(paused, pausedNext);
+            pausedNext.clear();
+            const std::uint32_t aheadEnd = std::min<std::uint32_t>(n, i + 1 + LookAhead);
+            for (std::size_t k = aheadStart[i]; k < aheadStart[aheadEnd]; ++k) {
+                const std::uint16_t o = aheadOffsets[k];
+                if (o <= i && input[i] == input[i - o]) visit(o);
+            }
+            for (std::uint16_t o : recent)
+                if (o <= i && input[i] == input[i - o]) visit(o);
+            walk(previousSame, search.nearestPlaces);
         }
         // Only now: literals after a match need at least one byte.
         for (PendingMatch& match : pending) {
+            if (limited && outdone(match)) continue;
             const Cost key = match.cost - 8 * static_cast<Cost>(i);
             if (literalsAfter[match.offset].keeps(key, slack)) {
                 literalsAfter[match.offset].push(i, key, nodeFor(match, i));
@@ -431,13 +551,26 @@ std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackO
     return blocks;
 }
 
+std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
+    Result<std::vector<Block>> blocks = tryOptimalParse(input, options);
+    if (!blocks) throw std::invalid_argument(blocks.failure().detail);
+    return std::move(blocks.value());
+}
+
+Result<std::vector<std::uint8_t>> tryPack(std::span<const std::uint8_t> input, const PackOptions& options) {
+    const Result<std::vector<Block>> blocks = tryOptimalParse(input, options);
+    if (!blocks) return blocks.failure();
+    return tryWriteStream(input, blocks.value());
+}
+
 std::vector<std::uint8_t> pack(std::span<const std::uint8_t> input, const PackOptions& options) {
-    const std::vector<Block> blocks = optimalParse(input, options);
-    return writeStream(input, blocks);
+    Result<std::vector<std::uint8_t>> stream = tryPack(input, options);
+    if (!stream) throw std::invalid_argument(stream.failure().detail);
+    return std::move(stream.value());
 }
 
 std::size_t packedSize(std::span<const Block> blocks) {
-    std::uint64_t bits = endBits;
+    std::uint64_t bits = EndBits;
     bool first = true;
     for (const Block& block : blocks) {
         switch (block.kind) {

@@ -13,13 +13,18 @@ namespace blokaro::zx0 {
 
 struct PackOptions {
     // The parse's work is the pairs of a position and an earlier place within
-    // reach that holds the same byte. When they number at most `exactPairs`
-    // (any chunk frame but a nearly flat one) it looks at all of them and is
-    // optimal. Otherwise it keeps up to 2 x maxCandidates runs of offsets
-    // going at each position and starts new ones from the nearest
-    // maxCandidates / 2 places of the next two bytes and the nearest
-    // maxCandidates of the next four: on chunk frames within 0.5 % of the
-    // optimal size (bench/zx0_bench.cpp). maxCandidates 0: all pairs always.
+    // reach that holds the same byte. When they number at most `exactPairs`,
+    // or at most a 48th of all the positions and offsets within reach (any
+    // chunk frame but a nearly flat one), it looks at all of them and is
+    // optimal. Otherwise, at each position, it keeps up to 2 x maxCandidates
+    // runs of offsets going and starts new ones from the nearest place of
+    // each longer copy here and a few bytes on (up to maxCandidates a
+    // position, far ones such as a frame back among them), from the nearest
+    // places of the byte (from maxCandidates / 4 to 8 x maxCandidates, one
+    // per 64 offsets in reach on average), from runs that broke up to 16
+    // bytes before and from the offsets of the latest near-best copies:
+    // within 0.05 % of the optimal size on chunk streams and screens
+    // (docs/zx0.md). maxCandidates 0: all pairs always.
     std::size_t exactPairs = 400'000;
     std::size_t maxCandidates = 128;
     // Memory only, never the result: once the parse holds this many nodes
@@ -31,11 +36,18 @@ struct PackOptions {
 // The pairs of the input that PackOptions::exactPairs counts.
 std::size_t samePlacePairs(std::span<const std::uint8_t> input);
 
-// The blocks of a smallest stream for the input (not empty: the format
-// cannot say "no bytes"; std::invalid_argument).
-std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options = {});
+// The largest input the parse takes.
+inline constexpr std::size_t MaxInput = std::size_t{1} << 27;
 
-// The packed stream.
+// The blocks of a smallest stream for the input, or Failed::Input for an
+// empty one (the format cannot say "no bytes") or one over MaxInput.
+Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, const PackOptions& options = {});
+// The packed stream, or the same failures.
+Result<std::vector<std::uint8_t>> tryPack(std::span<const std::uint8_t> input, const PackOptions& options = {});
+
+// The same for callers that pass only inputs the packer takes (a frame, a
+// screen): std::invalid_argument, with the failure's detail, otherwise.
+std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options = {});
 std::vector<std::uint8_t> pack(std::span<const std::uint8_t> input, const PackOptions& options = {});
 
 // The packed stream's size in bytes for a parse, without writing it.

@@ -12,6 +12,7 @@
 #include "reference_unpack.h"
 #include "z80/unpack_zx0_code.h"
 #include "z80_machine.h"
+#include "zx0/zx0_matches.h"
 #include "zx0/zx0_packer.h"
 
 namespace blokaro::test {
@@ -28,7 +29,7 @@ Bytes randomBytes(std::size_t size, unsigned seed, int alphabet = 256) {
 }
 
 std::uint64_t parseBits(std::span<const zx0::Block> blocks) {
-    std::uint64_t bits = zx0::endBits;
+    std::uint64_t bits = zx0::EndBits;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const auto& b = blocks[i];
         switch (b.kind) {
@@ -93,7 +94,7 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 std::vector<RoundTrip> roundTrips() {
     const Bytes noise = randomBytes(300, 1);
-    Bytes farthest = concat({randomBytes(8, 2), Bytes(zx0::maxOffset - 8, 0)});
+    Bytes farthest = concat({randomBytes(8, 2), Bytes(zx0::MaxOffset - 8, 0)});
     farthest.insert(farthest.end(), farthest.begin(), farthest.begin() + 8);
     // Two words alternate with a changing byte between: copies from the last offset.
     Bytes repeats;
@@ -112,7 +113,7 @@ std::vector<RoundTrip> roundTrips() {
         {"two equal bytes", {7, 7}, zx0::BlockKind::LastOffset},
         {"a long run", Bytes(20000, 0), zx0::BlockKind::LastOffset},
         {"long literals", randomBytes(3000, 3), zx0::BlockKind::Literals},
-        {"the largest offset", farthest, zx0::BlockKind::NewOffset, zx0::maxOffset},
+        {"the largest offset", farthest, zx0::BlockKind::NewOffset, zx0::MaxOffset},
         {"last offsets between literals", repeats, zx0::BlockKind::LastOffset},
         {"offsets at the low byte's edges", offsets, zx0::BlockKind::NewOffset, 257},
         {"few values", randomBytes(2000, 4, 3), zx0::BlockKind::NewOffset},
@@ -179,7 +180,7 @@ std::uint64_t exhaustiveBits(const Bytes& in) {
                     if (kind == AfterLiterals && copies(pos, offset, length))
                         relax(at(pos + length, offset, AfterCopy), bits + zx0::lastOffsetBits(length));
                     if (kind == Start || length < 2) continue;
-                    for (std::size_t to = 1; to <= std::min(pos, zx0::maxOffset); ++to)
+                    for (std::size_t to = 1; to <= std::min(pos, zx0::MaxOffset); ++to)
                         if (copies(pos, to, length))
                             relax(at(pos + length, to, AfterCopy), bits + zx0::newOffsetBits(to, length));
                 }
@@ -189,7 +190,7 @@ std::uint64_t exhaustiveBits(const Bytes& in) {
     std::uint64_t smallest = none;
     for (std::size_t offset = 1; offset <= n; ++offset)
         for (int kind : {AfterLiterals, AfterCopy}) smallest = std::min(smallest, at(n, offset, kind));
-    return smallest + zx0::endBits;
+    return smallest + zx0::EndBits;
 }
 
 TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
@@ -199,6 +200,59 @@ TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
         const auto blocks = zx0::optimalParse(input, {.dropNodesAt = 1});
         ASSERT_EQ(parseBits(blocks), exhaustiveBits(input)) << "seed " << seed;
         ASSERT_EQ(referenceUnpack(zx0::writeStream(input, blocks)), input) << "seed " << seed;
+    }
+}
+
+// Frames of a still background of few values where each changes a few bytes
+// of the one before: far too many pairs for all of them to be looked at.
+Bytes stillBackground(std::size_t frameSize, std::size_t frames) {
+    Bytes all = randomBytes(frameSize, 11, 4);
+    std::mt19937 random(12);
+    for (std::size_t f = 1; f < frames; ++f) {
+        all.insert(all.end(), all.end() - static_cast<std::ptrdiff_t>(frameSize), all.end());
+        for (int changed = 0; changed < 6; ++changed) all[all.size() - 1 - random() % frameSize] ^= 0x55;
+    }
+    return all;
+}
+
+TEST(Zx0Parse, ALongStillBackgroundCopiesFromAFrameBackAsTheFullSearchDoes) {
+    constexpr std::size_t FrameSize = 600;
+    const Bytes input = stillBackground(FrameSize, 12);
+    ASSERT_GT(zx0::samePlacePairs(input), 10 * zx0::PackOptions{}.exactPairs);
+    const auto blocks = zx0::optimalParse(input);
+    EXPECT_TRUE(hasBlock(blocks, zx0::BlockKind::NewOffset, FrameSize));
+    EXPECT_TRUE(hasBlock(blocks, zx0::BlockKind::LastOffset));
+    const auto all = zx0::optimalParse(input, {.maxCandidates = 0});
+    EXPECT_LE(zx0::packedSize(blocks), zx0::packedSize(all) * 1001 / 1000);
+    const Bytes stream = zx0::writeStream(input, blocks);
+    EXPECT_EQ(referenceUnpack(stream), input);
+    EXPECT_EQ(z80Unpack(stream, input.size()), input);
+}
+
+// For every length, the nearest place within reach that repeats it, against
+// trying every offset; inputs of one to four values, so that long repeats,
+// runs and ties abound.
+TEST(Zx0NearestMatches, FindTheNearestPlaceOfEveryLongerCopy) {
+    std::mt19937 random(13);
+    for (int trial = 0; trial < 400; ++trial) {
+        const Bytes input =
+            randomBytes(1 + random() % 160, static_cast<unsigned>(random()), 1 + static_cast<int>(random() % 4));
+        const std::size_t reach = 1 + random() % 120;
+        zx0::NearestMatches matches(input, reach);
+        std::vector<zx0::NearestMatch> found;
+        for (std::uint32_t at = 0; at < input.size(); ++at) {
+            matches.at(at, 1000, found);
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
+            std::uint32_t longest = 1;
+            for (std::uint32_t offset = 1; offset <= std::min<std::size_t>(reach, at); ++offset) {
+                std::uint32_t length = 0;
+                while (at + length < input.size() && input[at + length] == input[at + length - offset]) ++length;
+                if (length > longest) expected.insert(expected.begin(), {offset, longest = length});
+            }
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+            for (const auto& match : found) got.emplace_back(match.offset, match.length);
+            ASSERT_EQ(got, expected) << "trial " << trial << " at " << at;
+        }
     }
 }
 
@@ -233,7 +287,14 @@ TEST(Zx0Parse, DroppingUnreachableNodesLeavesTheStreamAsItWas) {
     }
 }
 
+// Each as a Failure of the input whose detail says which rule is broken; the
+// forms without a Result throw the same words.
 TEST(Zx0Refusals, AnEmptyInputAndBrokenParsesAreRefused) {
+    const auto empty = zx0::tryPack({});
+    ASSERT_FALSE(empty.ok());
+    EXPECT_EQ(empty.failure().what, Failed::Input);
+    EXPECT_EQ(empty.failure().detail, zx0::EmptyInput);
+    EXPECT_FALSE(zx0::tryOptimalParse({}).ok());
     EXPECT_THROW(zx0::pack({}), std::invalid_argument);
     const Bytes in{1, 2, 1, 2, 1, 2};
     using K = zx0::BlockKind;
@@ -248,6 +309,10 @@ TEST(Zx0Refusals, AnEmptyInputAndBrokenParsesAreRefused) {
         {{K::Literals, 2, 0}, {K::NewOffset, 6, 2}},                         // runs past the end
     };
     for (std::size_t i = 0; i < broken.size(); ++i) {
+        const auto stream = zx0::tryWriteStream(in, broken[i]);
+        ASSERT_FALSE(stream.ok()) << i;
+        EXPECT_EQ(stream.failure().what, Failed::Input) << i;
+        EXPECT_EQ(stream.failure().detail.rfind("ZX0 block", 0), 0u) << stream.failure().detail;
         EXPECT_THROW(zx0::writeStream(in, broken[i]), std::invalid_argument) << i;
     }
     const std::vector<zx0::Block> good = {{K::Literals, 2, 0}, {K::NewOffset, 4, 2}};
