@@ -108,6 +108,18 @@ std::string operandCountError(const CommandSpec& command, const Arguments& argum
     return {};
 }
 
+// An existing output of another kind than the command writes, or "".
+std::string replacementRefusal(const CommandSpec& command, const Arguments& arguments,
+                               const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+    if (command.writes == nullptr) return {};
+    const bool force = arguments.has(ForceOption.name);
+    for (const std::string& output : outputs)
+        if (std::string problem = replacementProblem(output, command.writes(arguments, output), inputs, force);
+            !problem.empty())
+            return problem;
+    return {};
+}
+
 }  // namespace
 
 int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -141,9 +153,11 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
 
     if (!runsAsBatch(*command, parsed.arguments)) {
         // Refusals that keep files from harm: one line, before anything is read.
+        const std::vector<std::string> inputs = inputsOf(*command, parsed.arguments);
+        const std::vector<std::string> outputs = outputsOf(*command, parsed.arguments);
         std::string refusal;
-        if (!command->mayRewriteInput)
-            refusal = sameFileProblem(inputsOf(*command, parsed.arguments), outputsOf(*command, parsed.arguments));
+        if (!command->mayRewriteInput) refusal = sameFileProblem(inputs, outputs);
+        if (refusal.empty()) refusal = replacementRefusal(*command, parsed.arguments, inputs, outputs);
         if (refusal.empty() && command->refuse != nullptr) refusal = command->refuse(parsed.arguments);
         if (!refusal.empty()) {
             err << Program << ' ' << command->name << ": " << refusal << '\n';
@@ -158,6 +172,14 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             files.push_back({input, command->batchOutput(parsed.arguments, input)});
         problem = checkBatch(parsed.arguments, files, command->mayRewriteInput);
         if (!problem.empty()) return commandUsageError(*command, problem, err);
+        // Every output's old content is looked at before anything is written.
+        for (const BatchFile& file : files) {
+            if (std::string refusal = replacementRefusal(*command, parsed.arguments, {file.input}, {file.output});
+                !refusal.empty()) {
+                err << Program << ' ' << command->name << ": " << refusal << '\n';
+                return ExitUsage;
+            }
+        }
         BatchOptions options;
         options.jobs = jobsWanted(parsed.arguments);
         options.showProgress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;

@@ -4,11 +4,23 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/import_outputs.h"
 #include "cli/picture_files.h"
 #include "codedata/data_layouts.h"
+#include "codedata/data_writers.h"
+#include "export/raster_export.h"
+#include "files/picture_file_rules.h"
 #include "image/image_decoder.h"
 
 namespace blokaro::cli {
+
+const OptionSpec ForceOption{
+    "--force",
+    nullptr,
+    {},
+    "replace an existing OUTPUT of another kind (a picture, tape, snapshot or +3DOS file by\n"
+    "      its content); without it, such an OUTPUT is refused and kept. An OUTPUT that is also\n"
+    "      an INPUT is always refused"};
 
 namespace {
 
@@ -65,6 +77,50 @@ const char* layoutHelp() {
     return help.c_str();
 }
 
+Written writesChunks(const Arguments&, const std::string&) { return {Written::Kind::ChunkPictures}; }
+Written writesScreens(const Arguments&, const std::string&) { return {Written::Kind::Screens}; }
+Written writesRawBytes(const Arguments&, const std::string&) { return {Written::Kind::RawBytes}; }
+Written writesProgram(const Arguments&, const std::string&) { return {Written::Kind::Program}; }
+Written writesGif(const Arguments&, const std::string&) { return {Written::Kind::Image, ImageKind::Gif}; }
+
+ImageKind imageKindOf(RasterFormat format) {
+    switch (format) {
+    case RasterFormat::Bmp:
+        return ImageKind::Bmp;
+    case RasterFormat::Jpeg:
+        return ImageKind::Jpeg;
+    case RasterFormat::Png:
+        break;
+    }
+    return ImageKind::Png;
+}
+
+Written writesPreview(const Arguments&, const std::string& output) {
+    return {Written::Kind::Image, imageKindOf(rasterFormatForName(output).value_or(RasterFormat::Png))};
+}
+
+Written writesImport(const Arguments&, const std::string& output) {
+    const ImportOutput written = importOutputFor(output).value_or(ImportOutput{ImportOutputKind::Chunk});
+    switch (written.kind) {
+    case ImportOutputKind::Chunk:
+        return {Written::Kind::ChunkPictures};
+    case ImportOutputKind::Screen:
+        return {Written::Kind::Screens};
+    case ImportOutputKind::Raster:
+        return {Written::Kind::Image, imageKindOf(written.format)};
+    case ImportOutputKind::Gif:
+        break;
+    }
+    return {Written::Kind::Image, ImageKind::Gif};
+}
+
+// Source text, or the bytes of .bin and .zx0.
+Written writesExport(const Arguments&, const std::string& output) {
+    const auto kind = dataOutputForExtension(extensionOf(output));
+    const bool raw = kind == DataOutput::Binary || kind == DataOutput::Zx0Stream;
+    return {raw ? Written::Kind::RawBytes : Written::Kind::Text};
+}
+
 // A text made once for the table, which holds C strings; the strings never move.
 const char* lasting(std::string text) {
     static std::deque<std::string> texts;
@@ -87,19 +143,20 @@ std::vector<CommandSpec> buildTable() {
            "how a full block is stored: clamp = \"If overflow replace color to 15\" (the default),\n"
            "      and = \"If overflow color AND 15\""},
           ScreenOption,
+          ForceOption,
           OutputDirOption,
           JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateToChunk,
          runToChunk,
+         writesChunks,
          "to-chunk [--overflow=clamp|and] [--screen=N|all] --output-dir=DIR [--jobs=N] INPUT...",
          chunkOutputFor,
          convertToChunk,
          nullptr,
          nullptr,
-         false,
-         refuseSpectrumOutput},
+         false},
         {"to-screen",
          "to-screen [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
          "expand a chunk picture into a 6912-byte screen",
@@ -107,18 +164,18 @@ std::vector<CommandSpec> buildTable() {
          "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
          "the dither patterns of the levels, with every attribute 71 unless --colours-from is given.\n"
          "The batch form writes DIR/NAME.scr for every INPUT named NAME.EXT.",
-         {ColoursFrom, ColoursScreenOption, OutputDirOption, JobsOption},
+         {ColoursFrom, ColoursScreenOption, ForceOption, OutputDirOption, JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateToScreen,
          runToScreen,
+         writesScreens,
          "to-screen [--colours-from=SCREEN] [--screen=N] --output-dir=DIR [--jobs=N] INPUT...",
          screenOutputFor,
          convertToScreen,
          nullptr,
          nullptr,
-         false,
-         refuseSpectrumOutput},
+         false},
         {"preview",
          "preview [--black-white] [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
          "write the preview of a screen or chunk picture as BMP, JPEG or PNG",
@@ -132,6 +189,7 @@ std::vector<CommandSpec> buildTable() {
          {{"--black-white", nullptr, {}, "screens: the \"Picture black-white\" preview"},
           {"--colours-from", "SCREEN", {}, "chunk pictures: draw in the attribute colours of the screen file SCREEN"},
           PreviewScreenOption,
+          ForceOption,
           OutputDirOption,
           {"--format", "FORMAT", {"bmp", "jpg", "png"}, "batch form: the format of every output, and its extension"},
           JobsOption},
@@ -139,6 +197,7 @@ std::vector<CommandSpec> buildTable() {
          false,
          validatePreview,
          runPreview,
+         writesPreview,
          "preview [--black-white] [--colours-from=SCREEN] [--screen=N] --output-dir=DIR --format=bmp|jpg|png "
          "[--jobs=N] INPUT...",
          previewOutputFor,
@@ -154,11 +213,12 @@ std::vector<CommandSpec> buildTable() {
          "exports beside the inputs, N files at a time.\n"
          "An INPUT that is not a screen by name or size must be one by content: a tape, snapshot or\n"
          "+3DOS file (game.tzx gives game.tzx.gif), or exactly 6912 bytes; anything else is refused.",
-         {OneScreenOption, OutputDirOption, JobsOption},
+         {OneScreenOption, ForceOption, OutputDirOption, JobsOption},
          {"INPUT"},
          true,
          validateGif,
          runGif,
+         writesGif,
          "gif [--screen=N] [--output-dir=DIR] [--jobs=N] INPUT...",
          gifOutputFor,
          gifOne,
@@ -181,20 +241,21 @@ std::vector<CommandSpec> buildTable() {
           {"--invert-all", nullptr, {}, "screens: \"Invert data and attributes\""},
           {"--optimize", nullptr, {}, "screens: \"Optimize\", every cell's ink becomes its brighter colour"},
           ScreenOption,
+          ForceOption,
           OutputDirOption,
           JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateEdit,
          runEdit,
+         editWrites,
          "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] --output-dir=DIR "
          "[--jobs=N] INPUT...",
          editOutputFor,
          editOne,
          nullptr,
          nullptr,
-         true,
-         refuseSpectrumOutput},
+         true},
         {"import",
          "import [--as=chunk|screen] [--dither=diffuse|ordered|none] [--gamma=G] [--normalize] [--invert] "
          "[--fit=contain|cover|stretch] [--colours-from=SCREEN] [--screen=N] [--report] [--delay=CS] [--force] "
@@ -278,6 +339,7 @@ std::vector<CommandSpec> buildTable() {
          true,
          validateImport,
          runImport,
+         writesImport,
          nullptr,
          nullptr,
          nullptr,
@@ -291,11 +353,12 @@ std::vector<CommandSpec> buildTable() {
          "\"Split data and attributes\": INPUT, recognised as a dropped file is, must be a screen.\n"
          "NAME.dat gets its 6144 bitmap bytes in the screen's own line order, NAME.atr its 768\n"
          "attributes. INPUT may be a tape, snapshot or +3DOS file (see list).",
-         {OneScreenOption},
+         {OneScreenOption, ForceOption},
          {"INPUT", "NAME"},
          false,
          validateSplit,
          runSplit,
+         writesRawBytes,
          nullptr,
          nullptr,
          nullptr,
@@ -367,11 +430,13 @@ std::vector<CommandSpec> buildTable() {
            {},
            "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST); a range past\n"
            "      INPUT's frames is a usage error that names their count"},
-          ScreenOption},
+          ScreenOption,
+          ForceOption},
          {"INPUT", "OUTPUT"},
          false,
          validateExport,
          runExport,
+         writesExport,
          "export --layout=patterns [--label=NAME] OUTPUT",
          nullptr,
          nullptr,
@@ -410,11 +475,13 @@ std::vector<CommandSpec> buildTable() {
            "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into a\n"
            "      buffer before it is drawn; none: frames stored raw, 1536 bytes each (26 fit). The default\n"
            "      is none when the frames fit raw, else zx0"},
-          {"--frames", "FIRST[-LAST]", {}, "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST)"}},
+          {"--frames", "FIRST[-LAST]", {}, "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST)"},
+          ForceOption},
          {"INPUT", "OUTPUT"},
          false,
          validateProgram,
-         runProgram},
+         runProgram,
+         writesProgram},
         {"list",
          "list FILE",
          "list the screens of a tape, snapshot or +3DOS file",
@@ -434,6 +501,7 @@ std::vector<CommandSpec> buildTable() {
          {},
          {"FILE"},
          false,
+         nullptr,
          nullptr,
          nullptr,
          nullptr,

@@ -21,10 +21,6 @@ std::string validateToScreen(const Arguments& arguments) {
     return outputKindProblem(arguments.operands[1], PictureKind::Screen);
 }
 
-std::string refuseSpectrumOutput(const Arguments& arguments) {
-    return spectrumOutputProblem(arguments.operands.at(0), arguments.operands.at(1));
-}
-
 void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
     convertToChunk(arguments, arguments.operands.at(0), arguments.operands.at(1), diagnostics);
 }

@@ -52,6 +52,10 @@ std::string validateEdit(const Arguments& arguments) {
                       : "choose only one edit";
 }
 
+Written editWrites(const Arguments& arguments, const std::string&) {
+    return {chosenEdit(arguments).kind == PictureKind::Chunk ? Written::Kind::ChunkPictures : Written::Kind::Screens};
+}
+
 // A chunk edit writes a chunk picture, a screen edit a screen.
 std::string editOutputFor(const Arguments& arguments, const std::string& input) {
     return outputInFolder(*arguments.value(OutputDirOption.name), input,
