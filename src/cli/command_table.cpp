@@ -158,19 +158,33 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          false},
         {"to-screen",
-         "to-screen [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
+         "to-screen [--colours-from=SCREEN] [--screen=N] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
          "expand a chunk picture into a 6912-byte screen",
          "Reads the chunk file INPUT as Chunk > \"Open\" does (its first 1536 bytes over the start-up\n"
          "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
          "the dither patterns of the levels, with every attribute 71 unless --colours-from is given.\n"
+         "With --frames, INPUT is chunk frames back to back (a .chk as import writes it) and OUTPUT the\n"
+         "screens of the frames named, back to back. An INPUT that is not a chunk picture by its name\n"
+         "or size and is a picture (import reads it), tape, snapshot or +3DOS file (to-chunk --screen=N\n"
+         "reads its screens) by its content is refused.\n"
          "The batch form writes DIR/NAME.scr for every INPUT named NAME.EXT.",
-         {ColoursFrom, ColoursScreenOption, ForceOption, OutputDirOption, JobsOption},
+         {ColoursFrom,
+          ColoursScreenOption,
+          {"--frames",
+           "FIRST[-LAST]|all",
+           {},
+           "frames FIRST to LAST of INPUT (0-based, inclusive; LAST defaults to FIRST), or all of them;\n"
+           "      without it the first 1536 bytes are the one picture"},
+          ForceOption,
+          OutputDirOption,
+          JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateToScreen,
          runToScreen,
          writesScreens,
-         "to-screen [--colours-from=SCREEN] [--screen=N] --output-dir=DIR [--jobs=N] INPUT...",
+         "to-screen [--colours-from=SCREEN] [--screen=N] [--frames=FIRST[-LAST]|all] --output-dir=DIR [--jobs=N] "
+         "INPUT...",
          screenOutputFor,
          convertToScreen,
          nullptr,
@@ -365,8 +379,8 @@ std::vector<CommandSpec> buildTable() {
          firstOperand,
          splitOutputs},
         {"export",
-         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]] INPUT "
-         "OUTPUT",
+         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]|all] "
+         "INPUT OUTPUT",
          "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
          "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
          "is chunk frames, \"scr\" screen frames (in any case); otherwise a size that is a whole number of\n"
@@ -426,10 +440,10 @@ std::vector<CommandSpec> buildTable() {
            "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
            "      always one packed stream, and --pack=none with it is a usage error"},
           {"--frames",
-           "FIRST[-LAST]",
+           "FIRST[-LAST]|all",
            {},
-           "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST); a range past\n"
-           "      INPUT's frames is a usage error that names their count"},
+           "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST), or all of them (the\n"
+           "      default); a range past INPUT's frames is a usage error that names their count"},
           ScreenOption,
           ForceOption},
          {"INPUT", "OUTPUT"},
@@ -447,11 +461,12 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          exportOperands},
         {"program",
-         "program [--fps=N] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]] "
-         "INPUT OUTPUT",
+         "program [--fps=N] [--colours-from=SCREEN] [--screen=N] [--border=0..7] [--pack=zx0|none] "
+         "[--frames=FIRST[-LAST]|all] INPUT OUTPUT",
          "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
-         "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it); anything\n"
-         "that is not a whole number of them is an error. OUTPUT's extension, in any case, picks the file:\n"
+         "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it), of any\n"
+         "number up to 16 MiB; anything that is not a whole number of them is an error. OUTPUT's\n"
+         "extension, in any case, picks the file:\n"
          "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
          "      at 24320, the player as one at 64256, then with --colours-from the 768 attributes at\n"
          "      22528, and runs it: LOAD \"\" on a 48K Spectrum or in an emulator plays the animation.\n"
@@ -461,13 +476,17 @@ std::vector<CommandSpec> buildTable() {
          "frames in order, looping for ever. Frames are timed by the 50 Hz frame interrupt: each one is\n"
          "drawn at the first interrupt that its turn has come, and a frame that takes longer to prepare\n"
          "or draw is shown as soon as it is ready, the next one following at the rate from there.\n"
-         "Frames that do not fit in the 48K machine's memory are an error that says how many of them\n"
-         "fit, and nothing is written. OUTPUT is written complete or not at all.",
+         "The frames taken (all, or those --frames names) must fit in the 48K machine's memory: how many\n"
+         "do depends on the bytes each needs there (1536 raw, fewer packed, the fewer the less a frame\n"
+         "differs); frames that do not fit are an error that says how many of them fit, and nothing\n"
+         "is written. OUTPUT is written complete or not at all.",
          {{"--fps", "N", {}, "frames a second, 1 to 50 (default 25)"},
           {"--colours-from",
            "SCREEN",
            {},
-           "the attributes of the 6912-byte screen file SCREEN, instead of 71 everywhere"},
+           "the attributes of the screen SCREEN (read as to-screen reads it: a screen file, or a\n"
+           "      tape, snapshot or +3DOS file with --screen), instead of 71 everywhere"},
+          ColoursScreenOption,
           {"--border", "0..7", {}, "the border colour (default 0, black)"},
           {"--pack",
            "zx0|none",
@@ -475,7 +494,11 @@ std::vector<CommandSpec> buildTable() {
            "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into a\n"
            "      buffer before it is drawn; none: frames stored raw, 1536 bytes each (26 fit). The default\n"
            "      is none when the frames fit raw, else zx0"},
-          {"--frames", "FIRST[-LAST]", {}, "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST)"},
+          {"--frames",
+           "FIRST[-LAST]|all",
+           {},
+           "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST), or all of them (the\n"
+           "      default)"},
           ForceOption},
          {"INPUT", "OUTPUT"},
          false,

@@ -13,14 +13,16 @@ namespace {
 
 const char* const Synopses[] = {
     "to-chunk [--overflow=clamp|and] [--screen=N|all] INPUT OUTPUT",
-    "to-screen [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
+    "to-screen [--colours-from=SCREEN] [--screen=N] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
     "preview [--black-white] [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
     "gif [--screen=N] INPUT...",
     "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] INPUT OUTPUT",
     "split [--screen=N] INPUT NAME",
-    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]] INPUT OUTPUT",
+    "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]|all] INPUT "
+    "OUTPUT",
     "list FILE",
-    "program [--fps=N] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]] INPUT OUTPUT",
+    "program [--fps=N] [--colours-from=SCREEN] [--screen=N] [--border=0..7] [--pack=zx0|none] "
+    "[--frames=FIRST[-LAST]|all] INPUT OUTPUT",
 };
 
 TEST(CliHelp, HelpListsEveryCommandOnStandardOutput) {
