@@ -347,8 +347,9 @@ std::vector<CommandSpec> buildTable() {
            {},
            lasting("replace an existing OUTPUT that is a " + imageFormatNames("or") +
                    " picture (without it, such an\n"
-                   "      OUTPUT is refused, as the last of a shell's glob of frames would be); an OUTPUT that is\n"
-                   "      also an INPUT is always refused")}},
+                   "      OUTPUT is refused, as the last of a shell's glob of frames would be), or a file of\n"
+                   "      another kind (a tape, snapshot or +3DOS file by its content); an OUTPUT that is also\n"
+                   "      an INPUT is always refused")}},
          {"INPUT", "OUTPUT"},
          true,
          validateImport,
@@ -518,9 +519,13 @@ std::vector<CommandSpec> buildTable() {
          "      shadow screen gives \"page 7\" first and \"page 5\" second\n"
          "  +3DOS files: the 6912 bytes after the 128-byte \"PLUS3DOS\" header, \"data\", when the\n"
          "      header's checksum and lengths agree\n"
-         "A screen file (.scr, or 6912 bytes) is \"1, screen file\". A file with no screen is an error,\n"
-         "\"no screen in FILE\"; a damaged one is named with libspectrum's reason. Sampled (WAV) tapes\n"
-         "are not read.",
+         "A screen file (.scr, or 6912 bytes) is \"1, screen file\"; so is a file named .scr or of 6912\n"
+         "bytes whose first bytes happen to fit a snapshot's header (a version 1 Z80 snapshot is one\n"
+         "only when its whole memory unpacks). A file with no screen is an error, \"no screen in FILE\";\n"
+         "a damaged one is named with libspectrum's reason. Not read, and said so: sampled (WAV, CSW)\n"
+         "tapes, a TZX block of a kind libspectrum does not read (a CSW recording, a snapshot, a call\n"
+         "sequence, C64 data, emulation info), a tape of more than 1048576 blocks, and a 128K snapshot\n"
+         "that shows page 7 (bit 3 of port 0x7FFD) without holding it.",
          {},
          {"FILE"},
          false,
