@@ -165,10 +165,20 @@ TEST_F(CliReplacement, APictureWhoseHeaderFitsAZ80SnapshotIsAPicture) {
         EXPECT_EQ(run.exitCode, 0) << call.back() << ": " << run.err;
         writeBytes(folder / "frame", fittingChunk);
     }
-    // Read as a chunk picture, not a "damaged Z80 snapshot".
-    const CliRun exported = runCli({"export", "--layout=packed", folder / "frame", folder / "frame.bin"});
-    EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    EXPECT_EQ(readBytes(folder / "frame.bin"), fittingChunk);
+    // Read as a chunk picture, not a "damaged Z80 snapshot"; nor one whose
+    // first bytes make it a TAP of one block that fills the file.
+    Bytes tapeLike = bytesOf(patternChunk());
+    tapeLike[0] = 0xFE;  // a block of 1534 bytes, flag 255
+    tapeLike[1] = 0x05;
+    tapeLike[2] = 0xFF;
+    writeBytes(folder / "tapelike", tapeLike);
+    for (const Bytes& picture : {fittingChunk, tapeLike}) {
+        writeBytes(folder / "frame", picture);
+        const CliRun exported = runCli({"export", "--layout=packed", folder / "frame", folder / "frame.bin"});
+        EXPECT_EQ(exported.exitCode, 0) << exported.err;
+        EXPECT_EQ(readBytes(folder / "frame.bin"), picture);
+    }
+    EXPECT_EQ(runCli({"to-chunk", screen, folder / "tapelike"}).exitCode, 0);
     const CliRun listed = runCli({"list", folder / "view"});
     EXPECT_EQ(listed.out, "1\tscreen file\n");
     writeBytes(folder / "view.png", {});
