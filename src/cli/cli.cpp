@@ -42,7 +42,7 @@ void printHelp(std::ostream& out) {
         << "Where a screen is read, a file that is not a screen or chunk picture by its name or size\n"
         << "may be a tape (.tap, .tzx, .pzx), a snapshot (.sna, .z80, .szx) or a +3DOS file, told by its\n"
         << "content: its first screen is read, or the one --screen=N names (see list). A tape of more\n"
-        << "than 1048576 blocks is refused before it is read, as more than the 256 MiB a tape may take.\n"
+        << "than 917504 blocks is refused before it is read, as more than the 256 MiB a tape may take.\n"
         << "'-' is an ordinary file name;\n"
         << "/dev/stdin and pipes such as <(command) are read to their end and count as a file of the\n"
         << "length they delivered.\n\n"

@@ -524,7 +524,7 @@ std::vector<CommandSpec> buildTable() {
          "only when its whole memory unpacks). A file with no screen is an error, \"no screen in FILE\";\n"
          "a damaged one is named with libspectrum's reason. Not read, and said so: sampled (WAV, CSW)\n"
          "tapes, a TZX block of a kind libspectrum does not read (a CSW recording, a snapshot, a call\n"
-         "sequence, C64 data, emulation info), a tape of more than 1048576 blocks, and a 128K snapshot\n"
+         "sequence, C64 data, emulation info), a tape of more than 917504 blocks, and a 128K snapshot\n"
          "that shows page 7 (bit 3 of port 0x7FFD) without holding it.",
          {},
          {"FILE"},

@@ -15,10 +15,11 @@ namespace blokaro {
 // The memory a tape may take once read, as the pictures' decoders have it.
 inline constexpr std::size_t TapeMemoryBudget = std::size_t{256} << 20;
 // What one block costs once libspectrum and the window hold it (the window
-// takes about 212 bytes), beside the tape's bytes and libspectrum's copy of them.
-inline constexpr std::size_t BytesPerTapeBlock = 224;
+// takes about 212 bytes for a block without data, the command line 117) and
+// the allocation of its copy of the data, beside the tape's bytes and that copy.
+inline constexpr std::size_t BytesPerTapeBlock = 256;
 // The most blocks read of one tape: the budget less the longest file and
-// its copy (1048576 blocks).
+// its copy (917504 blocks).
 inline constexpr std::size_t MaxTapeBlocks = (TapeMemoryBudget - 2 * MaxSpectrumFileSize) / BytesPerTapeBlock;
 
 // Nothing when libspectrum may read the tape (a TAP, TZX or PZX): at most

@@ -143,7 +143,7 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
          "notes.txt: not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or")},
         // A tape of tiny blocks is refused within the budget, before libspectrum reads it.
         {"tiny.tzx", tzxOfTinyBlocks(std::size_t{3} << 20),
-         "tiny.tzx: TZX tape of more than 1048576 blocks, more than the 256 MiB a tape may take once read"},
+         "tiny.tzx: TZX tape of more than 917504 blocks, more than the 256 MiB a tape may take once read"},
     };
     for (const auto& c : cases) {
         writeBytes(dir / c.name, c.bytes);

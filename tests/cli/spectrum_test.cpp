@@ -273,7 +273,7 @@ TEST_F(CliSpectrum, DamagedFilesFailOnOneLineWithTheReasonAndWriteNothing) {
         {"shown.z80", shownPageMissing, "Z80 snapshot shows RAM page 7 (bit 3 of port 0x7FFD), which it does not hold"},
         {"csw.tzx", cswBlock, "TZX tape: block 4 is a CSW recording block (0x18), which is not supported"},
         {"tiny.tzx", tzxOfTinyBlocks(MaxTapeBlocks + 1),
-         "TZX tape of more than 1048576 blocks, more than the 256 MiB a tape may take once read"},
+         "TZX tape of more than 917504 blocks, more than the 256 MiB a tape may take once read"},
     };
     writeBytes(folder / "old.chk", Bytes(1536, 7));
     for (const auto& file : files) {
@@ -308,7 +308,7 @@ TEST_F(CliSpectrum, ATapeOfTinyBlocksIsRefusedWithinTheBudgetAndABatchGoesOn) {
     writeBytes(tiny, tzxOfTinyBlocks(std::size_t{3} << 20));
     const std::string refusal =
         "blokaro-cli: " + tiny +
-        ": TZX tape of more than 1048576 blocks, more than the 256 MiB a tape may take once read\n";
+        ": TZX tape of more than 917504 blocks, more than the 256 MiB a tape may take once read\n";
     CliOptions limited;
     if (!Sanitized) limited.addressSpaceLimit = std::size_t{256} << 20;
     const CliRun listed = runCli({"list", tiny}, limited);

@@ -268,7 +268,7 @@ TEST(SpectrumTapeBlocks, ATapeOfMoreBlocksThanTheBudgetIsRefusedBeforeLibspectru
              return more;
          }()},
     };
-    EXPECT_EQ(MaxTapeBlocks, 1048576u);
+    EXPECT_EQ(MaxTapeBlocks, 917504u);
     for (const auto& c : cases) {
         SCOPED_TRACE(spectrumFormatName(c.format));
         EXPECT_TRUE(checkTapeBlocks(c.atTheLimit.data(), c.atTheLimit.size(), c.format));
@@ -276,14 +276,14 @@ TEST(SpectrumTapeBlocks, ATapeOfMoreBlocksThanTheBudgetIsRefusedBeforeLibspectru
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.failure().what, Failed::Input);
         EXPECT_EQ(refused.failure().detail, std::string(spectrumFormatName(c.format)) +
-                                                " of more than 1048576 blocks, more than the 256 MiB a tape may "
+                                                " of more than 917504 blocks, more than the 256 MiB a tape may "
                                                 "take once read");
     }
     // The reader refuses it with the same words, and reads a tape at the limit.
     const SpectrumBytes tiny = tzxOfTinyBlocks(MaxTapeBlocks + 1);
     const Result<FileScreens> refused = readRecognised(tiny);
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.failure().detail.find("more than 1048576 blocks"), std::string::npos);
+    EXPECT_NE(refused.failure().detail.find("more than 917504 blocks"), std::string::npos);
     const SpectrumBytes atLimit = tzxOfTinyBlocks(MaxTapeBlocks);
     const Result<FileScreens> read = readRecognised(atLimit);
     ASSERT_TRUE(read) << read.failure().detail;
