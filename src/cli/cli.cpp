@@ -41,7 +41,8 @@ void printHelp(std::ostream& out) {
         << "that holds no byte at all is an error (\"empty file\").\n"
         << "Where a screen is read, a file that is not a screen or chunk picture by its name or size\n"
         << "may be a tape (.tap, .tzx, .pzx), a snapshot (.sna, .z80, .szx) or a +3DOS file, told by its\n"
-        << "content: its first screen is read, or the one --screen=N names (see list).\n"
+        << "content: its first screen is read, or the one --screen=N names (see list). A tape of more\n"
+        << "than 917504 blocks is refused before it is read, as more than the 256 MiB a tape may take.\n"
         << "'-' is an ordinary file name;\n"
         << "/dev/stdin and pipes such as <(command) are read to their end and count as a file of the\n"
         << "length they delivered.\n\n"
@@ -50,7 +51,15 @@ void printHelp(std::ostream& out) {
         << "A save into a symbolic link replaces the file the link leads to and keeps the link, as a\n"
         << "shell's '>' does; devices, FIFOs and pipes such as /dev/stdout are written in place. An\n"
         << "OUTPUT that is one of the INPUTs (the same file, also through links) is refused, except by\n"
-        << "edit, which keeps the kind of picture.\n\n"
+        << "edit, which keeps the kind of picture.\n"
+        << "An existing OUTPUT whose content is a kind these commands read (a chunk picture or screen by\n"
+        << "its name or size, a PNG, JPEG, GIF or BMP picture by its signature, a tape, snapshot or +3DOS\n"
+        << "file by its content) is refused, and kept, when the command would replace it with another\n"
+        << "kind, unless --force is given (exit status 2; in the batch form before anything is written).\n"
+        << "The content, not the name, says what an existing file is: a .z80 is assembler source to\n"
+        << "export and a snapshot to program. The same kind may be written again: to-chunk over a chunk\n"
+        << "picture, preview over its PNG, export's raw bytes over a bare frame, program over a tape or\n"
+        << "snapshot that program wrote (not over a game's).\n\n"
         << "The batch forms (--output-dir=DIR) do every INPUT as the single call would and write its\n"
         << "output into DIR under the input's name with the command's extension; --jobs=N works on N\n"
         << "files at a time (default: the number of cores). Two inputs whose outputs would lead to the\n"
@@ -108,6 +117,18 @@ std::string operandCountError(const CommandSpec& command, const Arguments& argum
     return {};
 }
 
+// An existing output of another kind than the command writes, or "".
+std::string replacementRefusal(const CommandSpec& command, const Arguments& arguments,
+                               const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+    if (command.writes == nullptr) return {};
+    const bool force = arguments.has(ForceOption.name);
+    for (const std::string& output : outputs)
+        if (std::string problem = replacementProblem(output, command.writes(arguments, output), inputs, force);
+            !problem.empty())
+            return problem;
+    return {};
+}
+
 }  // namespace
 
 int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -141,9 +162,11 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
 
     if (!runsAsBatch(*command, parsed.arguments)) {
         // Refusals that keep files from harm: one line, before anything is read.
+        const std::vector<std::string> inputs = inputsOf(*command, parsed.arguments);
+        const std::vector<std::string> outputs = outputsOf(*command, parsed.arguments);
         std::string refusal;
-        if (!command->mayRewriteInput)
-            refusal = sameFileProblem(inputsOf(*command, parsed.arguments), outputsOf(*command, parsed.arguments));
+        if (!command->mayRewriteInput) refusal = sameFileProblem(inputs, outputs);
+        if (refusal.empty()) refusal = replacementRefusal(*command, parsed.arguments, inputs, outputs);
         if (refusal.empty() && command->refuse != nullptr) refusal = command->refuse(parsed.arguments);
         if (!refusal.empty()) {
             err << Program << ' ' << command->name << ": " << refusal << '\n';
@@ -158,6 +181,14 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
             files.push_back({input, command->batchOutput(parsed.arguments, input)});
         problem = checkBatch(parsed.arguments, files, command->mayRewriteInput);
         if (!problem.empty()) return commandUsageError(*command, problem, err);
+        // Every output's old content is looked at before anything is written.
+        for (const BatchFile& file : files) {
+            if (std::string refusal = replacementRefusal(*command, parsed.arguments, {file.input}, {file.output});
+                !refusal.empty()) {
+                err << Program << ' ' << command->name << ": " << refusal << '\n';
+                return ExitUsage;
+            }
+        }
         BatchOptions options;
         options.jobs = jobsWanted(parsed.arguments);
         options.showProgress = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;

@@ -5,12 +5,24 @@
 #include "cli/batch.h"
 #include "cli/clip_inputs.h"
 #include "cli/commands.h"
+#include "cli/import_outputs.h"
 #include "cli/picture_files.h"
 #include "codedata/data_layouts.h"
+#include "codedata/data_writers.h"
+#include "export/raster_export.h"
+#include "files/picture_file_rules.h"
 #include "image/image_decoder.h"
 #include "levels/levels.h"
 
 namespace blokaro::cli {
+
+const OptionSpec ForceOption{
+    "--force",
+    nullptr,
+    {},
+    "replace an existing OUTPUT of another kind (a picture, tape, snapshot or +3DOS file by\n"
+    "      its content); without it, such an OUTPUT is refused and kept. An OUTPUT that is also\n"
+    "      an INPUT is always refused"};
 
 namespace {
 
@@ -67,6 +79,50 @@ const char* layoutHelp() {
     return help.c_str();
 }
 
+Written writesChunks(const Arguments&, const std::string&) { return {Written::Kind::ChunkPictures}; }
+Written writesScreens(const Arguments&, const std::string&) { return {Written::Kind::Screens}; }
+Written writesRawBytes(const Arguments&, const std::string&) { return {Written::Kind::RawBytes}; }
+Written writesProgram(const Arguments&, const std::string&) { return {Written::Kind::Program}; }
+Written writesGif(const Arguments&, const std::string&) { return {Written::Kind::Image, ImageKind::Gif}; }
+
+ImageKind imageKindOf(RasterFormat format) {
+    switch (format) {
+    case RasterFormat::Bmp:
+        return ImageKind::Bmp;
+    case RasterFormat::Jpeg:
+        return ImageKind::Jpeg;
+    case RasterFormat::Png:
+        break;
+    }
+    return ImageKind::Png;
+}
+
+Written writesPreview(const Arguments&, const std::string& output) {
+    return {Written::Kind::Image, imageKindOf(rasterFormatForName(output).value_or(RasterFormat::Png))};
+}
+
+Written writesImport(const Arguments&, const std::string& output) {
+    const ImportOutput written = importOutputFor(output).value_or(ImportOutput{ImportOutputKind::Chunk});
+    switch (written.kind) {
+    case ImportOutputKind::Chunk:
+        return {Written::Kind::ChunkPictures};
+    case ImportOutputKind::Screen:
+        return {Written::Kind::Screens};
+    case ImportOutputKind::Raster:
+        return {Written::Kind::Image, imageKindOf(written.format)};
+    case ImportOutputKind::Gif:
+        break;
+    }
+    return {Written::Kind::Image, ImageKind::Gif};
+}
+
+// Source text, or the bytes of .bin and .zx0.
+Written writesExport(const Arguments&, const std::string& output) {
+    const auto kind = dataOutputForExtension(extensionOf(output));
+    const bool raw = kind == DataOutput::Binary || kind == DataOutput::Zx0Stream;
+    return {raw ? Written::Kind::RawBytes : Written::Kind::Text};
+}
+
 // A text made once for the table, which holds C strings; the strings never move.
 const char* lasting(std::string text) {
     static std::deque<std::string> texts;
@@ -103,38 +159,53 @@ std::vector<CommandSpec> buildTable() {
            "how a full block is stored: clamp = \"If overflow replace color to 15\" (the default),\n"
            "      and = \"If overflow color AND 15\""},
           ScreenOption,
+          ForceOption,
           OutputDirOption,
           JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateToChunk,
          runToChunk,
+         writesChunks,
          "to-chunk [--overflow=clamp|and] [--screen=N|all] --output-dir=DIR [--jobs=N] INPUT...",
          chunkOutputFor,
          convertToChunk,
          nullptr,
          nullptr,
-         false,
-         refuseSpectrumOutput},
+         false},
         {"to-screen",
-         "to-screen [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
+         "to-screen [--colours-from=SCREEN] [--screen=N] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
          "expand a chunk picture into a 6912-byte screen",
          "Reads the chunk file INPUT as Chunk > \"Open\" does (its first 1536 bytes over the start-up\n"
          "chunk picture) and writes the screen OUTPUT that \"Save chunk as\" > \"ZX Screen(*.scr)\" writes:\n"
          "the dither patterns of the levels, with every attribute 71 unless --colours-from is given.\n"
+         "With --frames, INPUT is chunk frames back to back (a .chk as import writes it) and OUTPUT the\n"
+         "screens of the frames named, back to back. An INPUT that is not a chunk picture by its name\n"
+         "or size and is a picture (import reads it), tape, snapshot or +3DOS file (to-chunk --screen=N\n"
+         "reads its screens) by its content is refused.\n"
          "The batch form writes DIR/NAME.scr for every INPUT named NAME.EXT.",
-         {ColoursFrom, ColoursScreenOption, OutputDirOption, JobsOption},
+         {ColoursFrom,
+          ColoursScreenOption,
+          {"--frames",
+           "FIRST[-LAST]|all",
+           {},
+           "frames FIRST to LAST of INPUT (0-based, inclusive; LAST defaults to FIRST), or all of them;\n"
+           "      without it the first 1536 bytes are the one picture"},
+          ForceOption,
+          OutputDirOption,
+          JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateToScreen,
          runToScreen,
-         "to-screen [--colours-from=SCREEN] [--screen=N] --output-dir=DIR [--jobs=N] INPUT...",
+         writesScreens,
+         "to-screen [--colours-from=SCREEN] [--screen=N] [--frames=FIRST[-LAST]|all] --output-dir=DIR [--jobs=N] "
+         "INPUT...",
          screenOutputFor,
          convertToScreen,
          nullptr,
          nullptr,
-         false,
-         refuseSpectrumOutput},
+         false},
         {"preview",
          "preview [--black-white] [--colours-from=SCREEN] [--screen=N] INPUT OUTPUT",
          "write the preview of a screen or chunk picture as BMP, JPEG or PNG",
@@ -148,6 +219,7 @@ std::vector<CommandSpec> buildTable() {
          {{"--black-white", nullptr, {}, "screens: the \"Picture black-white\" preview"},
           {"--colours-from", "SCREEN", {}, "chunk pictures: draw in the attribute colours of the screen file SCREEN"},
           PreviewScreenOption,
+          ForceOption,
           OutputDirOption,
           {"--format", "FORMAT", {"bmp", "jpg", "png"}, "batch form: the format of every output, and its extension"},
           JobsOption},
@@ -155,6 +227,7 @@ std::vector<CommandSpec> buildTable() {
          false,
          validatePreview,
          runPreview,
+         writesPreview,
          "preview [--black-white] [--colours-from=SCREEN] [--screen=N] --output-dir=DIR --format=bmp|jpg|png "
          "[--jobs=N] INPUT...",
          previewOutputFor,
@@ -170,11 +243,12 @@ std::vector<CommandSpec> buildTable() {
          "exports beside the inputs, N files at a time.\n"
          "An INPUT that is not a screen by name or size must be one by content: a tape, snapshot or\n"
          "+3DOS file (game.tzx gives game.tzx.gif), or exactly 6912 bytes; anything else is refused.",
-         {OneScreenOption, OutputDirOption, JobsOption},
+         {OneScreenOption, ForceOption, OutputDirOption, JobsOption},
          {"INPUT"},
          true,
          validateGif,
          runGif,
+         writesGif,
          "gif [--screen=N] [--output-dir=DIR] [--jobs=N] INPUT...",
          gifOutputFor,
          gifOne,
@@ -197,20 +271,21 @@ std::vector<CommandSpec> buildTable() {
           {"--invert-all", nullptr, {}, "screens: \"Invert data and attributes\""},
           {"--optimize", nullptr, {}, "screens: \"Optimize\", every cell's ink becomes its brighter colour"},
           ScreenOption,
+          ForceOption,
           OutputDirOption,
           JobsOption},
          {"INPUT", "OUTPUT"},
          false,
          validateEdit,
          runEdit,
+         editWrites,
          "edit --invert|--swap-halves|--invert-data|--invert-all|--optimize [--screen=N|all] --output-dir=DIR "
          "[--jobs=N] INPUT...",
          editOutputFor,
          editOne,
          nullptr,
          nullptr,
-         true,
-         refuseSpectrumOutput},
+         true},
         {"import",
          lasting(std::string("import [--as=chunk|screen] [--dither=") + ditherChoices() +
                  "] [--gamma=G] [--normalize] [--invert] [--fit=contain|cover|stretch] [--colours-from=SCREEN] "
@@ -297,12 +372,14 @@ std::vector<CommandSpec> buildTable() {
            {},
            lasting("replace an existing OUTPUT that is a " + imageFormatNames("or") +
                    " picture (without it, such an\n"
-                   "      OUTPUT is refused, as the last of a shell's glob of frames would be); an OUTPUT that is\n"
-                   "      also an INPUT is always refused")}},
+                   "      OUTPUT is refused, as the last of a shell's glob of frames would be), or a file of\n"
+                   "      another kind (a tape, snapshot or +3DOS file by its content); an OUTPUT that is also\n"
+                   "      an INPUT is always refused")}},
          {"INPUT", "OUTPUT"},
          true,
          validateImport,
          runImport,
+         writesImport,
          nullptr,
          nullptr,
          nullptr,
@@ -316,19 +393,20 @@ std::vector<CommandSpec> buildTable() {
          "\"Split data and attributes\": INPUT, recognised as a dropped file is, must be a screen.\n"
          "NAME.dat gets its 6144 bitmap bytes in the screen's own line order, NAME.atr its 768\n"
          "attributes. INPUT may be a tape, snapshot or +3DOS file (see list).",
-         {OneScreenOption},
+         {OneScreenOption, ForceOption},
          {"INPUT", "NAME"},
          false,
          validateSplit,
          runSplit,
+         writesRawBytes,
          nullptr,
          nullptr,
          nullptr,
          firstOperand,
          splitOutputs},
         {"export",
-         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]] INPUT "
-         "OUTPUT",
+         "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]|all] "
+         "INPUT OUTPUT",
          "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
          "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
          "is chunk frames, \"scr\" screen frames (in any case); otherwise a size that is a whole number of\n"
@@ -388,15 +466,17 @@ std::vector<CommandSpec> buildTable() {
            "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
            "      always one packed stream, and --pack=none with it is a usage error"},
           {"--frames",
-           "FIRST[-LAST]",
+           "FIRST[-LAST]|all",
            {},
-           "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST); a range past\n"
-           "      INPUT's frames is a usage error that names their count"},
-          ScreenOption},
+           "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST), or all of them (the\n"
+           "      default); a range past INPUT's frames is a usage error that names their count"},
+          ScreenOption,
+          ForceOption},
          {"INPUT", "OUTPUT"},
          false,
          validateExport,
          runExport,
+         writesExport,
          "export --layout=patterns [--label=NAME] OUTPUT",
          nullptr,
          nullptr,
@@ -407,11 +487,12 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          exportOperands},
         {"program",
-         "program [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] "
-         "[--frames=FIRST[-LAST]] INPUT OUTPUT",
+         "program [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--screen=N] [--border=0..7] "
+         "[--pack=zx0|none] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
          "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
-         "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it); anything\n"
-         "that is not a whole number of them is an error. OUTPUT's extension, in any case, picks the file:\n"
+         "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it), of any\n"
+         "number up to 16 MiB; anything that is not a whole number of them is an error. OUTPUT's\n"
+         "extension, in any case, picks the file:\n"
          "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
          "      at 24320, the player as one at 63488, then with --colours-from the 768 attributes at\n"
          "      22528, and runs it (at 64000): LOAD \"\" on a 48K Spectrum or in an emulator plays it.\n"
@@ -425,8 +506,9 @@ std::vector<CommandSpec> buildTable() {
          "about 120,000: the form that keeps 25 a second), or only the bytes that changed from the\n"
          "frame before (6 bytes and about 100 T-states a changed byte); ZX0-packed where memory needs\n"
          "it. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
-         "that does, and a warning says so. Frames that fit at no rate are an error that says how many\n"
-         "of them fit, and nothing is written. OUTPUT is written complete or not at all.",
+         "that does, and a warning says so. The frames taken (all, or those --frames names) must fit in\n"
+         "the 48K machine's memory in their forms: frames that fit at no rate are an error that says\n"
+         "how many of them fit, and nothing is written. OUTPUT is written complete or not at all.",
          {{"--fps", "N", {}, "frames a second, 1 to 50, as a frame every round(50/N) TV frames (default 25)"},
           {"--strict", nullptr, {}, "refuse frames that cannot keep --fps, rather than play them slower"},
           {"--delta",
@@ -437,7 +519,9 @@ std::vector<CommandSpec> buildTable() {
           {"--colours-from",
            "SCREEN",
            {},
-           "the attributes of the 6912-byte screen file SCREEN, instead of 71 everywhere"},
+           "the attributes of the screen SCREEN (read as to-screen reads it: a screen file, or a\n"
+           "      tape, snapshot or +3DOS file with --screen), instead of 71 everywhere"},
+          ColoursScreenOption,
           {"--border", "0..7", {}, "the border colour (default 0, black)"},
           {"--pack",
            "zx0|none",
@@ -445,11 +529,17 @@ std::vector<CommandSpec> buildTable() {
            "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into a\n"
            "      buffer before it is drawn; none: frames stored unpacked (25 raw frames fit). The default\n"
            "      packs only where the frames do not fit unpacked"},
-          {"--frames", "FIRST[-LAST]", {}, "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST)"}},
+          {"--frames",
+           "FIRST[-LAST]|all",
+           {},
+           "only frames FIRST to LAST (0-based, inclusive; LAST defaults to FIRST), or all of them (the\n"
+           "      default)"},
+          ForceOption},
          {"INPUT", "OUTPUT"},
          false,
          validateProgram,
-         runProgram},
+         runProgram,
+         writesProgram},
         {"list",
          "list FILE",
          "list the screens of a tape, snapshot or +3DOS file",
@@ -463,12 +553,17 @@ std::vector<CommandSpec> buildTable() {
          "      shadow screen gives \"page 7\" first and \"page 5\" second\n"
          "  +3DOS files: the 6912 bytes after the 128-byte \"PLUS3DOS\" header, \"data\", when the\n"
          "      header's checksum and lengths agree\n"
-         "A screen file (.scr, or 6912 bytes) is \"1, screen file\". A file with no screen is an error,\n"
-         "\"no screen in FILE\"; a damaged one is named with libspectrum's reason. Sampled (WAV) tapes\n"
-         "are not read.",
+         "A screen file (.scr, or 6912 bytes) is \"1, screen file\"; so is a file named .scr or of 6912\n"
+         "bytes whose first bytes happen to fit a snapshot's header (a version 1 Z80 snapshot is one\n"
+         "only when its whole memory unpacks). A file with no screen is an error, \"no screen in FILE\";\n"
+         "a damaged one is named with libspectrum's reason. Not read, and said so: sampled (WAV, CSW)\n"
+         "tapes, a TZX block of a kind libspectrum does not read (a CSW recording, a snapshot, a call\n"
+         "sequence, C64 data, emulation info), a tape of more than 917504 blocks, and a 128K snapshot\n"
+         "that shows page 7 (bit 3 of port 0x7FFD) without holding it.",
          {},
          {"FILE"},
          false,
+         nullptr,
          nullptr,
          nullptr,
          nullptr,

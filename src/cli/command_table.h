@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
+#include "cli/output_checks.h"
 
 namespace blokaro::cli {
 
@@ -21,6 +22,11 @@ struct CommandSpec {
     std::string (*validate)(const Arguments&) = nullptr;
     // Reports each failure through diagnostics.
     void (*run)(const Arguments&, Diagnostics&) = nullptr;
+    // What the command writes into an OUTPUT (each of a batch's too): an
+    // existing one of another kind is refused unless --force is given, which
+    // every command with this slot takes (ForceOption). Nothing for a
+    // command that writes no file.
+    Written (*writes)(const Arguments&, const std::string& output) = nullptr;
     // Commands with a batch form (--output-dir=DIR INPUT...): its usage line,
     // the output an input gets in DIR, and the work on one input and output.
     // A command with another form and no batch (export --layout=patterns)
@@ -35,7 +41,8 @@ struct CommandSpec {
     std::vector<std::string> (*outputsOf)(const Arguments&) = nullptr;
     // The command keeps the kind of content, so OUTPUT may be INPUT (edit).
     bool mayRewriteInput = false;
-    // A refusal that protects an existing OUTPUT, or "" (import's --force).
+    // A stricter refusal that protects an existing OUTPUT, or "" (import's:
+    // no picture it reads replaced unless forced).
     std::string (*refuse)(const Arguments&) = nullptr;
     // A command that prints what it finds on standard output runs here instead.
     void (*print)(const Arguments&, std::ostream& out, Diagnostics&) = nullptr;
@@ -46,6 +53,9 @@ struct CommandSpec {
 // The files a single call of the command reads and writes.
 std::vector<std::string> inputsOf(const CommandSpec& command, const Arguments& arguments);
 std::vector<std::string> outputsOf(const CommandSpec& command, const Arguments& arguments);
+
+// --force: an existing OUTPUT of another kind is replaced.
+extern const OptionSpec ForceOption;
 
 const std::vector<CommandSpec>& commandTable();
 const CommandSpec* findCommand(const std::string& name);

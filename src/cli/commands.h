@@ -6,6 +6,7 @@
 
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
+#include "cli/output_checks.h"
 
 namespace blokaro::cli {
 
@@ -38,8 +39,8 @@ std::string previewOutputFor(const Arguments& arguments, const std::string& inpu
 std::string gifOutputFor(const Arguments& arguments, const std::string& input);
 std::string editOutputFor(const Arguments& arguments, const std::string& input);
 
-// A single call's refusal of an existing OUTPUT that is a tape, snapshot or +3DOS file.
-[[nodiscard]] std::string refuseSpectrumOutput(const Arguments& arguments);
+// What edit writes: a chunk picture or a screen, by the edit chosen.
+Written editWrites(const Arguments& arguments, const std::string& output);
 
 // Usage checks that need more than the option table.
 [[nodiscard]] std::string validateToChunk(const Arguments& arguments);

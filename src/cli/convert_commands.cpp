@@ -1,6 +1,7 @@
 // to-chunk and to-screen: the conversion and the chunk's "ZX Screen(*.scr)" save.
 #include "cli/batch.h"
 #include "cli/commands.h"
+#include "cli/frame_range.h"
 #include "cli/output_checks.h"
 #include "cli/picture_files.h"
 #include "model/chunk.h"
@@ -17,12 +18,14 @@ std::string validateToChunk(const Arguments& arguments) {
 
 std::string validateToScreen(const Arguments& arguments) {
     if (std::string problem = validateColoursScreenOption(arguments); !problem.empty()) return problem;
-    if (isBatch(arguments) || arguments.operands.size() < 2) return {};
+    if (isBatch(arguments) || arguments.operands.size() < 2) return frameRangeProblem(arguments, std::nullopt);
+    // A range past INPUT's frames, when its size tells how many.
+    const auto size = regularFileSize(arguments.operands[0]);
+    const auto frames = size && *size > 0 && *size % ChunkImageSize == 0
+                            ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))
+                            : std::nullopt;
+    if (std::string problem = frameRangeProblem(arguments, frames); !problem.empty()) return problem;
     return outputKindProblem(arguments.operands[1], PictureKind::Screen);
-}
-
-std::string refuseSpectrumOutput(const Arguments& arguments) {
-    return spectrumOutputProblem(arguments.operands.at(0), arguments.operands.at(1));
 }
 
 void runToChunk(const Arguments& arguments, Diagnostics& diagnostics) {
@@ -55,10 +58,34 @@ void convertToChunk(const Arguments& arguments, const std::string& input, const 
     writeFrames(output, chunks, diagnostics);
 }
 
+namespace {
+
+// The chunk pictures to expand: the first bytes of INPUT as Chunk > "Open"
+// reads them, or with --frames the frames it names of a file of several.
+std::optional<std::vector<ChunkImage>> chunksToExpand(const Arguments& arguments, const std::string& input,
+                                                      Diagnostics& diagnostics) {
+    if (!arguments.value("--frames")) {
+        const auto chunk = loadChunkFile(input, diagnostics);
+        if (!chunk) return std::nullopt;
+        return std::vector<ChunkImage>{*chunk};
+    }
+    auto frames = loadChunkFrames(input, "to-screen", diagnostics);
+    if (!frames) return std::nullopt;
+    if (std::string problem = frameRangeProblem(arguments, frames->size()); !problem.empty()) {
+        diagnostics.fail(input, problem);
+        return std::nullopt;
+    }
+    const FrameRange range = framesWanted(arguments, frames->size());
+    return std::vector<ChunkImage>(frames->begin() + static_cast<std::ptrdiff_t>(range.first),
+                                   frames->begin() + static_cast<std::ptrdiff_t>(range.last + 1));
+}
+
+}  // namespace
+
 void convertToScreen(const Arguments& arguments, const std::string& input, const std::string& output,
                      Diagnostics& diagnostics) {
-    const auto chunk = loadChunkFile(input, diagnostics);
-    if (!chunk) return;
+    const auto chunks = chunksToExpand(arguments, input, diagnostics);
+    if (!chunks) return;
 
     // Without a colour source the attributes are all DefaultAttribute, as
     // with "Take Colors from attributes" clear.
@@ -66,9 +93,11 @@ void convertToScreen(const Arguments& arguments, const std::string& input, const
     const auto colours = loadColourScreen(coloursFrom, diagnostics, screenChoiceOf(arguments));
     if (!colours) return;
 
-    ScreenImage screen{};
-    chunkToScreenImage(*chunk, *colours, coloursFrom.has_value(), screen);
-    writePicture(output, screen, diagnostics);
+    // Several frames are their screens back to back.
+    std::vector<ScreenImage> screens(chunks->size());
+    for (std::size_t i = 0; i < chunks->size(); ++i)
+        chunkToScreenImage((*chunks)[i], *colours, coloursFrom.has_value(), screens[i]);
+    writeFrames(output, screens, diagnostics);
 }
 
 }  // namespace blokaro::cli

@@ -46,10 +46,21 @@ std::string validateEdit(const Arguments& arguments) {
     const int count = countEdits(arguments);
     if (count == 1) {
         if (isBatch(arguments) || arguments.operands.size() < 2) return {};
-        return outputKindProblem(arguments.operands[1], chosenEdit(arguments).kind);
+        // An OUTPUT that is INPUT named for a tape is a tape: the kind the edit
+        // writes is not what is wrong with it.
+        const std::string& input = arguments.operands[0];
+        const std::string& output = arguments.operands[1];
+        std::string problem = outputKindProblem(output, chosenEdit(arguments).kind);
+        if (!problem.empty() && !inputIdentity(input).empty() && inputIdentity(input) == inputIdentity(output))
+            return sameFileText(output, input);
+        return problem;
     }
     return count == 0 ? "choose one edit: --invert, --swap-halves, --invert-data, --invert-all or --optimize"
                       : "choose only one edit";
+}
+
+Written editWrites(const Arguments& arguments, const std::string&) {
+    return {chosenEdit(arguments).kind == PictureKind::Chunk ? Written::Kind::ChunkPictures : Written::Kind::Screens};
 }
 
 // A chunk edit writes a chunk picture, a screen edit a screen.

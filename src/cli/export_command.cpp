@@ -164,7 +164,8 @@ std::optional<std::vector<std::uint8_t>> framesOfSpectrumFile(const std::string&
                                                               const Arguments& arguments, Diagnostics& diagnostics,
                                                               bool& screens) {
     screens = false;
-    if (namesFrameKind(input)) return bytes;
+    // A name or size that says picture is the picture, whatever its first bytes fit.
+    if (namesFrameKind(input) || bytes.size() == ChunkImageSize || bytes.size() == ScreenImageSize) return bytes;
     const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
     if (!format) return bytes;
     const auto chosen = chosenSpectrumScreens(input, *format, readSpectrumScreens(bytes.data(), bytes.size(), *format),
@@ -206,7 +207,8 @@ std::string validateExport(const Arguments& arguments) {
     auto kind = frameDataKind(extensionOf(input), size);
     // A tape's size says nothing: its screens are screen frames.
     // (Only a regular file whose size gave a kind is read here: a pipe must be left for the run.)
-    const bool spectrumFile = kind && !namesFrameKind(input) && [&input] {
+    const bool barePicture = size == ChunkImageSize || size == ScreenImageSize;
+    const bool spectrumFile = kind && !namesFrameKind(input) && !barePicture && [&input] {
         const Result<SpectrumInput> read = readSpectrumInput(input, SlowFileReads::WaitForData);
         return read && read.value().outcome == SpectrumInput::Outcome::Spectrum;
     }();

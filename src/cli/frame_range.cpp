@@ -19,6 +19,7 @@ std::optional<std::size_t> parseIndex(const std::string& text) {
 }  // namespace
 
 std::optional<FrameRange> parseFrameRange(const std::string& text) {
+    if (text == "all") return FrameRange{0, 0, true};
     const std::size_t dash = text.find('-');
     const auto first = parseIndex(text.substr(0, dash));
     if (!first) return std::nullopt;
@@ -32,8 +33,9 @@ std::string frameRangeProblem(const Arguments& arguments, std::optional<std::siz
     const auto text = arguments.value("--frames");
     if (!text) return {};
     const auto range = parseFrameRange(*text);
-    if (!range) return "--frames must be FIRST or FIRST-LAST, 0-based, FIRST <= LAST: '" + printableName(*text) + "'";
-    if (frameCount && range->last >= *frameCount)
+    if (!range)
+        return "--frames must be FIRST or FIRST-LAST, 0-based, FIRST <= LAST, or all: '" + printableName(*text) + "'";
+    if (frameCount && !range->all && range->last >= *frameCount)
         return "--frames=" + printableName(*text) + " is out of range: INPUT holds " + std::to_string(*frameCount) +
                (*frameCount == 1 ? " frame (0)" : " frames (0-" + std::to_string(*frameCount - 1) + ")");
     return {};
@@ -41,8 +43,9 @@ std::string frameRangeProblem(const Arguments& arguments, std::optional<std::siz
 
 FrameRange framesWanted(const Arguments& arguments, std::size_t frameCount) {
     const auto text = arguments.value("--frames");
-    if (!text) return {0, frameCount - 1};
-    return *parseFrameRange(*text);
+    const FrameRange range = text ? *parseFrameRange(*text) : FrameRange{0, 0, true};
+    if (range.all) return {0, frameCount - 1, true};
+    return range;
 }
 
 }  // namespace blokaro::cli

@@ -1,5 +1,5 @@
 #pragma once
-// --frames=FIRST[-LAST]: a range of frames, 0-based and inclusive.
+// --frames=FIRST[-LAST]|all: a range of frames, 0-based and inclusive, or every one.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -11,9 +11,10 @@ namespace blokaro::cli {
 struct FrameRange {
     std::size_t first = 0;
     std::size_t last = 0;
+    bool all = false;  // every frame, however many
 };
 
-// Nothing for text that is not FIRST or FIRST-LAST with FIRST <= LAST.
+// Nothing for text that is not FIRST, FIRST-LAST with FIRST <= LAST, or "all".
 [[nodiscard]] std::optional<FrameRange> parseFrameRange(const std::string& text);
 
 // The usage problem of --frames (its form, or a range past `frameCount`

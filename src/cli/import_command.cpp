@@ -68,18 +68,14 @@ ChunkingOptions chunkingOptionsFrom(const Arguments& arguments) {
     return options;
 }
 
-// --colours-from must name a screen, recognised as a dropped file is.
+// --colours-from is read as every command reads it.
 std::optional<ImportColours> coloursFrom(const Arguments& arguments, Diagnostics& diagnostics) {
     ImportColours colours;
     const auto path = arguments.value("--colours-from");
     if (!path) return colours;
-    const auto picture = readPictureInput(*path, diagnostics, screenChoiceOf(arguments));
-    if (!picture) return std::nullopt;
-    if (picture->kind != PictureKind::Screen) {
-        diagnostics.fail(*path, "not a screen");
-        return std::nullopt;
-    }
-    colours.screen = screenFrom(*picture, *path, diagnostics);
+    const auto screen = loadColourScreen(path, diagnostics, screenChoiceOf(arguments));
+    if (!screen) return std::nullopt;
+    colours.screen = *screen;
     colours.fromScreen = true;
     return colours;
 }
@@ -88,11 +84,12 @@ void warnAboutUnusedOptions(const Arguments& arguments, const ImportOutput& outp
                             Diagnostics& diagnostics) {
     if (arguments.value("--delay") && output.kind != ImportOutputKind::Gif)
         diagnostics.warn(path, "--delay applies to .gif output; option ignored");
-    if (arguments.value("--colours-from") && output.kind == ImportOutputKind::Chunk)
-        diagnostics.warn(path, "--colours-from does not apply to chunk pictures; option ignored");
+    // A warning about --colours-from names its file, the one it is about.
+    const auto colours = arguments.value("--colours-from");
+    if (colours && output.kind == ImportOutputKind::Chunk)
+        diagnostics.warn(*colours, "--colours-from does not apply to chunk pictures; option ignored");
     if (asScreen(arguments)) {
-        if (arguments.value("--colours-from"))
-            diagnostics.warn(path, "--colours-from does not apply to --as=screen; option ignored");
+        if (colours) diagnostics.warn(*colours, "--colours-from does not apply to --as=screen; option ignored");
         if (arguments.value("--gamma")) diagnostics.warn(path, "--gamma applies to --as=chunk; option ignored");
         if (arguments.has("--normalize")) diagnostics.warn(path, "--normalize applies to --as=chunk; option ignored");
     } else if (arguments.has("--report")) {

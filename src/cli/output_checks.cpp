@@ -5,8 +5,13 @@
 #include <filesystem>
 
 #include "cli/diagnostics.h"
+#include "files/file_prefix.h"
 #include "files/path_parts.h"
 #include "image/image_decoder.h"
+#include "model/chunk.h"
+#include "model/screen.h"
+#include "program/program_recognition.h"
+#include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/spectrum_formats.h"
 #include "spectrum_files/spectrum_input.h"
 
@@ -63,14 +68,130 @@ std::string outputKindProblem(const std::string& output, PictureKind writes) {
            "); this writes " + (writes == PictureKind::Chunk ? "a 1536-byte chunk picture" : "a 6912-byte screen");
 }
 
-std::string spectrumOutputProblem(const std::string& input, const std::string& output) {
-    if (!regularFileSize(output)) return {};
-    const Result<SpectrumInput> read = readSpectrumInput(output, SlowFileReads::TakeWhatIsThere);
-    if (!read || read.value().outcome != SpectrumInput::Outcome::Spectrum) return {};
-    const std::string identity = inputIdentity(input);
-    if (!identity.empty() && identity == inputIdentity(output)) return sameFileText(output, input);
-    return "OUTPUT '" + printableName(output) + "' is a " + spectrumFormatName(read.value().format) +
-           "; this would replace it with a bare picture";
+namespace {
+
+// What an existing output holds, told as the commands would read it.
+struct ExistingContent {
+    enum class Kind { None, Other, ChunkPicture, Screen, Image, Spectrum };
+    Kind kind = Kind::None;
+    bool bySize = false;  // a bare picture, known by its size alone
+    ImageKind image = ImageKind::Png;
+    SpectrumFormat format = SpectrumFormat::Tap;
+    bool byProgram = false;  // a tape or snapshot that program wrote
+};
+
+ExistingContent existingContent(const std::string& path) {
+    using Kind = ExistingContent::Kind;
+    ExistingContent content;
+    const auto size = regularFileSize(path);
+    if (!size) return content;  // nothing there, or written in place (a device, a FIFO)
+    content.kind = Kind::Other;
+    if (isPlus3DosScreenFile(path)) {
+        content.kind = Kind::Spectrum;
+        content.format = SpectrumFormat::Plus3Dos;
+        return content;
+    }
+    // A picture's signature first: a PNG named .chk is a PNG. Then the
+    // picture rules, which the readers go by, so that a chunk picture whose
+    // first bytes fit a tape or snapshot is still the picture.
+    std::uint8_t signature[SignatureSize] = {};
+    const auto count = readFilePrefixCount(path, signature, sizeof signature, SlowFileReads::TakeWhatIsThere);
+    if (const auto image = count ? recogniseImage(signature, count.value()) : std::nullopt) {
+        content.kind = Kind::Image;
+        content.image = *image;
+        return content;
+    }
+    const std::string extension = lowerCase(extensionOf(path));
+    if (extension == "chk" || extension == "scr") {
+        content.kind = extension == "chk" ? Kind::ChunkPicture : Kind::Screen;
+        return content;
+    }
+    if (*size == ChunkImageSize || *size == ScreenImageSize) {
+        content.kind = *size == ChunkImageSize ? Kind::ChunkPicture : Kind::Screen;
+        content.bySize = true;
+        return content;
+    }
+    const Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
+    if (read && read.value().outcome == SpectrumInput::Outcome::Spectrum) {
+        content.kind = Kind::Spectrum;
+        content.format = read.value().format;
+        content.byProgram = classOf(content.format) != SpectrumFileClass::Plus3Dos && !read.value().longer &&
+                            isProgramFile(read.value().start.data(), read.value().start.size());
+    }
+    return content;
+}
+
+std::string contentWords(const ExistingContent& content) {
+    using Kind = ExistingContent::Kind;
+    switch (content.kind) {
+    case Kind::ChunkPicture:
+        return "a chunk picture";
+    case Kind::Screen:
+        return "a screen";
+    case Kind::Image:
+        return std::string("a ") + imageKindName(content.image) + " picture";
+    case Kind::Spectrum:
+        return std::string("a ") + spectrumFormatName(content.format);
+    case Kind::None:
+    case Kind::Other:
+        break;
+    }
+    return "a file";
+}
+
+std::string writtenWords(const Written& written) {
+    switch (written.kind) {
+    case Written::Kind::ChunkPictures:
+        return "chunk pictures";
+    case Written::Kind::Screens:
+        return "screens";
+    case Written::Kind::Image:
+        return std::string("a ") + imageKindName(written.image) + " picture";
+    case Written::Kind::Text:
+        return "assembler or C source";
+    case Written::Kind::RawBytes:
+        return "raw bytes";
+    case Written::Kind::Program:
+        return "a program's tape or snapshot";
+    }
+    return "another kind";
+}
+
+bool mayReplace(const Written& written, const ExistingContent& content) {
+    using Kind = ExistingContent::Kind;
+    switch (content.kind) {
+    case Kind::None:
+    case Kind::Other:
+        return true;
+    case Kind::ChunkPicture:
+        return written.kind == Written::Kind::ChunkPictures ||
+               (written.kind == Written::Kind::RawBytes && content.bySize);
+    case Kind::Screen:
+        return written.kind == Written::Kind::Screens || (written.kind == Written::Kind::RawBytes && content.bySize);
+    case Kind::Image:
+        return written.kind == Written::Kind::Image && written.image == content.image;
+    case Kind::Spectrum:
+        return written.kind == Written::Kind::Program && content.byProgram;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string replacementProblem(const std::string& output, const Written& written,
+                               const std::vector<std::string>& inputs, bool force) {
+    const ExistingContent content = existingContent(output);
+    if (mayReplace(written, content)) return {};
+    const std::string identity = inputIdentity(output);
+    for (const std::string& input : inputs)
+        if (!identity.empty() && inputIdentity(input) == identity) return sameFileText(output, input);
+    if (force) return {};
+    const std::string kind = contentWords(content);
+    if (content.kind == ExistingContent::Kind::Spectrum && written.kind == Written::Kind::Program)
+        return "OUTPUT '" + printableName(output) + "' is " + kind +
+               " that program did not write; give --force to replace it";
+    return "OUTPUT '" + printableName(output) + "' is " + kind + " and this writes " + writtenWords(written) +
+           "; give --force to replace it";
 }
 
 std::string splitNameProblem(const std::string& name) {

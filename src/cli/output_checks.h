@@ -1,12 +1,14 @@
 #pragma once
-// Refusals that keep a command from destroying what it reads: an OUTPUT
-// that is one of the INPUTs, an OUTPUT named for another kind of file, two
-// outputs of a batch that lead to one file.
+// Refusals that keep a command from destroying what it reads or what the
+// user made: an OUTPUT that is one of the INPUTs, an OUTPUT named for another
+// kind of file, an existing OUTPUT of another kind, two outputs of a batch
+// that lead to one file.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/picture_file_rules.h"
+#include "image/image_decoder.h"
 
 namespace blokaro::cli {
 
@@ -34,10 +36,31 @@ std::string sameFileText(const std::string& output, const std::string& input);
 // picture or .chk for a screen, in any case). No extension is fine.
 [[nodiscard]] std::string outputKindProblem(const std::string& output, PictureKind writes);
 
-// "" or why not: an existing OUTPUT that is a tape, snapshot or +3DOS file
-// by its content, which a bare picture written over it would destroy (the
-// same-file refusal when it is INPUT).
-[[nodiscard]] std::string spectrumOutputProblem(const std::string& input, const std::string& output);
+// What a command writes into an OUTPUT, for the rule that no command
+// replaces a file of another kind unasked.
+struct Written {
+    enum class Kind {
+        ChunkPictures,  // 1536 bytes each
+        Screens,        // 6912 bytes each
+        Image,          // a PNG, JPEG, BMP or GIF picture of the kind below
+        Text,           // assembler or C source
+        RawBytes,       // a layout's bytes, a ZX0 stream, a bitmap or attributes
+        Program,        // a tape or snapshot that plays chunk frames
+    };
+    Kind kind;
+    ImageKind image = ImageKind::Png;
+};
+
+// "" or why not: output is an existing regular file whose content is a kind
+// the programs read (a chunk picture or screen by its name or size, a
+// picture by its signature, a tape, snapshot or +3DOS file by its content)
+// and the command would replace it with another kind. The same kind stays
+// allowed where the old file is one the command writes: a raw layout over a
+// bare picture known by its size, a program over a tape or snapshot that a
+// program wrote. force lets any kind go, but an output that is one of the
+// inputs is refused as the input it is.
+[[nodiscard]] std::string replacementProblem(const std::string& output, const Written& written,
+                                             const std::vector<std::string>& inputs, bool force);
 
 // "" or why not: split's NAME must end in a file name, not be empty, end in
 // '/' or be "." or "..".

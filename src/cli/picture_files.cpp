@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "image/image_decoder.h"
 #include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/spectrum_input.h"
 
@@ -43,6 +44,11 @@ std::optional<Picture> loadPrefix(const std::string& path, Picture picture, cons
     const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics);
     if (!start) return std::nullopt;
     return prefixOf(path, picture, bytes.data(), *start, pictureName, diagnostics);
+}
+
+std::string notChunkPictureText(SpectrumFormat format) {
+    return std::string("a ") + spectrumFormatName(format) +
+           ", not a chunk picture; to-chunk --screen=N converts its screens (see list)";
 }
 
 // A file of the old kinds holds one screen.
@@ -201,13 +207,81 @@ std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& 
     return screens->front();
 }
 
+std::string notChunkFramesProblem(const std::uint8_t* bytes, std::size_t size) {
+    if (const auto image = recogniseImage(bytes, std::min(size, SignatureSize)))
+        return std::string("a ") + imageKindName(*image) +
+               " picture, not a chunk picture; import converts pictures into chunk pictures";
+    if (const auto format = recogniseSpectrumFile(bytes, size)) return notChunkPictureText(*format);
+    return {};
+}
+
+std::optional<std::vector<ChunkImage>> loadChunkFrames(const std::string& path, const char* command,
+                                                       Diagnostics& diagnostics) {
+    const auto size = regularFileSize(path);
+    const bool huge = size && *size > MaxChunkFramesBytes;
+    std::vector<std::uint8_t> bytes(size && !huge ? static_cast<std::size_t>(*size) : MaxChunkFramesBytes + 1);
+    if (huge) bytes.resize(SignatureSize);
+    const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics, false);
+    if (!start) return std::nullopt;
+    const std::size_t count = start->count;
+    if (huge || count > MaxChunkFramesBytes) {
+        diagnostics.fail(path,
+                         "more than the " + std::to_string(MaxChunkFramesBytes) + " bytes that " + command + " reads");
+        return std::nullopt;
+    }
+    if (count == 0 || count % ChunkImageSize != 0) {
+        // A picture, tape or snapshot is named, with the command that reads it.
+        std::string problem = notChunkFramesProblem(bytes.data(), count);
+        if (problem.empty())
+            problem = count == 0 ? "empty: no chunk frames"
+                                 : std::to_string(count) + " bytes, not a whole number of 1536-byte chunk frames";
+        diagnostics.fail(path, problem);
+        return std::nullopt;
+    }
+    std::vector<ChunkImage> frames(count / ChunkImageSize);
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(f * ChunkImageSize), ChunkImageSize, frames[f].begin());
+    return frames;
+}
+
 std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics) {
-    return loadPrefix(path, ChunkImage{}, "chunk picture", diagnostics);
+    // A chunk picture by its name or size is read by its first bytes, as Chunk > "Open" reads it.
+    if (pictureKindByRules(path) != PictureKind::Neither)
+        return loadPrefix(path, ChunkImage{}, "chunk picture", diagnostics);
+    // Anything else is read whole (a pipe once, to its end): a picture, tape
+    // or snapshot by its content is refused, any other file read by its first bytes.
+    const Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::WaitForData);
+    if (!read) {
+        diagnostics.failWith(path, read.failure());
+        return std::nullopt;
+    }
+    const SpectrumInput& input = read.value();
+    std::string problem;
+    if (input.outcome == SpectrumInput::Outcome::Spectrum) {
+        problem = notChunkPictureText(input.format);
+    } else if (input.start.empty() && !input.longer) {
+        problem = EmptyFile;
+    } else {
+        problem = notChunkFramesProblem(input.start.data(), input.start.size());
+    }
+    if (!problem.empty()) {
+        diagnostics.fail(path, problem);
+        return std::nullopt;
+    }
+    FileStart start;
+    start.count = input.start.size();
+    start.longer = input.longer;
+    return prefixOf(path, ChunkImage{}, input.start.data(), start, "chunk picture", diagnostics);
 }
 
 std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path, Diagnostics& diagnostics,
                                             const ScreenChoice& choice) {
     if (!path) return newScreenImage();
+    // A chunk picture has no attributes to give.
+    if (pictureKindByRules(*path) == PictureKind::Chunk) {
+        diagnostics.fail(*path, "a chunk picture, not a screen: the colours are a screen's attributes");
+        return std::nullopt;
+    }
     return loadScreenFile(*path, diagnostics, choice);
 }
 

@@ -67,12 +67,31 @@ extern const OptionSpec ColoursScreenOption;
 [[nodiscard]] std::string validateColoursScreenOption(const Arguments& arguments);
 
 // Chunk ▸ "Open": the file's first bytes over the start-up chunk picture,
-// with the same reports for 1536 bytes.
+// with the same reports for 1536 bytes. A file that is not a chunk picture
+// by its name or size and is a picture (PNG, ...), tape, snapshot or +3DOS
+// file by its content is refused, naming the command that reads it.
 [[nodiscard]] std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics);
+
+// The most read of a file of chunk frames: more frames than any program holds.
+inline constexpr std::size_t MaxChunkFramesBytes = std::size_t{16} << 20;
+
+// Every chunk frame of a file, 1536 bytes each, read whole (a pipe to its
+// end): for the commands that take several (to-screen --frames, program).
+// Reports an empty file, one of more than MaxChunkFramesBytes (named as what
+// command reads), one that is not a whole number of frames (or a picture,
+// tape or snapshot by its content, with the command that reads it).
+[[nodiscard]] std::optional<std::vector<ChunkImage>> loadChunkFrames(const std::string& path, const char* command,
+                                                                     Diagnostics& diagnostics);
+
+// "" or why bytes (a whole file) where chunk frames are wanted are not
+// them: a picture by its signature, a tape, snapshot or +3DOS file by its
+// content, each with the command that reads it.
+[[nodiscard]] std::string notChunkFramesProblem(const std::uint8_t* bytes, std::size_t size);
 
 // The screen whose attributes colour a chunk picture (--colours-from): the
 // one loaded from path (choice picks it out of a tape), or the start-up
-// screen without a path. Nothing when the file cannot be read.
+// screen without a path. The one way every command reads its colours.
+// Nothing when the file cannot be read or is a chunk picture.
 [[nodiscard]] std::optional<ScreenImage> loadColourScreen(const std::optional<std::string>& path,
                                                           Diagnostics& diagnostics, const ScreenChoice& choice = {});
 

@@ -17,9 +17,6 @@ namespace blokaro::cli {
 
 namespace {
 
-// More frames than any packing fits in 48K, read to say how many of them fit.
-constexpr std::size_t MaxInputFrames = 1024;
-
 std::optional<int> intOption(const Arguments& arguments, const char* name, int low, int high) {
     const auto text = arguments.value(name);
     if (!text) return std::nullopt;
@@ -38,37 +35,14 @@ std::string rangeProblem(const Arguments& arguments, const char* name, int low, 
     return {};
 }
 
-[[nodiscard]] std::optional<std::vector<ChunkImage>> readFrames(const std::string& path, Diagnostics& diagnostics) {
-    std::vector<std::uint8_t> bytes(MaxInputFrames * ChunkImageSize + 1);
-    const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics, false);
-    if (!start) return std::nullopt;
-    const std::size_t count = start->count;
-    if (count == 0 || count % ChunkImageSize != 0 || count > MaxInputFrames * ChunkImageSize) {
-        diagnostics.fail(path, count == 0 ? "empty: no chunk frames"
-                               : count > MaxInputFrames * ChunkImageSize
-                                   ? "more than " + std::to_string(MaxInputFrames) + " chunk frames"
-                                   : std::to_string(count) + " bytes, not a whole number of 1536-byte chunk frames");
-        return std::nullopt;
-    }
-    std::vector<ChunkImage> frames(count / ChunkImageSize);
-    for (std::size_t f = 0; f < frames.size(); ++f)
-        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(f * ChunkImageSize), ChunkImageSize, frames[f].begin());
-    return frames;
-}
-
-// The attributes of a whole 6912-byte screen file; anything else is refused.
-[[nodiscard]] std::optional<std::array<std::uint8_t, ScreenAttributeCount>> readAttributes(const std::string& path,
+// The attributes of the screen that --colours-from names, read as every
+// command reads a screen source (a tape's with --screen=N).
+[[nodiscard]] std::optional<std::array<std::uint8_t, ScreenAttributeCount>> readAttributes(const Arguments& arguments,
                                                                                            Diagnostics& diagnostics) {
-    std::vector<std::uint8_t> bytes(ScreenImageSize + 1);
-    const auto start = readInputStart(path, bytes.data(), bytes.size(), diagnostics, false);
-    if (!start) return std::nullopt;
-    if (start->count != ScreenImageSize) {
-        diagnostics.fail(path, "not a screen: " + std::to_string(start->count) +
-                                   (start->count > ScreenImageSize ? "+" : "") + " bytes, a screen has 6912");
-        return std::nullopt;
-    }
+    const auto screen = loadColourScreen(arguments.value("--colours-from"), diagnostics, screenChoiceOf(arguments));
+    if (!screen) return std::nullopt;
     std::array<std::uint8_t, ScreenAttributeCount> attributes{};
-    std::copy_n(bytes.begin() + ScreenBitmapSize, ScreenAttributeCount, attributes.begin());
+    std::copy_n(screen->begin() + ScreenBitmapSize, ScreenAttributeCount, attributes.begin());
     return attributes;
 }
 
@@ -91,6 +65,7 @@ std::string rateText(unsigned interval) {
 std::string validateProgram(const Arguments& arguments) {
     for (const auto& [name, low, high] : {std::tuple{"--fps", 1, 50}, std::tuple{"--border", 0, 7}})
         if (std::string problem = rangeProblem(arguments, name, low, high); !problem.empty()) return problem;
+    if (std::string problem = validateColoursScreenOption(arguments); !problem.empty()) return problem;
     if (arguments.operands.size() < 2) return {};
     const std::string& output = arguments.operands[1];
     if (!programFileForExtension(extensionOf(output)))
@@ -105,7 +80,8 @@ std::string validateProgram(const Arguments& arguments) {
 void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
     const std::string& input = arguments.operands.at(0);
     const std::string& output = arguments.operands.at(1);
-    const auto frames = readFrames(input, diagnostics);
+    // Any number of frames is read: whether those taken fit is the memory's to say.
+    const auto frames = loadChunkFrames(input, "program", diagnostics);
     if (!frames) return;
     if (std::string problem = frameRangeProblem(arguments, frames->size()); !problem.empty()) {
         diagnostics.fail(input, problem);
@@ -118,8 +94,8 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
         options.packing = *pack == "none" ? FramePacking::Raw : FramePacking::Zx0;
     options.delta = arguments.value("--delta").value_or("on") != "off";
     options.slower = !arguments.has("--strict");
-    if (const auto screen = arguments.value("--colours-from")) {
-        options.attributes = readAttributes(*screen, diagnostics);
+    if (arguments.value("--colours-from")) {
+        options.attributes = readAttributes(arguments, diagnostics);
         if (!options.attributes) return;
     }
     const FrameRange range = framesWanted(arguments, frames->size());

@@ -80,16 +80,38 @@ bool plausibleZ80Registers(const std::uint8_t* bytes) {
 constexpr std::size_t Z80HeaderSize = 30;
 constexpr std::size_t Ram48 = 49152;
 
-// Version 1 has its PC at 6 and one 48K block, compressed (bit 5 of byte 12,
-// at most as long as the memory and its end marker) or exactly 48K. Versions
-// 2 and 3 have 0 there and the length of their second header (23, 54 or 55)
-// at 30.
+// A compressed version 1 body: the 48K run-length coded (ED ED count byte
+// for a run, any other byte as it is), then the end marker 00 ED ED 00 as
+// the file's last four bytes. Believed only when the whole body decodes so:
+// a picture whose first bytes happen to fit the header does not.
+bool decodesAsVersion1Body(const std::uint8_t* bytes, std::size_t size) {
+    constexpr std::uint8_t EndMarker[] = {0x00, 0xED, 0xED, 0x00};
+    if (size < Z80HeaderSize + sizeof EndMarker) return false;
+    const std::size_t end = size - sizeof EndMarker;
+    if (std::memcmp(bytes + end, EndMarker, sizeof EndMarker) != 0) return false;
+    std::size_t at = Z80HeaderSize;
+    std::size_t decoded = 0;
+    while (at < end && decoded < Ram48) {
+        if (end - at >= 4 && bytes[at] == 0xED && bytes[at + 1] == 0xED) {
+            decoded += bytes[at + 2];
+            at += 4;
+        } else {
+            ++decoded;
+            ++at;
+        }
+    }
+    return at == end && decoded == Ram48;
+}
+
+// Version 1 has its PC at 6 and one 48K block, compressed (bit 5 of byte 12)
+// or exactly 48K. Versions 2 and 3 have 0 there and the length of their
+// second header (23, 54 or 55) at 30.
 bool looksLikeZ80(const std::uint8_t* bytes, std::size_t size) {
     if (size < Z80HeaderSize + 2 || !plausibleZ80Registers(bytes)) return false;
     if (word(bytes, 6) != 0) {
         const std::uint8_t flags = bytes[12] == 0xFF ? 1 : bytes[12];
         if ((flags & 0x20) == 0) return size == Z80HeaderSize + Ram48;
-        return size <= Z80HeaderSize + Ram48 + 4;
+        return decodesAsVersion1Body(bytes, size);
     }
     const unsigned extra = word(bytes, 30);
     return (extra == 23 || extra == 54 || extra == 55) && size >= Z80HeaderSize + 2 + extra;

@@ -51,6 +51,7 @@ Result<SpectrumInput> readSpectrumInput(const std::string& path, SlowFileReads r
     input.outcome = SpectrumInput::Outcome::Spectrum;
     input.format = *format;
     input.screens = readSpectrumScreens(bytes.data(), bytes.size(), *format);
+    input.start = std::move(bytes);
     return input;
 }
 

@@ -17,7 +17,8 @@ inline constexpr std::size_t MaxSpectrumFileSize = std::size_t{16} << 20;
 struct SpectrumInput {
     enum class Outcome {
         NotSpectrum,  // start holds the file's first bytes
-        Spectrum,     // a file in format: screens holds its screens, or why they could not be read
+        Spectrum,     // a file in format: screens holds its screens, or why they could not be read, and
+                      // start the whole file (unless longer: too long to read)
     };
     Outcome outcome = Outcome::NotSpectrum;
     std::vector<std::uint8_t> start;  // the file, or its first bytes: at least ScreenImageSize when it is longer

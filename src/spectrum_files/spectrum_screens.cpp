@@ -7,6 +7,7 @@
 
 #include "spectrum_files/libspectrum_calls.h"
 #include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/tape_blocks.h"
 #include "spectrum_files/z80_pages.h"
 
 namespace blokaro {
@@ -72,6 +73,7 @@ struct SnapFree {
 };
 
 Result<FileScreens> readTape(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
+    if (const Result<void> checked = checkTapeBlocks(bytes, size, format); !checked) return checked.failure();
     const std::unique_ptr<libspectrum_tape, TapeFree> tape(libspectrum_tape_alloc());
     if (libspectrum_tape_read(tape.get(), bytes, size, libspectrumId(format), nullptr) != LIBSPECTRUM_ERROR_NONE)
         return refusedByLibspectrum(format);
@@ -120,8 +122,14 @@ Result<FileScreens> readSnapshot(const std::uint8_t* bytes, std::size_t size, Sp
     const bool paged = (libspectrum_machine_capabilities(libspectrum_snap_machine(snap.get())) &
                         LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY) != 0;
     const libspectrum_byte* shadow = libspectrum_snap_pages(snap.get(), 7);
-    if (paged && shadow != nullptr && (libspectrum_snap_out_128_memoryport(snap.get()) & 0x08) != 0)
+    if (paged && (libspectrum_snap_out_128_memoryport(snap.get()) & 0x08) != 0) {
+        // A cut file can leave out the page it shows: its screen is not there to give.
+        if (shadow == nullptr)
+            return Failure{Failed::Input, 0,
+                           std::string(spectrumFormatName(format)) +
+                               " shows RAM page 7 (bit 3 of port 0x7FFD), which it does not hold"};
         screens.push_back(pageScreen(shadow, 7));
+    }
     screens.push_back(pageScreen(normal, 5));
     return screens;
 }

@@ -404,7 +404,8 @@ TEST_F(CliImport, ColoursFromMustBeAScreen) {
     writeBytes(folder / "chunk.chk", bytesOf(patternChunk()));
     const CliRun run = runCli({"import", "--colours-from=" + (folder / "chunk.chk"), photo, folder / "out.scr"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "chunk.chk") + ": not a screen\n");
+    EXPECT_EQ(run.err, "blokaro-cli: " + (folder / "chunk.chk") +
+                           ": a chunk picture, not a screen: the colours are a screen's attributes\n");
     EXPECT_TRUE(readBytes(folder / "out.scr").empty());
 }
 
@@ -460,7 +461,7 @@ TEST_F(CliImport, AnOptionForAnotherOutputIsIgnoredWithAWarning) {
     const CliRun run = runCli({"import", "--delay=9", "--colours-from=" + colours, photo, output});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "blokaro-cli: warning: " + output + ": --delay applies to .gif output; option ignored\n" +
-                           "blokaro-cli: warning: " + output +
+                           "blokaro-cli: warning: " + colours +
                            ": --colours-from does not apply to chunk pictures; option ignored\n");
     EXPECT_EQ(readBytes(output), bytesOf(framesOf({photoPng()}).at(0)));
 }

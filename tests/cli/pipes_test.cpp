@@ -237,6 +237,9 @@ TEST(CliPipeRule, EveryCommandTakesAPipeAsAFileOfTheBytesItDelivers) {
             EXPECT_EQ(readBytes(folder / ("pipe" + output)), readBytes(folder / ("file" + output)))
                 << c.arguments[0] << " " << output;
             EXPECT_FALSE(readBytes(folder / ("pipe" + output)).empty()) << c.arguments[0];
+            // The next case writes another kind, which an old output would refuse.
+            std::filesystem::remove(folder / ("pipe" + output));
+            std::filesystem::remove(folder / ("file" + output));
         }
     }
 

@@ -239,10 +239,11 @@ TEST_F(CliScreenImport, UsageErrorsAndIgnoredOptions) {
 
     writeBytes(folder / "colours.scr", bytesOf(patternScreen()));
     const std::string output = folder / "out.scr";
+    // The warning names the file it is about, not OUTPUT.
     CliRun run = runCli({"import", "--as=screen", "--colours-from=" + (folder / "colours.scr"), photo, output});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err,
-              "blokaro-cli: warning: " + output + ": --colours-from does not apply to --as=screen; option ignored\n");
+    EXPECT_EQ(run.err, "blokaro-cli: warning: " + (folder / "colours.scr") +
+                           ": --colours-from does not apply to --as=screen; option ignored\n");
     EXPECT_EQ(readBytes(output), bytesOf(convertedInProcess({wavesPng()}).screens.at(0)));
     run = runCli({"import", "--report", photo, output});
     EXPECT_EQ(run.err, "blokaro-cli: warning: " + output + ": --report applies to --as=screen; option ignored\n");

@@ -7,6 +7,7 @@
 
 #include "cli_runner.h"
 #include "fixtures.h"
+#include "spectrum_files/tape_blocks.h"
 #include "spectrum_fixtures.h"
 
 namespace blokaro::test {
@@ -254,6 +255,11 @@ TEST_F(CliSpectrum, DamagedFilesFailOnOneLineWithTheReasonAndWriteNothing) {
     badBlock[21 + 100] ^= 1;
     SpectrumBytes badFirstBlock = tapeOf({romBlock(0xFF, patternScreen())}, TapeKind::Tap);
     badFirstBlock[100] ^= 1;
+    // A 128K snapshot cut without page 7, the screen it shows.
+    const SpectrumBytes shownPageMissing = z80WithoutPage(readBytes(snapshot), 7);
+    // A tape of a block kind that libspectrum does not read: not damaged.
+    SpectrumBytes cswBlock = readBytes(tape);
+    cswBlock.insert(cswBlock.end(), {0x18, 10, 0, 0, 0, 0, 0, 0x44, 0xAC, 0, 1, 2, 0, 0, 0});
     const struct {
         const char* name;
         SpectrumBytes bytes;
@@ -264,6 +270,10 @@ TEST_F(CliSpectrum, DamagedFilesFailOnOneLineWithTheReasonAndWriteNothing) {
         {"cut.z80", cutSnapshot, "damaged Z80 snapshot: "},
         {"bad.tap", badBlock, "damaged TAP tape: block 1 fails its checksum"},
         {"first.tap", badFirstBlock, "damaged TAP tape: block 0 fails its checksum"},
+        {"shown.z80", shownPageMissing, "Z80 snapshot shows RAM page 7 (bit 3 of port 0x7FFD), which it does not hold"},
+        {"csw.tzx", cswBlock, "TZX tape: block 4 is a CSW recording block (0x18), which is not supported"},
+        {"tiny.tzx", tzxOfTinyBlocks(MaxTapeBlocks + 1),
+         "TZX tape of more than 917504 blocks, more than the 256 MiB a tape may take once read"},
     };
     writeBytes(folder / "old.chk", Bytes(1536, 7));
     for (const auto& file : files) {
@@ -286,8 +296,32 @@ TEST_F(CliSpectrum, DamagedFilesFailOnOneLineWithTheReasonAndWriteNothing) {
         }
     }
     EXPECT_EQ(readBytes(folder / "old.chk"), Bytes(1536, 7));
-    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"bad.p3d", "bad.tap", "cut.tzx", "cut.z80", "first.tap",
-                                                          "game.tzx", "old.chk", "shadow.z80"}));
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{"bad.p3d", "bad.tap", "csw.tzx", "cut.tzx", "cut.z80", "first.tap", "game.tzx",
+                                        "old.chk", "shadow.z80", "shown.z80", "tiny.tzx"}));
+}
+
+// A tape of tiny blocks would take 113 times its size to read: refused before
+// it is, also where memory is short, and a batch goes on with its other inputs.
+TEST_F(CliSpectrum, ATapeOfTinyBlocksIsRefusedWithinTheBudgetAndABatchGoesOn) {
+    const std::string tiny = folder / "tiny.tzx";
+    writeBytes(tiny, tzxOfTinyBlocks(std::size_t{3} << 20));
+    const std::string refusal =
+        "blokaro-cli: " + tiny +
+        ": TZX tape of more than 917504 blocks, more than the 256 MiB a tape may take once read\n";
+    CliOptions limited;
+    if (!Sanitized) limited.addressSpaceLimit = std::size_t{256} << 20;
+    const CliRun listed = runCli({"list", tiny}, limited);
+    EXPECT_EQ(listed.signal, 0);
+    EXPECT_EQ(listed.exitCode, 1);
+    EXPECT_EQ(listed.err, refusal);
+
+    const std::string out = folder / "out";
+    const CliRun batch = runCli({"to-chunk", "--output-dir=" + out, "--jobs=2", tiny, tape}, limited);
+    EXPECT_EQ(batch.signal, 0);
+    EXPECT_EQ(batch.exitCode, 1);
+    EXPECT_EQ(batch.err, refusal);
+    EXPECT_EQ(entriesIn(out), std::vector<std::string>{"game.chk"});
 }
 
 TEST_F(CliSpectrum, ScreenChoicesThatCannotBeMet) {

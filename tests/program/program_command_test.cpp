@@ -101,7 +101,6 @@ TEST_P(ProgramRefusal, SaysWhyOnOneLineAndLeavesOutputAlone) {
     writeBytes(folder / "many.chk", frameBytes(27, 3));
     writeBytes(folder / "noise.chk", noiseBytes(24));
     writeBytes(folder / "half.chk", Bytes(ChunkImageSize + 100, 1));
-    writeBytes(folder / "small.scr", Bytes(6000, 0));
     writeBytes(folder / "out.tap", Bytes{'o', 'l', 'd'});
     std::vector<std::string> arguments{"program"};
     for (const std::string& word : refusal.arguments)
@@ -127,10 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownPacking", {"--pack=lz4", "in.chk", "out.tap"}, 2, "--pack"},
         Refusal{"OtherExtension", {"in.chk", "out.bin"}, 2, "OUTPUT must end in .tap, .sna or .z80"},
         Refusal{"RangeBackwards", {"--frames=2-1", "in.chk", "out.tap"}, 2, "--frames must be FIRST or FIRST-LAST"},
+        Refusal{"ScreenWithoutColours", {"--screen=2", "in.chk", "out.tap"}, 2, "there is no --colours-from"},
         Refusal{"RangePastTheEnd", {"--frames=1-3", "in.chk", "out.tap"}, 2, "INPUT holds 3 frames (0-2)"},
         Refusal{"MissingInput", {"gone.chk", "out.tap"}, 1, "cannot open"},
         Refusal{"PartFrame", {"half.chk", "out.tap"}, 1, "not a whole number of 1536-byte chunk frames"},
-        Refusal{"NotAScreen", {"--colours-from=small.scr", "in.chk", "out.tap"}, 1, "not a screen"},
+        Refusal{"NotAScreen", {"--colours-from=short.chk", "in.chk", "out.tap"}, 1, "a chunk picture, not a screen"},
         Refusal{"TooManyRaw",
                 {"--pack=none", "many.chk", "out.tap"},
                 1,

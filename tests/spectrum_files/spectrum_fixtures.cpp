@@ -178,6 +178,41 @@ SpectrumBytes z80Version1(const ScreenImage& screen, bool compressed) {
     return bytes;
 }
 
+SpectrumBytes z80WithoutPage(const SpectrumBytes& z80, int page) {
+    // Version 2 and 3 blocks: a length word (0xFFFF: 16384 stored as they
+    // are), the page's number plus 3, the bytes.
+    SpectrumBytes cut = z80;
+    std::size_t at = 32 + (cut[30] | std::size_t{cut[31]} << 8);
+    while (at + 3 <= cut.size()) {
+        const std::size_t length = cut[at] | std::size_t{cut[at + 1]} << 8;
+        const std::size_t end = at + 3 + (length == 0xFFFF ? 0x4000 : length);
+        if (cut[at + 2] == page + 3) {
+            cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(at), cut.begin() + static_cast<std::ptrdiff_t>(end));
+            return cut;
+        }
+        at = end;
+    }
+    throw std::runtime_error("no such page in the snapshot");
+}
+
+SpectrumBytes pictureFittingZ80Header(std::size_t size) {
+    SpectrumBytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(0x11 * (i % 15) + (i / 64 % 3));
+    bytes[6] = 0x34;  // the PC of a version 1 snapshot
+    bytes[7] = 0x12;
+    bytes[12] = 0x20;  // "compressed"
+    bytes[27] = 0xFF;  // the interrupt flip-flops on, mode 1
+    bytes[28] = 0xFF;
+    bytes[29] = 0x01;
+    return bytes;
+}
+
+SpectrumBytes tzxOfTinyBlocks(std::size_t blocks) {
+    SpectrumBytes bytes{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+    bytes.resize(bytes.size() + blocks, 0x22);
+    return bytes;
+}
+
 SpectrumBytes plus3DosFile(const ScreenImage& screen) {
     SpectrumBytes bytes(128, 0);
     const char signature[] = "PLUS3DOS\x1a";

@@ -41,6 +41,18 @@ SpectrumBytes snapshotOf(const SnapshotFixture& fixture, SnapshotKind kind);
 // with the end marker, or stored as it is.
 SpectrumBytes z80Version1(const ScreenImage& screen, bool compressed);
 
+// A 48K or 128K Z80 snapshot (version 2 or 3) without the block of one RAM
+// page, as a file cut short or written by a careless tool leaves it.
+SpectrumBytes z80WithoutPage(const SpectrumBytes& z80, int page);
+
+// A picture of size bytes (1536, a chunk picture, or 6912, a screen) whose
+// first bytes happen to fit a compressed version 1 Z80 header: PC not 0, bit
+// 5 of byte 12, plausible interrupt registers. Nothing after them does.
+SpectrumBytes pictureFittingZ80Header(std::size_t size);
+
+// A TZX tape of nothing but `blocks` one-byte blocks (0x22, a group's end).
+SpectrumBytes tzxOfTinyBlocks(std::size_t blocks);
+
 // The 128-byte +3DOS header of a CODE file of 6912 bytes, then the screen.
 SpectrumBytes plus3DosFile(const ScreenImage& screen);
 

@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "model/chunk.h"
 #include "scratch_folder.h"
 #include "spectrum_files/screen_choice.h"
 #include "spectrum_files/spectrum_formats.h"
 #include "spectrum_files/spectrum_input.h"
 #include "spectrum_files/spectrum_screens.h"
+#include "spectrum_files/tape_blocks.h"
 #include "spectrum_fixtures.h"
 
 namespace blokaro::test {
@@ -120,6 +122,16 @@ TEST(SpectrumSnapshots, A128KSnapshotShowingTheShadowScreenGivesPage7ThenPage5) 
     fixture.shadowScreen = false;
     const SpectrumBytes normal = snapshotOf(fixture, SnapshotKind::Z80);
     expectScreens(normal, SpectrumFormat::Z80, {{seededScreen(6), "page 5", ""}});
+
+    // Cut without page 7, the snapshot no longer holds the screen it shows;
+    // without the shadow screen on show, page 7 is not missed.
+    fixture.shadowScreen = true;
+    const SpectrumBytes cut = z80WithoutPage(snapshotOf(fixture, SnapshotKind::Z80), 7);
+    const Result<FileScreens> read = readRecognised(cut);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.failure().what, Failed::Input);
+    EXPECT_EQ(read.failure().detail, "Z80 snapshot shows RAM page 7 (bit 3 of port 0x7FFD), which it does not hold");
+    expectScreens(z80WithoutPage(normal, 7), SpectrumFormat::Z80, {{seededScreen(6), "page 5", ""}});
 }
 
 // snapconv (libspectrum's converter) reads the version 1 snapshot made here
@@ -240,6 +252,10 @@ TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
     SpectrumBytes almostTap = romBlock(0xFF, screen);
     almostTap.insert(almostTap.begin(), 2, 0x1B);
     almostTap[0] = 0x03;  // one byte more than the block holds
+    SpectrumBytes withoutEndMarker = z80Version1(screen, true);
+    withoutEndMarker.resize(withoutEndMarker.size() - 4);
+    SpectrumBytes shortBody = z80Version1(screen, true);
+    shortBody.erase(shortBody.begin() + 30, shortBody.begin() + 40);
     const struct {
         const char* what;
         SpectrumBytes bytes;
@@ -250,9 +266,90 @@ TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
         {"tap block longer than the file", almostTap},
         {"empty", {}},
         {"screen", SpectrumBytes(screen.begin(), screen.end())},
+        // Pictures whose header bytes fit a compressed version 1 Z80: the body does not decode to 48K.
+        {"chunk picture fitting a Z80 header", pictureFittingZ80Header(ChunkImageSize)},
+        {"screen fitting a Z80 header", pictureFittingZ80Header(ScreenImageSize)},
+        {"Z80 without its end marker", withoutEndMarker},
+        {"Z80 whose memory ends before its end marker", shortBody},
     };
     for (const auto& c : cases)
         EXPECT_EQ(recogniseSpectrumFile(c.bytes.data(), c.bytes.size()), std::nullopt) << c.what;
+}
+
+// libspectrum ends the process when memory runs out: a tape is walked before
+// it reads it, and one of more blocks than the budget allows is refused.
+TEST(SpectrumTapeBlocks, ATapeOfMoreBlocksThanTheBudgetIsRefusedBeforeLibspectrumReadsIt) {
+    SpectrumBytes tap;  // two-byte blocks: a length word of 0
+    tap.resize(2 * MaxTapeBlocks, 0);
+    SpectrumBytes pzx{'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0};  // then blocks of a tag and a length of 0
+    for (std::size_t i = 1; i < MaxTapeBlocks; ++i) pzx.insert(pzx.end(), {'P', 'A', 'U', 'S', 0, 0, 0, 0});
+    const struct {
+        SpectrumFormat format;
+        SpectrumBytes atTheLimit;
+        SpectrumBytes oneMore;
+    } cases[] = {
+        {SpectrumFormat::Tzx, tzxOfTinyBlocks(MaxTapeBlocks), tzxOfTinyBlocks(MaxTapeBlocks + 1)},
+        {SpectrumFormat::Tap, tap,
+         [&] {
+             SpectrumBytes more = tap;
+             more.insert(more.end(), {0, 0});
+             return more;
+         }()},
+        {SpectrumFormat::Pzx, pzx,
+         [&] {
+             SpectrumBytes more = pzx;
+             more.insert(more.end(), {'P', 'A', 'U', 'S', 0, 0, 0, 0});
+             return more;
+         }()},
+    };
+    EXPECT_EQ(MaxTapeBlocks, 917504u);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(spectrumFormatName(c.format));
+        EXPECT_TRUE(checkTapeBlocks(c.atTheLimit.data(), c.atTheLimit.size(), c.format));
+        const Result<void> refused = checkTapeBlocks(c.oneMore.data(), c.oneMore.size(), c.format);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.failure().what, Failed::Input);
+        EXPECT_EQ(refused.failure().detail, std::string(spectrumFormatName(c.format)) +
+                                                " of more than 917504 blocks, more than the 256 MiB a tape may "
+                                                "take once read");
+    }
+    // The reader refuses it with the same words, and reads a tape at the limit.
+    const SpectrumBytes tiny = tzxOfTinyBlocks(MaxTapeBlocks + 1);
+    const Result<FileScreens> refused = readRecognised(tiny);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.failure().detail.find("more than 917504 blocks"), std::string::npos);
+    const SpectrumBytes atLimit = tzxOfTinyBlocks(MaxTapeBlocks);
+    const Result<FileScreens> read = readRecognised(atLimit);
+    ASSERT_TRUE(read) << read.failure().detail;
+    EXPECT_TRUE(read.value().empty());
+}
+
+// A block the format defines and libspectrum does not read is named as not
+// supported; the tape is not called damaged.
+TEST(SpectrumTapeBlocks, ABlockKindLibspectrumDoesNotReadIsNamedAsNotSupported) {
+    const SpectrumBytes screenBlocks =
+        tapeOf({codeHeader("SCREEN$", 6912), romBlock(0xFF, seededScreen(1))}, TapeKind::Tzx);
+    const struct {
+        SpectrumBytes block;
+        const char* reason;
+    } cases[] = {
+        {{0x18, 10, 0, 0, 0, 0, 0, 0x44, 0xAC, 0, 1, 2, 0, 0, 0}, "block 2 is a CSW recording block (0x18)"},
+        {{0x40, 0, 2, 0, 0, 1, 2}, "block 2 is a snapshot block (0x40)"},
+        {{0x26, 1, 0, 0, 0}, "block 2 is a call sequence block (0x26)"},
+        {{0x34, 0, 0, 0, 0, 0, 0, 0, 0}, "block 2 is an emulation info block (0x34)"},
+    };
+    for (const auto& c : cases) {
+        SpectrumBytes tape = screenBlocks;
+        tape.insert(tape.end(), c.block.begin(), c.block.end());
+        const Result<FileScreens> read = readRecognised(tape);
+        ASSERT_FALSE(read) << c.reason;
+        EXPECT_EQ(read.failure().detail, std::string("TZX tape: ") + c.reason + ", which is not supported");
+    }
+    // The blocks it does read, of every length rule, walk to the end as before.
+    SpectrumBytes known = screenBlocks;
+    known.insert(known.end(), {0x20, 0x10, 0x00, 0x21, 2, 'h', 'i', 0x22, 0x30, 3,    'a', 'b', 'c', 0x12, 1,
+                               2,    3,    4,    0x13, 2, 1,   0,   1,    0,    0x32, 3,   0,   1,   0,    0});
+    expectScreens(known, SpectrumFormat::Tzx, {{seededScreen(1), "block 1", "SCREEN$"}});
 }
 
 TEST(SpectrumInputs, AFileIsReadWholeAndAnyOtherKeepsItsFirstBytes) {

@@ -1,0 +1,93 @@
+#include "program/program_recognition.h"
+
+#include <libspectrum.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "z80/chunk_player_code.h"
+
+namespace blokaro {
+
+namespace {
+
+namespace symbols = z80::chunk_player_code_symbols;
+
+constexpr std::size_t HeaderLength = 19;  // flag, type, name, three words, checksum
+
+struct TapBlock {
+    const std::uint8_t* data;  // from the flag on
+    std::size_t length;
+};
+
+std::vector<TapBlock> tapBlocks(const std::uint8_t* bytes, std::size_t size) {
+    std::vector<TapBlock> blocks;
+    for (std::size_t at = 0; size - at >= 2;) {
+        const std::size_t length = bytes[at] | std::size_t{bytes[at + 1]} << 8;
+        if (length > size - at - 2) return {};
+        blocks.push_back({bytes + at + 2, length});
+        at += 2 + length;
+        if (blocks.size() > 8) return {};
+    }
+    return blocks;
+}
+
+bool isHeader(const TapBlock& block, std::uint8_t type, std::string_view name) {
+    if (block.length != HeaderLength || block.data[0] != 0x00 || block.data[1] != type) return false;
+    std::array<char, 10> padded;
+    padded.fill(' ');
+    std::copy(name.begin(), name.end(), padded.begin());
+    return std::memcmp(block.data + 2, padded.data(), padded.size()) == 0;
+}
+
+// The blocks of program_files' tape: the loader's header and line 10 that
+// starts with CLEAR VAL, the frames' and the player's CODE, and perhaps the
+// colours'.
+bool isProgramTape(const std::uint8_t* bytes, std::size_t size) {
+    const std::vector<TapBlock> blocks = tapBlocks(bytes, size);
+    if (blocks.size() != 6 && blocks.size() != 8) return false;
+    const TapBlock& loader = blocks[1];
+    constexpr std::uint8_t TokenClear = 0xFD, TokenVal = 0xB0;
+    const bool loaderLine = loader.length > 8 && loader.data[0] == 0xFF && loader.data[1] == 0 &&
+                            loader.data[2] == 10 && loader.data[5] == TokenClear && loader.data[6] == TokenVal;
+    return isHeader(blocks[0], 0, "blokaro") && loaderLine && isHeader(blocks[2], 3, "frames") &&
+           isHeader(blocks[4], 3, "player") && (blocks.size() == 6 || isHeader(blocks[6], 3, "colours"));
+}
+
+struct SnapFree {
+    void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
+};
+
+// A 48K snapshot running the player from its entry, the stack below the
+// frames, with the player's code (up to its parameters) where it belongs.
+bool isProgramSnapshot(const std::uint8_t* bytes, std::size_t size, libspectrum_id_t type) {
+    const std::unique_ptr<libspectrum_snap, SnapFree> snap(libspectrum_snap_alloc());
+    if (libspectrum_snap_read(snap.get(), bytes, size, type, nullptr) != LIBSPECTRUM_ERROR_NONE) return false;
+    if (libspectrum_snap_machine(snap.get()) != LIBSPECTRUM_MACHINE_48) return false;
+    // A .sna keeps the program counter on the stack, which libspectrum pops.
+    if (libspectrum_snap_pc(snap.get()) != symbols::play) return false;
+    // The player lives in the top page, 0 at C000h on the 48K machine.
+    const libspectrum_byte* top = libspectrum_snap_pages(snap.get(), 0);
+    if (top == nullptr) return false;
+    constexpr std::size_t CodeLength = symbols::param_frames - symbols::play;
+    static_assert(symbols::play >= 0xC000 && symbols::param_frames <= 0x10000);
+    return std::equal(z80::chunk_player_code.begin(), z80::chunk_player_code.begin() + CodeLength,
+                      top + (symbols::play - 0xC000));
+}
+
+}  // namespace
+
+bool isProgramFile(const std::uint8_t* bytes, std::size_t size) {
+    // Less than a snapshot's header, and than the loader's two blocks.
+    if (bytes == nullptr || size < 64) return false;
+    if (isProgramTape(bytes, size)) return true;
+    // program writes a .sna of the 48K machine's length only, anything else as a .z80.
+    constexpr std::size_t Sna48 = 27 + 0xC000;
+    return isProgramSnapshot(bytes, size, size == Sna48 ? LIBSPECTRUM_ID_SNAPSHOT_SNA : LIBSPECTRUM_ID_SNAPSHOT_Z80);
+}
+
+}  // namespace blokaro
