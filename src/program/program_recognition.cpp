@@ -73,10 +73,12 @@ bool isProgramSnapshot(const std::uint8_t* bytes, std::size_t size, libspectrum_
     // The player lives in the top page, 0 at C000h on the 48K machine.
     const libspectrum_byte* top = libspectrum_snap_pages(snap.get(), 0);
     if (top == nullptr) return false;
+    // The player's bytes start where the frames must end; play lies inside them.
+    constexpr std::size_t Origin = symbols::player_frames_end;
     constexpr std::size_t CodeLength = symbols::param_frames - symbols::play;
-    static_assert(symbols::play >= 0xC000 && symbols::param_frames <= 0x10000);
-    return std::equal(z80::chunk_player_code.begin(), z80::chunk_player_code.begin() + CodeLength,
-                      top + (symbols::play - 0xC000));
+    static_assert(Origin >= 0xC000 && Origin <= symbols::play && symbols::play < symbols::param_frames);
+    const auto code = z80::chunk_player_code.begin() + (symbols::play - Origin);
+    return std::equal(code, code + CodeLength, top + (symbols::play - 0xC000));
 }
 
 }  // namespace

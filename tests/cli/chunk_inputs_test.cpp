@@ -143,9 +143,11 @@ TEST_F(CliChunkInputs, ProgramTakesAnyNumberOfFramesThatFitInMemory) {
     writeBytes(folder / "busy.chk", framesOf(busy));
     run = runCli({"program", folder / "busy.chk", folder / "busy.tap"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("1100 frames do not fit in 48K ZX0-packed: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("1100 frames do not fit in 48K at 25 frames a second (every 2 TV frames) or slower: "),
+              std::string::npos)
+        << run.err;
     const CliRun help = runCli({"program", "--help"});
-    EXPECT_NE(help.out.find("The frames taken (all, or those --frames names) must fit in the 48K machine's memory"),
+    EXPECT_NE(help.out.find("The frames taken (all, or those --frames names) must fit in\nthe 48K machine's memory"),
               std::string::npos);
 }
 
