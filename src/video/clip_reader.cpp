@@ -276,7 +276,11 @@ public:
 Result<void> readFrames(PipeReader& pipe, const ClipReading& reading, FrameDispatch& frames, SharedFrames* shared,
                         Helper& helper, bool& finished) {
     std::string line;
-    if (!pipe.line(line) || line != ProtocolGreeting) return refusal("");
+    // Without a first line the helper's end says why; a wrong one is said
+    // as it is, while the helper may still be running.
+    if (!pipe.line(line)) return refusal("");
+    if (line != ProtocolGreeting)
+        return refusal("the video decoder said what it should not: '" + line.substr(0, 80) + "'");
     std::size_t count = 0;
     bool opened = false;
     while (pipe.line(line)) {

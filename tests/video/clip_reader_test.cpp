@@ -84,7 +84,8 @@ TEST_F(ClipReader, AHelperThatFailsOrMisbehavesFailsTheClipInOneLine) {
          "the video decoder said what it should not: 'frame 0 1 0 0'"},
         {std::string(Greeting) + "\necho 'frame 99999 1 0 0'",
          "the video decoder said what it should not: 'frame 99999 1 0 0'"},
-        {"echo hello", "the video decoder stopped without finishing (exit status 0)"},
+        {"echo hello", "the video decoder said what it should not: 'hello'"},
+        {"exit 0", "the video decoder stopped without finishing (exit status 0)"},
         // A frame cut short.
         {std::string(Greeting) + "\nprintf 'frame 2 1 0 40000\\n\\377'",
          "the video decoder stopped without finishing (exit status 0)"},
