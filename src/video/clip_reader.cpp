@@ -306,8 +306,8 @@ Result<void> readFrames(PipeReader& pipe, const ClipReading& reading, FrameDispa
             !parseFrameLine(line, shared != nullptr, width, height, timing, offset))
             return wrong();
         if (++count > MaxClipFrames)
-            return refusal("video of more than " + std::to_string(MaxClipFrames) +
-                           " frames (choose fewer with --fps, --start or --duration)");
+            return refusal("video of more than " + std::to_string(MaxClipFrames) + " frames" +
+                           reading.frameLimitAdvice);
         const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
         if (offset >= 0) {
             const std::uint8_t* rgb = shared->at(static_cast<std::uint64_t>(offset), bytes);

@@ -45,6 +45,8 @@ struct ClipReading {
     ClipRequest request;
     ClipFrameNote note;                             // may be empty
     std::function<void(const ClipHeader&)> opened;  // may be empty
+    // After "video of more than 10000 frames" in that refusal.
+    std::string frameLimitAdvice = " (choose fewer with --fps, --start or --duration)";
 };
 
 // Every frame of the clip at path into the sink, one still picture each,

@@ -140,7 +140,7 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
         {"blocks.tap", tapeOf({romBlock(0xFF, SpectrumBytes(40, 1))}, TapeKind::Tap),
          "blocks.tap: TAP tape without a screen"},
         {"notes.txt", SpectrumBytes(9000, 'a'),
-         "notes.txt: not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or")},
+         "notes.txt: not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or") + " or video"},
     };
     for (const auto& c : cases) {
         writeBytes(dir / c.name, c.bytes);
