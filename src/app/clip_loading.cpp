@@ -60,6 +60,7 @@ void convertClip(Platform& platform, const std::shared_ptr<ClipConversion>& conv
     video::ClipReading reading;
     reading.helper = helper;
     reading.frameLimitAdvice = "";
+    reading.stop = &conversion->cancelled;  // closing the window waits for no slow frame
     reading.opened = [&](const video::ClipHeader& header) {
         const std::lock_guard<std::mutex> lock(conversion->mutex);
         conversion->format = header.format;

@@ -3,6 +3,7 @@
 // waiting for a frame not converted yet, and the clip's failures in the
 // status line. The clips are made here by FFmpeg's encoders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "clip_encoder.h"
 #include "colour/screen_converter.h"
@@ -123,6 +124,19 @@ TEST_F(ClipDrop, ANewDropOrTheWindowsCloseStopsTheConversion) {
     EXPECT_EQ(started.statuses, (std::vector<std::string>{"clip.mkv: video, converting the first frame"}));
     started.finishBackground();  // returns: the conversion saw it was stopped
     EXPECT_FALSE(startedState.clip.running());
+
+    // Nor is a helper that has gone silent waited for (here: for ever, after
+    // the clip opened).
+    const std::string silent = dir / "silent-helper";
+    const std::string script = "#!/bin/sh\nprintf 'blokaro-video 1\\nclip MP4 h264 0\\n'\nexec sleep 600\n";
+    writeBytes(silent, Bytes(script.begin(), script.end()));
+    ::chmod(silent.c_str(), 0755);
+    FakePlatform closed;
+    AppState closedState;
+    closedState.videoHelper = silent;
+    runProgram(closed, closedState, {clip});
+    closed.finishBackground();
+    EXPECT_EQ(closed.postCount(), 0u);
 }
 
 TEST_F(ClipDrop, AClipThatFailsSaysWhyInTheStatusLineAndOffersNoFrames) {
