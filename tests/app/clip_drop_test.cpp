@@ -75,6 +75,8 @@ TEST_F(ClipDrop, TheFirstFrameShowsBeforeTheRestAreConvertedAndPageDownWaits) {
     step(1);
     EXPECT_EQ(status(), "clip.mkv: Matroska video, frame 1 of 1 so far, waiting for frame 2");
     EXPECT_EQ(platform.draws.size(), draws) << "nothing redrawn while waiting";
+    step(1);  // a further Page Down waits for the same frame
+    EXPECT_EQ(status(), "clip.mkv: Matroska video, frame 1 of 1 so far, waiting for frame 2");
 
     platform.letPostsGo(1);
     platform.waitForPosts(2);
