@@ -23,6 +23,8 @@ public:
     void drawOnCanvas(int, const PreviewImage&) override {}
     void showStatus(const std::string&) override {}
     bool isControlOn(Control) const override { return false; }
+    void startBackground(std::function<void()> work) override { work(); }
+    void post(Event) override {}
     int count = 0;
 };
 

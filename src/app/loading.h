@@ -17,7 +17,10 @@ void loadDroppedFile(Platform& platform, AppState& state, const std::string& nam
 void loadDroppedName(Platform& platform, AppState& state, const std::string& name);
 // Page Down / Page Up: the next or previous frame of the dropped file, loaded
 // as the drop loaded the first; nothing past either end.
+// A clip's frame not converted yet is waited for, the status line saying so.
 void stepFrame(Platform& platform, AppState& state, int step);
+// The screens a clip's conversion has made since the last event of that job.
+void takeClipFrames(Platform& platform, AppState& state, std::uint64_t job);
 
 inline constexpr const char* OpenDialogTitle = "Please choose file to load";
 

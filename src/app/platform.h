@@ -2,6 +2,8 @@
 // What the shell needs from a desktop: events, dialogs, a message box, the
 // canvas and the states of the controls. The Qt window implements it; tests
 // script a fake one.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -25,7 +27,13 @@ struct FrameStepEvent {
     int step = 1;
 };
 
-using Event = std::variant<ControlEvent, MenuEvent, DropEvent, CloseEvent, FrameStepEvent>;
+// Posted by the conversion of a dropped clip each time it has more frames
+// for the window, and once when it ends; job tells the loads apart.
+struct ClipFramesEvent {
+    std::uint64_t job = 0;
+};
+
+using Event = std::variant<ControlEvent, MenuEvent, DropEvent, CloseEvent, FrameStepEvent, ClipFramesEvent>;
 
 // Paths are the file system's bytes, not re-encoded text.
 class Platform {
@@ -52,6 +60,12 @@ public:
 
     // Whether a check box is checked or a radio button selected.
     virtual bool isControlOn(Control control) const = 0;
+
+    // Runs work on a thread of its own while the events go on; the platform
+    // waits for it before it goes away, so work must end when asked to.
+    virtual void startBackground(std::function<void()> work) = 0;
+    // From any thread: the event joins those waitForEvent hands out.
+    virtual void post(Event event) = 0;
 };
 
 }  // namespace blokaro

@@ -102,6 +102,7 @@ bool handleEvent(Platform& platform, AppState& state, const Event& event) {
             if constexpr (std::is_same_v<E, MenuEvent>) handleMenu(platform, state, e.command);
             if constexpr (std::is_same_v<E, DropEvent>) loadDroppedFile(platform, state, e.names);
             if constexpr (std::is_same_v<E, FrameStepEvent>) stepFrame(platform, state, e.step);
+            if constexpr (std::is_same_v<E, ClipFramesEvent>) takeClipFrames(platform, state, e.job);
             return !std::is_same_v<E, CloseEvent>;
         },
         event);
@@ -116,6 +117,7 @@ void prepareSafeSaves() { installSaveSignalHandlers(); }
 void runProgram(Platform& platform, AppState& state, const std::vector<std::string>& files) {
     if (!files.empty()) loadDroppedName(platform, state, droppedNameOf(files.front()));
     runEventLoop(platform, state);
+    state.clip.stop();  // the platform waits for the conversion to end
 }
 
 }  // namespace blokaro

@@ -9,6 +9,7 @@
 #include "model/chunk.h"
 #include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/spectrum_input.h"
+#include "video/video_signature.h"
 
 namespace blokaro {
 
@@ -39,7 +40,15 @@ std::string pictureProblem(const Failure& failure) {
 Result<DroppedFrames> pictureFrames(const std::string& path, const std::vector<std::uint8_t>& start) {
     DroppedFrames frames;
     const auto kind = recogniseImage(start.data(), start.size());
-    if (!kind) return frames;
+    if (!kind) {
+        if (video::hasVideoSignature(start.data(), start.size())) {
+            frames.kind = PictureKind::Screen;
+            frames.kindName = "video";  // named by its format once the clip opens
+            frames.clip = true;
+            frames.complete = false;
+        }
+        return frames;
+    }
     Result<std::vector<ScreenImage>> picture = screensOfPictureFile(path);
     if (!picture) return Failure{Failed::Input, 0, pictureProblem(picture.failure())};
     frames.kindName = std::string(imageKindName(*kind)) + " picture";
@@ -88,10 +97,13 @@ bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* pic
 
 std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index) {
     const std::string name = splitAtLastSlash(path).name;
-    if (frames.count == 0) return name + ": not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or");
+    if (frames.clip && frames.count == 0)
+        return name + ": " + frames.kindName + (frames.complete ? " without a frame" : ", converting the first frame");
+    if (frames.count == 0)
+        return name + ": not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or") + " or video";
     if (frames.count == 1 && frames.screens.empty()) return name;
     return name + ": " + frames.kindName + ", frame " + std::to_string(index + 1) + " of " +
-           std::to_string(frames.count);
+           std::to_string(frames.count) + (frames.complete ? "" : " so far");
 }
 
 std::string droppedFileStatus(const std::string& path, const Failure& failure) {

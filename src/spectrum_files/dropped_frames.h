@@ -5,7 +5,8 @@
 // pictures the decoders read, each frame converted into a colour screen
 // with the colour import's default options. A chunk or screen file of
 // several whole pictures, a tape of several screens and an animated GIF
-// have a frame for each.
+// have a frame for each. A video clip is only recognised here: the window
+// converts its frames in the background.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,8 @@ struct DroppedFrames {
     std::size_t count = 0;                    // frames; 0 when nothing loads
     std::string kindName;                     // "chunk file", "TZX tape", "PNG picture", ...
     std::vector<ScreenImage> screens;         // a tape's, snapshot's, +3DOS file's or picture's, read already
+    bool clip = false;                        // a video clip: its screens come as they are converted
+    bool complete = true;                     // false while a clip's conversion goes on
 };
 
 // A chunk or screen file by the rules is only looked at (its size), not read.

@@ -1,6 +1,7 @@
 #include "video/clip_reader.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -33,7 +34,9 @@ Failure refusal(std::string detail) { return Failure{Failed::Input, 0, std::move
 // The helper's standard output, read in large pieces.
 class PipeReader {
 public:
-    explicit PipeReader(int fd) : fd_(fd) {}
+    PipeReader(int fd, const std::atomic<bool>* stop) : fd_(fd), stop_(stop) {}
+
+    bool stopped() const { return stop_ != nullptr && *stop_; }
 
     // One line without its newline; false at the end, on a read error or a
     // line past the protocol's limit.
@@ -60,6 +63,7 @@ public:
             if (position_ == filled_) {
                 // Large reads go straight into the frame.
                 if (count >= buffer_.size()) {
+                    if (!readable()) return false;
                     const ssize_t got = ::read(fd_, out, count);
                     if (got < 0 && errno == EINTR) continue;
                     if (got <= 0) return false;
@@ -79,8 +83,21 @@ public:
     }
 
 private:
+    // Whether there is something to read, or the end; false once stopped.
+    bool readable() {
+        if (stop_ == nullptr) return true;
+        pollfd watched{fd_, POLLIN, 0};
+        while (!*stop_) {
+            const int ready = ::poll(&watched, 1, 50);
+            if (ready > 0) return true;
+            if (ready < 0 && errno != EINTR) return true;  // the read says what is wrong
+        }
+        return false;
+    }
+
     bool fill() {
         for (;;) {
+            if (!readable()) return false;
             const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return false;
@@ -91,6 +108,7 @@ private:
     }
 
     int fd_;
+    const std::atomic<bool>* stop_;
     std::vector<char> buffer_ = std::vector<char>(1 << 16);
     std::size_t position_ = 0, filled_ = 0;
 };
@@ -310,8 +328,8 @@ Result<void> readFrames(PipeReader& pipe, const ClipReading& reading, FrameDispa
             !parseFrameLine(line, shared != nullptr, width, height, timing, offset))
             return wrong();
         if (++count > MaxClipFrames)
-            return refusal("video of more than " + std::to_string(MaxClipFrames) +
-                           " frames (choose fewer with --fps, --start or --duration)");
+            return refusal("video of more than " + std::to_string(MaxClipFrames) + " frames" +
+                           reading.frameLimitAdvice);
         const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
         if (offset >= 0) {
             const std::uint8_t* rgb = shared->at(static_cast<std::uint64_t>(offset), bytes);
@@ -499,13 +517,14 @@ Result<void> readWith(const std::string& path, const ClipReading& reading, Frame
     arguments.push_back(!path.empty() && path[0] == '-' ? "./" + path : path);
     Helper helper;
     if (Result<void> started = helper.start(arguments, true); !started) return started;
-    PipeReader pipe(helper.output());
+    PipeReader pipe(helper.output(), reading.stop);
     SharedFrames shared(helper.memory());
     bool finished = false;
     Result<void> read = readFrames(pipe, reading, frames, &shared, helper, finished);
     if (!read) frames.abandon();
     // A helper that said its last word is let finish; any other is stopped.
     const int status = helper.stop(!finished);
+    if (!read && pipe.stopped()) return refusal("stopped");
     if (!read && read.failure().what == Failed::Input && read.failure().detail.empty()) return helperStopped(status);
     return read;
 }

@@ -4,6 +4,7 @@
 // frames over a pipe (clip_protocol.h), each read here into a decoder's sink
 // as a still picture of its size, so that it is scaled and converted exactly
 // as a picture file of those pixels is.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,6 +46,12 @@ struct ClipReading {
     ClipRequest request;
     ClipFrameNote note;                             // may be empty
     std::function<void(const ClipHeader&)> opened;  // may be empty
+    // After "video of more than 10000 frames" in that refusal.
+    std::string frameLimitAdvice = " (choose fewer with --fps, --start or --duration)";
+    // When set, looked at while the helper is waited for (every 50 ms at
+    // most): once true the clip stops, the helper with it, failing with
+    // "stopped". Null: the reader waits as long as the helper takes.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Every frame of the clip at path into the sink, one still picture each,

@@ -2,8 +2,11 @@
 // A scripted desktop: queued events and dialog answers in, recorded dialogs,
 // messages and canvas copies out. The controls start as the window's do.
 #include <array>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/platform.h"
@@ -78,6 +81,52 @@ public:
     void showStatus(const std::string& text) override { statuses.push_back(text); }
     bool isControlOn(Control control) const override { return controls[control]; }
 
+    // Background work runs on threads of its own. With stepped set, each
+    // post waits until the test lets it go (letPostsGo), so a test sees the
+    // shell between two of them; waitForPosts moves the posted events into
+    // the script.
+    bool stepped = false;
+    void startBackground(std::function<void()> work) override { workers_.emplace_back(std::move(work)); }
+    void post(Event event) override {
+        std::unique_lock<std::mutex> lock(mutex_);
+        posted_.push_back(std::move(event));
+        ++postCount_;
+        changed_.notify_all();
+        if (!stepped) return;
+        changed_.wait(lock, [this] { return allowed_ > 0 || !stepped; });
+        if (allowed_ > 0) --allowed_;
+    }
+    // Blocks until count events were posted in all, then queues them.
+    void waitForPosts(std::size_t count) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return postCount_ >= count; });
+        for (Event& e : posted_) events.push_back(std::move(e));
+        posted_.clear();
+    }
+    void letPostsGo(int count) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        allowed_ += count;
+        changed_.notify_all();
+    }
+    // Waits for every background work, then queues what it posted.
+    void finishBackground() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stepped = false;
+            changed_.notify_all();
+        }
+        for (std::thread& worker : workers_) worker.join();
+        workers_.clear();
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (Event& e : posted_) events.push_back(std::move(e));
+        posted_.clear();
+    }
+    std::size_t postCount() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return postCount_;
+    }
+    ~FakePlatform() override { finishBackground(); }
+
     std::vector<int> drawPositions() const {
         std::vector<int> xs;
         for (const auto& d : draws) xs.push_back(d.x);
@@ -85,6 +134,13 @@ public:
     }
 
 private:
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Event> posted_;
+    std::size_t postCount_ = 0;
+    int allowed_ = 0;
+
     std::string nextAnswer() {
         if (dialogAnswers.empty()) return {};
         std::string a = dialogAnswers.front();

@@ -140,7 +140,7 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
         {"blocks.tap", tapeOf({romBlock(0xFF, SpectrumBytes(40, 1))}, TapeKind::Tap),
          "blocks.tap: TAP tape without a screen"},
         {"notes.txt", SpectrumBytes(9000, 'a'),
-         "notes.txt: not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or")},
+         "notes.txt: not a screen, chunk picture, tape, snapshot, " + imageFormatNames("or") + " or video"},
         // A tape of tiny blocks is refused within the budget, before libspectrum reads it.
         {"tiny.tzx", tzxOfTinyBlocks(std::size_t{3} << 20),
          "tiny.tzx: TZX tape of more than 917504 blocks, more than the 256 MiB a tape may take once read"},

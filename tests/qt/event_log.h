@@ -17,6 +17,7 @@ inline QString describe(const Event& event) {
     if (const auto* d = std::get_if<DropEvent>(&event))
         return QStringLiteral("drop ") + QString::fromLatin1(d->names.data(), static_cast<qsizetype>(d->names.size()));
     if (const auto* f = std::get_if<FrameStepEvent>(&event)) return QStringLiteral("frame %1").arg(f->step);
+    if (const auto* j = std::get_if<ClipFramesEvent>(&event)) return QStringLiteral("clip frames %1").arg(j->job);
     return QStringLiteral("close");
 }
 

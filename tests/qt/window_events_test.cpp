@@ -13,6 +13,9 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <atomic>
+#include <thread>
+
 #include "app/qt/canvas.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_platform.h"
@@ -40,6 +43,7 @@ private slots:
     void platformWaitsForTheNextEvent();
     void platformHandsOutEventsInOrder();
     void platformReadsControlStates();
+    void platformWakesForWhatBackgroundWorkPosts();
 
 private:
     std::unique_ptr<LoggedWindow> tested_;  // a fresh one for every test function
@@ -283,6 +287,26 @@ void WindowEventsTest::canvasWhiteUntilEachHalfIsDrawn() {
     platform.drawOnCanvas(-1000, preview);
     platform.drawOnCanvas(1000, preview);
     QCOMPARE(mismatches(shown(), 0, 256, [](int, int) { return qRgb(0, 0, 0); }), 0);
+}
+
+void WindowEventsTest::platformWakesForWhatBackgroundWorkPosts() {
+    QtPlatform platform;
+    platform.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&platform.window()));
+    // Posted from the work's own thread, in order, while the wait runs the toolkit.
+    const std::thread::id shell = std::this_thread::get_id();
+    std::atomic<bool> elsewhere{false};
+    platform.startBackground([&] {
+        elsewhere = std::this_thread::get_id() != shell;
+        platform.post(ClipFramesEvent{7});
+        platform.post(ClipFramesEvent{8});
+    });
+    QCOMPARE(describe(platform.waitForEvent()), QStringLiteral("clip frames 7"));
+    QCOMPARE(describe(platform.waitForEvent()), QStringLiteral("clip frames 8"));
+    QVERIFY(elsewhere);
+    // Work started later still runs after the first has ended (and is joined).
+    platform.startBackground([&] { platform.post(ClipFramesEvent{9}); });
+    QCOMPARE(describe(platform.waitForEvent()), QStringLiteral("clip frames 9"));
 }
 
 void WindowEventsTest::platformWaitsForTheNextEvent() {

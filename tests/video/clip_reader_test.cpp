@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <string>
 
 #include "scratch_folder.h"
@@ -114,6 +115,25 @@ TEST_F(ClipReader, ASinkThatFailsStopsTheHelper) {
     const Bytes pid = readBytes(pidFile);
     ASSERT_FALSE(pid.empty());
     // Gone, and waited for: no such process any more.
+    EXPECT_NE(::kill(std::stoi(std::string(pid.begin(), pid.end())), 0), 0);
+}
+
+// Asked to stop while the helper is silent (here: waiting for ever after the
+// clip opened), the reader does not wait for it: the helper is stopped too.
+TEST_F(ClipReader, AStopWhileTheHelperIsSilentEndsTheClipAndTheHelper) {
+    const std::string pidFile = folder / "pid";
+    std::atomic<bool> stop{false};
+    video::ClipReading reading;
+    reading.helper = helper("echo $$ > '" + pidFile + "'\n" + Greeting + "\nexec sleep 600");
+    reading.stop = &stop;
+    reading.opened = [&stop](const video::ClipHeader&) { stop = true; };
+    const Result<void> result = video::readClip(folder / "clip.mp4", reading, sink);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.failure().what, Failed::Input);
+    EXPECT_EQ(result.failure().detail, "stopped");
+    EXPECT_TRUE(sink.pictures.empty());
+    const Bytes pid = readBytes(pidFile);
+    ASSERT_FALSE(pid.empty());
     EXPECT_NE(::kill(std::stoi(std::string(pid.begin(), pid.end())), 0), 0);
 }
 

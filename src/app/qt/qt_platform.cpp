@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMetaObject>
+#include <system_error>
 
 #include "app/qt/canvas.h"
 #include "app/qt/file_dialogs.h"
@@ -14,7 +16,9 @@ QtPlatform::QtPlatform()
     keepNoDialogHistory();
 }
 
-QtPlatform::~QtPlatform() = default;
+QtPlatform::~QtPlatform() {
+    for (Background& work : background_) work.thread.join();
+}
 
 void QtPlatform::show() { window_->showCentred(); }
 
@@ -42,5 +46,33 @@ void QtPlatform::drawOnCanvas(int x, const PreviewImage& image) { window_->canva
 void QtPlatform::showStatus(const std::string& text) { window_->setStatusText(text); }
 
 bool QtPlatform::isControlOn(Control control) const { return window_->isControlOn(control); }
+
+void QtPlatform::joinFinished() {
+    std::erase_if(background_, [](Background& work) {
+        if (!*work.done) return false;
+        work.thread.join();
+        return true;
+    });
+}
+
+void QtPlatform::startBackground(std::function<void()> work) {
+    joinFinished();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    try {
+        background_.push_back({std::thread([work, done] {
+                                   work();
+                                   *done = true;
+                               }),
+                               done});
+    } catch (const std::system_error&) {
+        work();  // no thread to be had: the work is done now, the window waiting
+    }
+}
+
+void QtPlatform::post(Event event) {
+    QMetaObject::invokeMethod(
+        window_.get(), [this, event = std::move(event)]() mutable { pending_.push_back(std::move(event)); },
+        Qt::QueuedConnection);
+}
 
 }  // namespace blokaro

@@ -1,8 +1,11 @@
 #pragma once
 // The Platform of the real program: one MainWindow, Qt's dialogs and a small
 // queue of the events the window raised and the shell has not taken yet.
+#include <atomic>
 #include <deque>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "app/platform.h"
 
@@ -30,10 +33,20 @@ public:
     void drawOnCanvas(int x, const PreviewImage& image) override;
     void showStatus(const std::string& text) override;
     bool isControlOn(Control control) const override;
+    void startBackground(std::function<void()> work) override;
+    // Queued on the window's thread, which wakes waitForEvent.
+    void post(Event event) override;
 
 private:
+    struct Background {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void joinFinished();
+
     std::deque<Event> pending_;  // declared first: the window feeds it until it is gone
     std::unique_ptr<MainWindow> window_;
+    std::vector<Background> background_;  // joined before the window goes
 };
 
 }  // namespace blokaro
