@@ -10,8 +10,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -411,7 +413,14 @@ int videoStreamOf(const AVFormatContext& format) {
     return -1;
 }
 
-std::string formatName(const AVFormatContext& format) {
+// One demuxer reads Matroska and WebM; the EBML header's DocType element
+// (ID 42 82, then its size) near the file's start tells them apart.
+bool webmDocType(std::span<const std::uint8_t> head) {
+    constexpr std::uint8_t DocType[] = {0x42, 0x82, 0x84, 'w', 'e', 'b', 'm'};
+    return std::search(head.begin(), head.end(), std::begin(DocType), std::end(DocType)) != head.end();
+}
+
+std::string formatName(const AVFormatContext& format, std::span<const std::uint8_t> head) {
     const std::string name = format.iformat->name;
     if (name.find("mp4") != std::string::npos) {
         // One demuxer reads both: the brand tells them apart.
@@ -419,14 +428,15 @@ std::string formatName(const AVFormatContext& format) {
         if (brand != nullptr && std::strncmp(brand->value, "qt", 2) == 0) return "MOV";
         return "MP4";
     }
-    if (name.find("matroska") != std::string::npos) return "Matroska";
+    if (name.find("matroska") != std::string::npos) return webmDocType(head) ? "WebM" : "Matroska";
     if (name == "avi") return "AVI";
     std::string upper = name.substr(0, name.find(','));
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return upper;
 }
 
-Result<void> decodeOpened(AVFormatContext& format, const ClipChoice& choice, ClipOutput& output) {
+Result<void> decodeOpened(AVFormatContext& format, std::span<const std::uint8_t> head, const ClipChoice& choice,
+                          ClipOutput& output) {
     if (const int error = avformat_find_stream_info(&format, nullptr); error < 0)
         return failure("damaged video", error);
     const int index = videoStreamOf(format);
@@ -461,7 +471,7 @@ Result<void> decodeOpened(AVFormatContext& format, const ClipChoice& choice, Cli
         length = format.duration;
     length = std::max<std::int64_t>(0, length - std::llround(choice.start * Micro));
     if (choice.duration) length = std::min<std::int64_t>(length, std::llround(*choice.duration * Micro));
-    if (Result<void> opened = output.opened({formatName(format), codec->name, length}); !opened) return opened;
+    if (Result<void> opened = output.opened({formatName(format, head), codec->name, length}); !opened) return opened;
 
     const std::int64_t origin = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
     if (choice.start > 0) {
@@ -546,9 +556,11 @@ Result<void> decodeOpened(AVFormatContext& format, const ClipChoice& choice, Cli
     return {};
 }
 
-Result<void> decodeFrom(AVFormatContext* opened, const ClipChoice& choice, ClipOutput& output) {
+// head: the file's first bytes, for what the demuxer does not say.
+Result<void> decodeFrom(AVFormatContext* opened, std::span<const std::uint8_t> head, const ClipChoice& choice,
+                        ClipOutput& output) {
     std::unique_ptr<AVFormatContext, FormatCloser> format(opened);
-    return decodeOpened(*format, choice, output);
+    return decodeOpened(*format, head, choice, output);
 }
 
 }  // namespace
@@ -565,7 +577,13 @@ Result<void> decodeClipFile(const std::string& path, const ClipChoice& choice, C
             return Failure{Failed::Opening, AVUNERROR(error), {}};
         return failure("damaged video", error);
     }
-    return decodeFrom(format, choice, output);
+    std::array<std::uint8_t, 64> head{};
+    std::size_t headSize = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        headSize = std::fread(head.data(), 1, head.size(), file);
+        std::fclose(file);
+    }
+    return decodeFrom(format, std::span(head).first(headSize), choice, output);
 }
 
 Result<void> decodeClipBytes(std::span<const std::uint8_t> bytes, const ClipChoice& choice, ClipOutput& output) {
@@ -585,7 +603,7 @@ Result<void> decodeClipBytes(std::span<const std::uint8_t> bytes, const ClipChoi
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     if (const int error = avformat_open_input(&format, nullptr, nullptr, nullptr); error < 0)
         return failure("damaged video", error);
-    return decodeFrom(format, choice, output);
+    return decodeFrom(format, bytes.first(std::min<std::size_t>(bytes.size(), 64)), choice, output);
 }
 
 }  // namespace blokaro::video

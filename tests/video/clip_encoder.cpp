@@ -150,7 +150,7 @@ bool writeClip(const ClipSpec& spec, const std::string& path) {
     AVFormatContext* format = muxer.format;
     Coder video;
     const bool lossless = spec.codec == ClipCodec::Ffv1;
-    const char* encoder = spec.codec == ClipCodec::H264 ? "libx264" : nullptr;
+    const char* encoder = spec.codec == ClipCodec::H264 ? "libx264" : spec.codec == ClipCodec::Vp8 ? "libvpx" : nullptr;
     if (!openCoder(video, lossless ? AV_CODEC_ID_FFV1 : AV_CODEC_ID_MPEG4, encoder, format)) return false;
     AVCodecContext* coder = video.context;
     coder->width = width;

@@ -1,7 +1,7 @@
 #pragma once
 // Clips of known frames written by FFmpeg's own encoders and muxers, for the
 // tests and the benchmarks: lossless FFV1 (bgr0, as ffmpeg stores PNG
-// frames), lossy MPEG-4 part 2 or H.264, with the times, pixel aspect,
+// frames), lossy MPEG-4 part 2, H.264 or VP8 (for WebM), with the times, pixel aspect,
 // rotation and extra streams a test asks for.
 #include <cstdint>
 #include <functional>
@@ -12,11 +12,11 @@
 
 namespace blokaro::test {
 
-enum class ClipCodec { Ffv1, Mpeg4, H264 };
+enum class ClipCodec { Ffv1, Mpeg4, H264, Vp8 };
 
 struct ClipSpec {
     ClipCodec codec = ClipCodec::Ffv1;
-    std::string container = "matroska";  // FFmpeg's muxer name: matroska, avi, mp4, mov
+    std::string container = "matroska";  // FFmpeg's muxer name: matroska, webm, avi, mp4, mov
     std::vector<RgbaImage> frames;       // all of one size
     // Or, for a long clip, count frames painted one at a time.
     int count = 0;
