@@ -382,9 +382,9 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          exportOperands},
         {"program",
-         "program [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] "
-         "[--frames=FIRST[-LAST]] INPUT OUTPUT",
-         "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
+         "program [--machine=48|128] [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--border=0..7] "
+         "[--pack=zx0|none] [--frames=FIRST[-LAST]] INPUT OUTPUT",
+         "write chunk frames as a tape or snapshot that plays them on a 48K or 128K ZX Spectrum",
          "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it); anything\n"
          "that is not a whole number of them is an error. OUTPUT's extension, in any case, picks the file:\n"
          "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
@@ -401,8 +401,19 @@ std::vector<CommandSpec> buildTable() {
          "frame before (6 bytes and about 100 T-states a changed byte); ZX0-packed where memory needs\n"
          "it. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
          "that does, and a warning says so. Frames that fit at no rate are an error that says how many\n"
-         "of them fit, and nothing is written. OUTPUT is written complete or not at all.",
-         {{"--fps", "N", {}, "frames a second, 1 to 50, as a frame every round(50/N) TV frames (default 25)"},
+         "of them fit, and nothing is written. OUTPUT is written complete or not at all.\n"
+         "With --machine=128 the program is a 128K snapshot (.sna with its eight banks and port 7FFD,\n"
+         ".z80 version 3 in 128K mode; no tape yet): the player, its vectors and stack lie in bank 2\n"
+         "(code from 47104, B800h, started at 47104; the frame buffer at 45568), the frames fill bank 2\n"
+         "below it, banks 0, 1, 3, 4 and 6, bank 7 above its screen and bank 5 from 24320 (69 frames),\n"
+         "each stored whole, copied from its bank and drawn into the screen not on show, which is shown\n"
+         "at the next interrupt: no frame is ever seen half drawn. Copy and draw take three TV frames\n"
+         "(16.7 a second at most); --delta and --pack have no effect there yet.",
+         {{"--machine",
+           "48|128",
+           {"48", "128"},
+           "the Spectrum the program is for: 48 (the default; player at 63488) or 128 (player in bank 2)"},
+          {"--fps", "N", {}, "frames a second, 1 to 50, as a frame every round(50/N) TV frames (default 25)"},
           {"--strict", nullptr, {}, "refuse frames that cannot keep --fps, rather than play them slower"},
           {"--delta",
            "on|off",

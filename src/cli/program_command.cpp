@@ -1,4 +1,4 @@
-// program: chunk frames as a tape or snapshot that plays them on a 48K Spectrum.
+// program: chunk frames as a tape or snapshot that plays them on a 48K or 128K Spectrum.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -93,8 +93,10 @@ std::string validateProgram(const Arguments& arguments) {
         if (std::string problem = rangeProblem(arguments, name, low, high); !problem.empty()) return problem;
     if (arguments.operands.size() < 2) return {};
     const std::string& output = arguments.operands[1];
-    if (!programFileForExtension(extensionOf(output)))
-        return "OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'";
+    const auto kind = programFileForExtension(extensionOf(output));
+    if (!kind) return "OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'";
+    if (arguments.value("--machine") == "128" && *kind == ProgramFile::Tap)
+        return "--machine=128 writes no tape yet: OUTPUT must end in .sna or .z80: '" + printableName(output) + "'";
     const auto size = regularFileSize(arguments.operands[0]);
     const auto frames = size && *size % ChunkImageSize == 0 && *size > 0
                             ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))
@@ -118,6 +120,8 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
         options.packing = *pack == "none" ? FramePacking::Raw : FramePacking::Zx0;
     options.delta = arguments.value("--delta").value_or("on") != "off";
     options.slower = !arguments.has("--strict");
+    if (arguments.value("--machine") == "128") options.machine = Machine::spectrum128;
+    const std::string memory = options.machine == Machine::spectrum128 ? "128K" : "48K";
     if (const auto screen = arguments.value("--colours-from")) {
         options.attributes = readAttributes(*screen, diagnostics);
         if (!options.attributes) return;
@@ -127,16 +131,16 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
 
     const ProgramBuild build = buildProgram(wanted, options);
     if (!build.image) {
-        diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in 48K" +
-                                    packingWords(options.packing) + " at " + rateText(build.askedInterval) +
-                                    (options.slower ? " or slower" : "") + ": " + std::to_string(build.framesThatFit) +
-                                    " of them fit");
+        diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in " + memory +
+                                    (options.machine == Machine::spectrum128 ? "" : packingWords(options.packing)) +
+                                    " at " + rateText(build.askedInterval) + (options.slower ? " or slower" : "") +
+                                    ": " + std::to_string(build.framesThatFit) + " of them fit");
         return;
     }
     if (build.interval != build.askedInterval)
         diagnostics.warn(input, "frames " + std::to_string(range.first) + "-" + std::to_string(range.last) +
                                     " play at " + rateText(build.interval) + ", not " + rateText(build.askedInterval) +
-                                    ": no form of them is drawn in time and fits in 48K (--strict refuses)");
+                                    ": no form of them is drawn in time and fits in " + memory + " (--strict refuses)");
     const auto bytes = programFileBytes(*build.image, *programFileForExtension(extensionOf(output)));
     if (!bytes) {
         diagnostics.failWith(output, bytes.failure());

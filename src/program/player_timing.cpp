@@ -23,25 +23,40 @@ struct Cycle {
     std::uint32_t address;
 };
 
+// The machine a count is for: its frame, and whether the bank at C000h is
+// one the ULA contends (never on the 48K).
+struct Machine {
+    const UlaTiming& ula;
+    bool highContended = false;
+    std::uint64_t handlerElsewhere = HandlerElsewhere;
+    bool contended(std::uint32_t address) const {
+        const auto a = static_cast<std::uint16_t>(address);
+        return ula48::contendedAddress(a) || (highContended && a >= 0xC000);
+    }
+};
+
 // The frame's T-states as the player's instructions pass them.
 class Clock {
 public:
-    explicit Clock(std::uint64_t start)
-        : t_(start), nextInterrupt_((start / ula48::FrameTStates + 1) * ula48::FrameTStates) {}
+    explicit Clock(std::uint64_t start, Machine machine = {Ula48})
+        : machine_(machine),
+          t_(start),
+          nextInterrupt_((start / machine.ula.frameTStates + 1) * machine.ula.frameTStates) {}
 
     void op(unsigned length, Where where, std::initializer_list<Cycle> cycles = {}) {
         std::uint64_t waited = 0;
         for (const Cycle& cycle : cycles)
-            if (ula48::contendedAddress(static_cast<std::uint16_t>(cycle.address)))
-                waited += ula48::contentionDelay(t_ + cycle.at + waited);
+            if (machine_.contended(cycle.address)) waited += contentionDelay(machine_.ula, t_ + cycle.at + waited);
         t_ += length + waited;
         if (where == Where::masked || t_ < nextInterrupt_) return;
-        t_ += InterruptAcknowledge + (where == Where::thread ? HandlerInThread : HandlerElsewhere);
-        nextInterrupt_ += ula48::FrameTStates;
+        t_ += InterruptAcknowledge + (where == Where::thread ? HandlerInThread : machine_.handlerElsewhere);
+        nextInterrupt_ += machine_.ula.frameTStates;
     }
     std::uint64_t now() const { return t_; }
+    void paged(bool highContended) { machine_.highContended = highContended; }
 
 private:
+    Machine machine_;
     std::uint64_t t_;
     std::uint64_t nextInterrupt_;
 };
@@ -143,8 +158,11 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
     return clock.now();
 }
 
-std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned pad) {
-    Clock clock = wokenClock(pad, false);
+namespace {
+
+// draw_frame from its first instruction to its RET, for a frame at
+// `address` drawn into the screen at `screen`.
+void drawRaw(Clock& clock, const ChunkImage& frame, std::uint16_t address, std::uint16_t screen) {
     const Where e = Where::elsewhere;
     clock.op(20, e);                      // ld (draw_exit+1),sp
     clock.op(6, e);                       // dec hl
@@ -153,7 +171,7 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
     clock.op(7, e, {{4, address - 2u}});  // ld c,(hl)
     for (const unsigned length : {6u, 6u, 6u, 10u, 7u, 4u, 10u}) clock.op(length, e);
     std::uint32_t sp = address;
-    std::uint16_t hl = 0x4000;
+    std::uint16_t hl = screen;
     for (std::size_t row = 0; row < 48; ++row) {
         for (std::size_t pair = 0; pair < 16; ++pair) {
             clock.op(10, e, {{4, sp}, {7, sp + 1}});  // pop bc
@@ -199,7 +217,42 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
     }
     clock.op(10, e);  // ld sp,0 as draw_frame set it
     clock.op(10, e);  // ret
-    clock.op(12, e);  // jr frame_drawn
+}
+
+}  // namespace
+
+std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned pad) {
+    Clock clock = wokenClock(pad, false);
+    drawRaw(clock, frame, address, 0x4000);
+    clock.op(12, Where::elsewhere);  // jr frame_drawn
+    return clock.now();
+}
+
+std::uint64_t rawFinish128(const ChunkImage& frame, bool sourceContended, bool intoBank7, unsigned pad) {
+    // The 128K player's handler, and its path from the interrupt that shows
+    // the frame before (or ends the wait) to the copy: the swap, the next
+    // record's header, the test of the tick and the wait.
+    constexpr std::uint64_t Handler128 = 134;
+    constexpr std::uint64_t ToCopy = 560;
+    Machine machine{Ula128, sourceContended, Handler128};
+    Clock clock(2 + InterruptAcknowledge + Handler128 + ToCopy, machine);
+    const Where e = Where::elsewhere;
+    for (unsigned unit = 0; unit < pad; ++unit) {
+        clock.op(7, e);
+        for (unsigned step = 1; step < 18; ++step) clock.op(13, e);
+        clock.op(8, e);
+        clock.op(4, e);
+        clock.op(unit + 1 < pad ? 12 : 7, e);
+    }
+    // LDIR of the frame from its bank at C000h (or bank 2, or bank 5's
+    // 5F00h on: counted as contended there) into the buffer in bank 2.
+    constexpr std::uint32_t From = 0xC000, Buffer = Buffer128;
+    for (std::size_t i = 0; i < ChunkImageSize; ++i)
+        clock.op(i + 1 < ChunkImageSize ? 21 : 16, e, {{8, From + static_cast<std::uint32_t>(i)}});
+    clock.paged(intoBank7);
+    clock.op(intoBank7 ? 13 + 4 + 7 + 7 + 13 + 17 + 73 + 10 + 7 + 12 : 13 + 4 + 12 + 10 + 7, e);
+    for (const unsigned length : {16u, 13u, 10u, 17u}) clock.op(length, e);
+    drawRaw(clock, frame, Buffer, intoBank7 ? 0xC000 : 0x4000);
     return clock.now();
 }
 

@@ -131,18 +131,28 @@ Result<std::vector<std::uint8_t>> tapeFile(const ProgramImage& image) {
 Result<std::vector<std::uint8_t>> snapshotFile(const ProgramImage& image, libspectrum_id_t type) {
     const std::unique_ptr<libspectrum_snap, decltype(&libspectrum_snap_free)> snap(libspectrum_snap_alloc(),
                                                                                    libspectrum_snap_free);
-    libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_48);
-    // The 48K machine's RAM pages: 5 at 4000h, 2 at 8000h, 0 at C000h.
-    constexpr int Pages[] = {5, 2, 0};
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto* page = libspectrum_new(libspectrum_byte, 0x4000);
-        std::copy_n(image.ram.begin() + static_cast<std::ptrdiff_t>(i * 0x4000), 0x4000, page);
-        libspectrum_snap_set_pages(snap.get(), Pages[i], page);
+    if (image.machine == Machine::spectrum128) {
+        libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_128);
+        for (std::size_t bank = 0; bank < BankCount; ++bank) {
+            auto* page = libspectrum_new(libspectrum_byte, BankSize);
+            std::copy_n(image.banks[bank].begin(), BankSize, page);
+            libspectrum_snap_set_pages(snap.get(), static_cast<int>(bank), page);
+        }
+        libspectrum_snap_set_out_128_memoryport(snap.get(), image.paging);
+    } else {
+        libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_48);
+        // The 48K machine's RAM pages: 5 at 4000h, 2 at 8000h, 0 at C000h.
+        constexpr int Pages[] = {5, 2, 0};
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto* page = libspectrum_new(libspectrum_byte, 0x4000);
+            std::copy_n(image.ram.begin() + static_cast<std::ptrdiff_t>(i * 0x4000), 0x4000, page);
+            libspectrum_snap_set_pages(snap.get(), Pages[i], page);
+        }
     }
     libspectrum_snap_set_pc(snap.get(), image.entry);
-    // Below the frames, in memory the player rebuilds: a .sna keeps the
-    // program counter on the stack there.
-    libspectrum_snap_set_sp(snap.get(), image.framesStart);
+    // Below the frames, in memory the player rebuilds: a 48K .sna keeps the
+    // program counter on the stack there (the 128K's, on the tables too).
+    libspectrum_snap_set_sp(snap.get(), image.machine == Machine::spectrum128 ? 0x5F00 : image.framesStart);
     libspectrum_snap_set_iy(snap.get(), 0x5C3A);
     libspectrum_snap_set_i(snap.get(), 0x3F);
     libspectrum_snap_set_im(snap.get(), 1);
@@ -190,6 +200,7 @@ Result<std::vector<std::uint8_t>> programFileBytes(const ProgramImage& image, Pr
     if (auto failure = failureOf(initialise(), "start")) return *failure;
     switch (kind) {
     case ProgramFile::Tap:
+        if (image.machine == Machine::spectrum128) return Failure{Failed::Writing, 0, "no 128K tape yet"};
         return tapeFile(image);
     case ProgramFile::Sna:
         return snapshotFile(image, LIBSPECTRUM_ID_SNAPSHOT_SNA);

@@ -20,7 +20,8 @@ const char* const Synopses[] = {
     "split [--screen=N] INPUT NAME",
     "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]] INPUT OUTPUT",
     "list FILE",
-    "program [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--border=0..7] [--pack=zx0|none] "
+    "program [--machine=48|128] [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--border=0..7] "
+    "[--pack=zx0|none] "
     "[--frames=FIRST[-LAST]] INPUT OUTPUT",
 };
 

@@ -1,0 +1,341 @@
+; chunk_player_128: plays 64 x 48 chunk frames on a ZX Spectrum 128, each
+; frame drawn into the screen not on show (bank 7 while bank 5 shows, and
+; back) and shown whole by one OUT to port 7FFD at the frame interrupt after
+; its draw, looping for ever. The patterns and the draw are chunk_player's.
+;
+; The code, its vectors, stack and the buffer a frame is drawn from lie in
+; bank 2 (8000h-BFFFh), out of the paged slot and out of contended memory;
+; the tables are built at 5B00h-5EFFh. Frames may lie anywhere: in bank 2
+; below the buffer, in bank 5 from 5F00h, in banks 0, 1, 3, 4 and 6 and in
+; bank 7 above its screen (DB00h-FFFFh), each paged at C000h in its turn.
+;
+; Each frame is a record: its delay (the interrupts from the one at which
+; the frame before was shown to the one that starts its own draw), a wait
+; before it is drawn (units of 252 T-states), the next record's address and
+; its bank, then the frame, 1536 bytes in the .chk order. At its turn the
+; frame is copied into the buffer (its bank paged at C000h), the hidden
+; screen's bank paged in (bank 7 at C000h, or bank 5 at 4000h), the frame
+; drawn there, and at the next interrupt the screens swap.
+
+TABLES          equ 5B00h
+FRAME_SIZE      equ 1536
+PAD_STEPS       equ 18
+ROM_48          equ 10h         ; port 7FFD bit 4: the 48 BASIC ROM
+SHOW_7          equ 08h         ; port 7FFD bit 3: bank 7's screen on show
+PLAYER          equ 0B800h
+player_buffer   equ PLAYER - FRAME_SIZE
+player_frames   equ 8000h       ; bank 2's frames, below the buffer
+VECTOR          equ 0BDh
+
+        public play, draw_frame, frame_interrupt, frame_start, frame_drawn, frame_shown, play_wait
+        public param_first, param_first_bank, param_border, param_fill, param_attribute
+        public ticks, shown, shown_screen, player_buffer, player_frames, player_end, frame_pad
+
+        org PLAYER
+
+; The entry point.
+play:
+        di
+        ld sp,player_stack
+        ld a,(param_border)
+        and 7
+        out (0FEh),a
+        ld a,7                  ; bank 7's screen, cleared
+        ld (paged),a
+        call page
+        ld hl,0C000h
+        ld de,0C001h
+        ld bc,6143
+        ld (hl),0
+        ldir
+        ld a,(param_fill)
+        or a
+        jr z,play_copy_attributes
+        ld hl,5800h
+        ld de,5801h
+        ld bc,767
+        ld a,(param_attribute)
+        ld (hl),a
+        ldir
+play_copy_attributes:
+        ld hl,5800h             ; bank 7's attributes as bank 5's
+        ld de,0D800h
+        ld bc,768
+        ldir
+        call make_tables
+        ld hl,vectors
+        ld de,vectors+1
+        ld bc,256
+        ld (hl),VECTOR
+        ldir
+        ld a,high vectors
+        ld i,a
+        im 2
+        ld hl,(param_first)
+        ld (next_source),hl
+        ld a,(param_first_bank)
+        ld (next_bank),a
+        ld hl,0
+        ld (ticks),hl
+        ld (shown),hl
+        inc hl                  ; the first draw starts at an interrupt, as every other does
+        ld (due),hl
+        ei
+
+; The record at next_source in next_bank.
+play_next:
+        ld a,(next_bank)
+        ld (paged),a
+        call page
+        ld hl,(next_source)
+        ld e,(hl)               ; the delay
+        inc hl
+        ld a,(hl)               ; the wait
+        ld (frame_pad),a
+        inc hl
+        ld c,(hl)
+        inc hl
+        ld b,(hl)
+        inc hl
+        ld (next_source),bc
+        ld a,(hl)
+        ld (next_bank),a
+        inc hl
+        ld (frame_data),hl
+        ld d,0
+        ld hl,(due)
+        add hl,de
+        ld (due),hl
+play_wait:
+        ; Draw when the tick count reaches due (a late frame at once).
+        ld hl,(ticks)
+        ld de,(due)
+        or a
+        sbc hl,de
+        bit 7,h
+        jr z,play_pad
+        halt
+        jr play_wait
+play_pad:
+        ld a,(frame_pad)
+        or a
+        jr z,frame_start
+play_pad_unit:
+        ld b,PAD_STEPS
+        djnz $
+        dec a
+        jr nz,play_pad_unit
+frame_start:
+        ld hl,(frame_data)
+        ld de,player_buffer
+        ld bc,FRAME_SIZE
+        ldir
+        ld a,(shown_screen)
+        or a
+        jr nz,frame_into_5
+        ld a,7
+        ld (paged),a
+        call page
+        ld hl,0C000h
+        ld a,0D8h
+        jr frame_draw
+frame_into_5:
+        ld hl,4000h
+        ld a,58h
+frame_draw:
+        ld (draw_screen+1),hl
+        ld (draw_end+1),a
+        ld hl,player_buffer
+        call draw_frame
+frame_drawn:
+        halt                    ; the next interrupt: the screens swap
+        ld a,(shown_screen)
+        xor SHOW_7
+        ld (shown_screen),a
+        call page
+frame_shown:
+        ld hl,(ticks)           ; the next frame's delay counts from this one's showing
+        ld (due),hl
+        ld hl,(shown)
+        inc hl
+        ld (shown),hl
+        jp play_next
+
+; Port 7FFD: the bank in paged at C000h, the screen in shown_screen.
+page:
+        ld a,(shown_screen)
+        or ROM_48
+        ld b,a
+        ld a,(paged)
+        or b
+        ld bc,7FFDh
+        out (c),a
+        ret
+
+; T0..T3 at TABLES, as chunk_player's make_tables builds them.
+make_tables:
+        ld hl,TABLES
+        ld de,patterns
+make_tables_line:
+        ld a,l
+        and 15
+        call pattern_nibble
+        rlca
+        rlca
+        rlca
+        rlca
+        ld b,a
+        ld a,l
+        rrca
+        rrca
+        rrca
+        rrca
+        and 15
+        call pattern_nibble
+        or b
+        ld (hl),a
+        inc l
+        jr nz,make_tables_line
+        ld a,e
+        add a,16
+        ld e,a
+        inc h
+        ld a,h
+        cp (high TABLES) + 4
+        jr nz,make_tables_line
+        ret
+
+pattern_nibble:
+        push de
+        or e
+        ld e,a
+        ld a,(de)
+        pop de
+        ret
+
+        ds (64 - ($ and 63)) and 63
+patterns:
+        db 0,1,5,5,5,5,5,5,13,7,15,15,15,15,15,15
+        db 0,0,0,0,2,2,10,10,10,10,10,10,11,11,15,15
+        db 0,4,4,5,5,5,5,5,5,13,13,15,15,15,15,15
+        db 0,0,0,0,0,8,8,10,10,10,10,10,10,14,14,15
+
+; Draws the frame at HL into the screen at draw_screen, as chunk_player's
+; draw_frame does into 4000h.
+draw_frame:
+        ld (draw_exit+1),sp
+        dec hl
+        ld b,(hl)
+        dec hl
+        ld c,(hl)
+        inc hl
+        inc hl
+        ld sp,hl
+draw_screen:
+        ld hl,4000h
+        ld d,high TABLES
+        and a
+        jp draw_row
+draw_after_even:
+        ld a,l
+        sub 32
+        ld l,a
+        set 2,h
+        scf
+draw_row:
+        rept 16
+        pop bc
+        ld e,c
+        ld a,(de)
+        ld (hl),a
+        inc d
+        inc h
+        ld a,(de)
+        ld (hl),a
+        inc d
+        inc h
+        ld a,(de)
+        ld (hl),a
+        inc d
+        inc h
+        ld a,(de)
+        ld (hl),a
+        inc l
+        ld e,b
+        ld a,(de)
+        ld (hl),a
+        dec d
+        dec h
+        ld a,(de)
+        ld (hl),a
+        dec d
+        dec h
+        ld a,(de)
+        ld (hl),a
+        dec d
+        dec h
+        ld a,(de)
+        ld (hl),a
+        inc l
+        endm
+        jp nc,draw_after_even
+        res 2,h
+        ccf
+        jp nz,draw_row
+        ld a,h
+        add a,8
+        ld h,a
+draw_end:
+        cp 58h
+        ccf
+        jp nz,draw_row
+draw_exit:
+        ld sp,0
+        ret
+
+        ds 16
+player_stack:
+
+        ds VECTOR * 257 - $
+
+; The frame interrupt: BC back over the word the interrupt's push may have
+; written over (the one draw_frame has just read), and the tick counted.
+frame_interrupt:
+        ex (sp),hl
+        ld (interrupt_return+1),hl
+        ld h,b
+        ld l,c
+        ex (sp),hl
+        inc sp
+        inc sp
+        exx
+        ld hl,(ticks)
+        inc hl
+        ld (ticks),hl
+        exx
+        ei
+interrupt_return:
+        jp 0
+
+        ds (256 - ($ and 255)) and 255
+vectors:
+        ds 257
+
+; ---- the parameters the image builder fills in ----
+param_first:    dw 0
+param_first_bank: db 0
+param_border:   db 0
+param_fill:     db 1
+param_attribute: db 71
+
+; ---- the state ----
+ticks:          dw 0
+due:            dw 0
+shown:          dw 0
+next_source:    dw 0
+next_bank:      db 0
+paged:          db 0
+shown_screen:   db 0            ; 0: bank 5's screen on show; SHOW_7: bank 7's
+frame_data:     dw 0
+frame_pad:      db 0
+player_end:

@@ -1,0 +1,140 @@
+// The 128K player in the emulator's 128K, contended, started from the
+// snapshot the program writes: each frame, when the player swaps the
+// screens, must be on the screen shown as to-screen makes it, swapped in
+// before the ULA reads the display's first line and left alone until the
+// next swap, each exactly the program's interval after the one before.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "program/program_files.h"
+#include "program/program_image.h"
+#include "snapshot_machine.h"
+#include "z80/chunk_player_128_code.h"
+
+namespace blokaro::test {
+namespace {
+
+namespace player = z80::chunk_player_128_code_symbols;
+
+std::vector<ChunkImage> noise(std::size_t count) {
+    std::mt19937 random(static_cast<unsigned>(count));
+    std::vector<ChunkImage> frames(count);
+    for (ChunkImage& frame : frames)
+        for (std::uint8_t& byte : frame) byte = static_cast<std::uint8_t>(random());
+    return frames;
+}
+
+ScreenImage expectedScreen(const ChunkImage& frame, const std::optional<std::array<std::uint8_t, 768>>& attributes) {
+    ScreenImage screen{};
+    chunkToScreenBitmap(frame, screen.data());
+    for (std::size_t i = 0; i < ScreenAttributeCount; ++i)
+        screen[ScreenBitmapSize + i] = attributes ? (*attributes)[i] : DefaultAttribute;
+    return screen;
+}
+
+bool showing(const Z80Machine& machine, const ScreenImage& expected) {
+    const auto shown = machine.shownScreen();
+    return std::equal(expected.begin(), expected.end(), shown.begin());
+}
+
+void expectPlayed128(const ProgramBuild& build, const std::vector<ChunkImage>& frames, ProgramFile file,
+                     const std::optional<std::array<std::uint8_t, 768>>& attributes, std::size_t shows) {
+    Z80Machine machine(Z80Machine::Model::spectrum128);
+    machine.setContended(true);
+    startFromSnapshot(machine, programFileBytes(*build.image, file).value(), file);
+    const std::uint64_t frame = machine.frameLength();
+    const std::uint64_t patience = (build.interval + 4) * frame;
+    std::uint64_t lastShown = 0;
+    for (std::size_t shown = 0; shown < shows; ++shown) {
+        const std::size_t f = shown % frames.size();
+        ASSERT_EQ(machine.runUntil(player::frame_start, shown == 0 ? 20 * patience : patience),
+                  Z80Machine::Stop::address)
+            << "frame " << shown << " never drawn";
+        const std::uint64_t turn = machine.tvFrameOf(machine.tstates()) * frame;
+        ASSERT_EQ(machine.runUntil(player::frame_drawn, patience), Z80Machine::Stop::address);
+        const double counted = static_cast<double>(build.records[f].finish);
+        EXPECT_NEAR(static_cast<double>(machine.tstates() - turn), counted, 0.02 * counted) << "frame " << shown;
+        // Drawn into the hidden screen: the one shown still has the frame before.
+        if (shown > 0) {
+            ASSERT_TRUE(showing(machine, expectedScreen(frames[(shown - 1) % frames.size()], attributes)))
+                << "frame " << shown << " drawn on the screen shown";
+        }
+        ASSERT_EQ(machine.runUntil(player::frame_shown, patience), Z80Machine::Stop::address);
+        const std::uint64_t tv = machine.tvFrameOf(machine.tstates());
+        EXPECT_LT(machine.tstates() - tv * frame, Ula128.firstContended) << "frame " << shown << " swapped in late";
+        if (shown > 0) {
+            EXPECT_EQ(tv - lastShown, build.interval) << "frame " << shown;
+        }
+        lastShown = tv;
+        ASSERT_TRUE(showing(machine, expectedScreen(frames[f], attributes))) << "frame " << shown;
+    }
+    EXPECT_EQ(machine.lastUlaOutput() & 7, 5);
+}
+
+struct Case128 {
+    const char* name;
+    std::size_t frames;
+    int fps;
+    bool colours;
+    ProgramFile file;
+    unsigned interval;
+};
+
+class Player128Test : public ::testing::TestWithParam<Case128> {};
+
+TEST_P(Player128Test, ShowsEveryFrameWholeAtASteadyRateAndLoops) {
+    const Case128& c = GetParam();
+    const std::vector<ChunkImage> frames = noise(c.frames);
+    ProgramOptions options;
+    options.machine = Machine::spectrum128;
+    options.fps = c.fps;
+    options.border = 5;
+    if (c.colours) {
+        options.attributes.emplace();
+        for (std::size_t i = 0; i < ScreenAttributeCount; ++i)
+            (*options.attributes)[i] = static_cast<std::uint8_t>(i * 37);
+    }
+    const ProgramBuild build = buildProgram(frames, options);
+    ASSERT_TRUE(build.image);
+    EXPECT_EQ(build.interval, c.interval);
+    expectPlayed128(build, frames, c.file, options.attributes, c.frames + 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Noise, Player128Test,
+                         ::testing::Values(Case128{"SixtyFourAt16_7FromSna", 64, 25, false, ProgramFile::Sna, 3},
+                                           // An odd count: each frame goes to the other screen on the next pass.
+                                           Case128{"FiveAt10InColourFromZ80", 5, 10, true, ProgramFile::Z80, 5},
+                                           Case128{"OneFromZ80", 1, 16, false, ProgramFile::Z80, 3},
+                                           // Every bank filled, bank 5's and bank 7's spare room too.
+                                           Case128{"AllThatFitFromSna", 69, 16, false, ProgramFile::Sna, 3}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Player128Fit, NamesHowManyFitAndTakesExactlyThatMany) {
+    const std::vector<ChunkImage> frames = noise(90);
+    ProgramOptions options;
+    options.machine = Machine::spectrum128;
+    const ProgramBuild refused = buildProgram(frames, options);
+    EXPECT_FALSE(refused.image);
+    ASSERT_EQ(refused.framesThatFit, rawFrameCapacity128());
+    const std::vector<ChunkImage> fit(frames.begin(),
+                                      frames.begin() + static_cast<std::ptrdiff_t>(refused.framesThatFit));
+    EXPECT_TRUE(buildProgram(fit, options).image);
+    const std::vector<ChunkImage> more(frames.begin(),
+                                       frames.begin() + static_cast<std::ptrdiff_t>(refused.framesThatFit + 1));
+    EXPECT_FALSE(buildProgram(more, options).image);
+}
+
+TEST(Player128Fit, StrictRefusesARateNoWholeFrameKeeps) {
+    ProgramOptions options;
+    options.machine = Machine::spectrum128;
+    options.slower = false;
+    options.fps = 25;
+    const ProgramBuild build = buildProgram(noise(3), options);
+    EXPECT_FALSE(build.image);
+    EXPECT_EQ(build.framesThatFit, 0u);
+}
+
+}  // namespace
+}  // namespace blokaro::test
