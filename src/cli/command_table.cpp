@@ -403,12 +403,14 @@ std::vector<CommandSpec> buildTable() {
          "that does, and a warning says so. Frames that fit at no rate are an error that says how many\n"
          "of them fit, and nothing is written. OUTPUT is written complete or not at all.\n"
          "With --machine=128 the program is a 128K snapshot (.sna with its eight banks and port 7FFD,\n"
-         ".z80 version 3 in 128K mode; no tape yet): the player, its vectors and stack lie in bank 2\n"
-         "(code from 47104, B800h, started at 47104; the frame buffer at 45568), the frames fill bank 2\n"
-         "below it, banks 0, 1, 3, 4 and 6, bank 7 above its screen and bank 5 from 24320 (69 frames),\n"
-         "each stored whole, copied from its bank and drawn into the screen not on show, which is shown\n"
-         "at the next interrupt: no frame is ever seen half drawn. Copy and draw take three TV frames\n"
-         "(16.7 a second at most); --delta and --pack have no effect there yet.",
+         ".z80 version 3 in 128K mode; no tape yet). Its player, vectors and stack lie in bank 2\n"
+         "(code from 47104, B800h; started at 47184; the thread's routines below it at 43008 when\n"
+         "used), the frames in bank 2 below them, banks 0, 1, 3, 4 and 6, bank 7 above its screen and\n"
+         "bank 5 from 24320 (69 whole frames). Each frame is copied from its bank and drawn into the\n"
+         "screen not on show, which is shown at the next interrupt: no frame is ever seen half drawn.\n"
+         "A frame is stored whole (copy and draw take three TV frames: 16.7 a second) or as the changes\n"
+         "from the frame two before, which that screen holds (both screens hold the first frame at\n"
+         "the start); --pack has no effect there yet.",
          {{"--machine",
            "48|128",
            {"48", "128"},

@@ -1,37 +1,81 @@
 ; chunk_player_128: plays 64 x 48 chunk frames on a ZX Spectrum 128, each
 ; frame drawn into the screen not on show (bank 7 while bank 5 shows, and
 ; back) and shown whole by one OUT to port 7FFD at the frame interrupt after
-; its draw, looping for ever. The patterns and the draw are chunk_player's.
+; its draw, looping for ever. The patterns, the draws, the thread's routines
+; and the interrupt's care of the word it pushes are chunk_player's.
 ;
-; The code, its vectors, stack and the buffer a frame is drawn from lie in
-; bank 2 (8000h-BFFFh), out of the paged slot and out of contended memory;
-; the tables are built at 5B00h-5EFFh. Frames may lie anywhere: in bank 2
-; below the buffer, in bank 5 from 5F00h, in banks 0, 1, 3, 4 and 6 and in
-; bank 7 above its screen (DB00h-FFFFh), each paged at C000h in its turn.
+; The code, its vectors, stack, the thread's routines (when a program has
+; threads) and the buffer a frame is drawn from lie in bank 2 (8000h-
+; BFFFh), out of the paged slot and out of contended memory; the tables are
+; built at 5B00h-5EFFh. Frames may lie anywhere: in bank 2 below the buffer,
+; in bank 5 from 5F00h, in banks 0, 1, 3, 4 and 6 and in bank 7 above its
+; screen (DB00h-FFFFh), each paged at C000h in its turn.
 ;
 ; Each frame is a record: its delay (the interrupts from the one at which
 ; the frame before was shown to the one that starts its own draw), a wait
 ; before it is drawn (units of 252 T-states), the next record's address and
-; its bank, then the frame, 1536 bytes in the .chk order. At its turn the
-; frame is copied into the buffer (its bank paged at C000h), the hidden
-; screen's bank paged in (bank 7 at C000h, or bank 5 at 4000h), the frame
-; drawn there, and at the next interrupt the screens swap.
+; bank, its form (FORM_RAW or FORM_THREAD), its data's length, then the
+; data: 1536 bytes in the .chk order, or a thread whose screen addresses are
+; those of the screen the record is drawn into (C000h-based for bank 7's,
+; 4000h-based for bank 5's; records alternate, bank 7's first). At its turn
+; the data is copied into the buffer (its bank paged at C000h), the hidden
+; screen's bank paged in, the frame drawn there, and at the next interrupt
+; the screens swap. The loader sets both screens' bitmaps (the first frame
+; in both where the records are changes from it, the first showing frame 1)
+; and bank 5's attributes, which the player copies to bank 7's.
 
 TABLES          equ 5B00h
 FRAME_SIZE      equ 1536
 PAD_STEPS       equ 18
 ROM_48          equ 10h         ; port 7FFD bit 4: the 48 BASIC ROM
 SHOW_7          equ 08h         ; port 7FFD bit 3: bank 7's screen on show
+FORM_RAW        equ 0
+FORM_THREAD     equ 2
 PLAYER          equ 0B800h
-player_buffer   equ PLAYER - FRAME_SIZE
+player_routines equ PLAYER - 4096 ; the thread's byte routines, when they are made
 player_frames   equ 8000h       ; bank 2's frames, below the buffer
 VECTOR          equ 0BDh
 
-        public play, draw_frame, frame_interrupt, frame_start, frame_drawn, frame_shown, play_wait
-        public param_first, param_first_bank, param_border, param_fill, param_attribute
-        public ticks, shown, shown_screen, player_buffer, player_frames, player_end, frame_pad
+        public play, draw_frame, draw_thread, frame_interrupt, frame_start, frame_drawn, frame_shown, play_wait
+        public param_first, param_first_bank, param_border, param_fill, param_attribute, param_buffer
+        public param_routines, ticks, shown, shown_screen, player_frames, player_end, frame_pad
+        public player_routines, thread_set, thread_row_even, thread_row_odd, thread_row_third, thread_exit
 
         org PLAYER
+
+; The thread's own routines, one in each 16-byte slot of the page after the
+; byte routines, as chunk_player has them.
+thread_set:
+        pop hl
+        ld d,h
+        ret
+        ds thread_set + 16 - $
+thread_row_even:
+        ld a,l
+        sub 32
+        ld l,a
+        set 2,h
+        ld d,h
+        ret
+        ds thread_row_even + 16 - $
+thread_row_odd:
+        res 2,h
+        ld d,h
+        ret
+        ds thread_row_odd + 16 - $
+thread_row_third:
+        ld a,h
+        add a,4
+        ld h,a
+        ld d,a
+        ret
+        ds thread_row_third + 16 - $
+thread_exit:
+        ld (thread_end),sp
+thread_exit_sp:
+        ld sp,0
+        ret
+        ds thread_exit + 16 - $
 
 ; The entry point.
 play:
@@ -40,14 +84,9 @@ play:
         ld a,(param_border)
         and 7
         out (0FEh),a
-        ld a,7                  ; bank 7's screen, cleared
+        ld a,7                  ; bank 7, whose screen the loader has set
         ld (paged),a
         call page
-        ld hl,0C000h
-        ld de,0C001h
-        ld bc,6143
-        ld (hl),0
-        ldir
         ld a,(param_fill)
         or a
         jr z,play_copy_attributes
@@ -63,6 +102,9 @@ play_copy_attributes:
         ld bc,768
         ldir
         call make_tables
+        ld a,(param_routines)
+        or a
+        call nz,make_routines
         ld hl,vectors
         ld de,vectors+1
         ld bc,256
@@ -101,6 +143,14 @@ play_next:
         ld a,(hl)
         ld (next_bank),a
         inc hl
+        ld a,(hl)
+        ld (frame_form),a
+        inc hl
+        ld c,(hl)
+        inc hl
+        ld b,(hl)
+        inc hl
+        ld (frame_length),bc
         ld (frame_data),hl
         ld d,0
         ld hl,(due)
@@ -127,8 +177,8 @@ play_pad_unit:
         jr nz,play_pad_unit
 frame_start:
         ld hl,(frame_data)
-        ld de,player_buffer
-        ld bc,FRAME_SIZE
+        ld de,(param_buffer)
+        ld bc,(frame_length)
         ldir
         ld a,(shown_screen)
         or a
@@ -145,8 +195,14 @@ frame_into_5:
 frame_draw:
         ld (draw_screen+1),hl
         ld (draw_end+1),a
-        ld hl,player_buffer
+        ld hl,(param_buffer)
+        ld a,(frame_form)
+        or a
+        jr nz,frame_thread
         call draw_frame
+        jr frame_drawn
+frame_thread:
+        call draw_thread
 frame_drawn:
         halt                    ; the next interrupt: the screens swap
         ld a,(shown_screen)
@@ -170,6 +226,45 @@ page:
         or b
         ld bc,7FFDh
         out (c),a
+        ret
+
+; Runs the thread at HL with interrupts on: see frame_interrupt.
+draw_thread:
+        ld (thread_exit_sp+1),sp
+        di
+        ld sp,hl
+        ei
+        ret
+
+; The 256 byte routines at player_routines, as chunk_player makes them.
+make_routines:
+        ld hl,player_routines
+        ld de,TABLES
+make_routines_one:
+        ld d,high TABLES
+        ld b,4
+make_routines_line:
+        ld (hl),36h             ; ld (hl),n
+        inc hl
+        ld a,(de)
+        ld (hl),a
+        inc hl
+        ld (hl),24h             ; inc h
+        inc hl
+        inc d
+        djnz make_routines_line
+        dec hl
+        ld (hl),62h             ; ld h,d over the last inc h
+        inc hl
+        ld (hl),2Ch             ; inc l
+        inc hl
+        ld (hl),0C9h            ; ret
+        ld a,l
+        or 15
+        ld l,a
+        inc hl
+        inc e
+        jr nz,make_routines_one
         ret
 
 ; T0..T3 at TABLES, as chunk_player's make_tables builds them.
@@ -298,16 +393,40 @@ player_stack:
 
         ds VECTOR * 257 - $
 
-; The frame interrupt: BC back over the word the interrupt's push may have
-; written over (the one draw_frame has just read), and the tick counted.
+; The frame interrupt, chunk_player's: the word the processor has just
+; pushed may lie on the word last read, which it writes back (in a thread's
+; routine that routine's address, in thread_set the screen address it has
+; just taken, elsewhere BC, the word draw_frame has just read); then the
+; tick. It keeps AF in the alternate AF, which nothing else uses.
 frame_interrupt:
         ex (sp),hl
         ld (interrupt_return+1),hl
+        ex af,af'
+        ld a,h
+        sub high player_routines
+        cp 1 + (high thread_exit) - (high player_routines)
+        jr nc,interrupt_bc
+        ld a,l
+        and 0F0h
+        cp l
+        ld l,a
+        jr z,interrupt_put
+        cp low thread_set
+        jr nz,interrupt_put
+        ld a,h
+        cp high thread_set
+        jr nz,interrupt_put
+        pop hl
+        jr interrupt_tick
+interrupt_bc:
         ld h,b
         ld l,c
+interrupt_put:
         ex (sp),hl
         inc sp
         inc sp
+interrupt_tick:
+        ex af,af'
         exx
         ld hl,(ticks)
         inc hl
@@ -327,6 +446,8 @@ param_first_bank: db 0
 param_border:   db 0
 param_fill:     db 1
 param_attribute: db 71
+param_buffer:   dw PLAYER - FRAME_SIZE ; where a frame is copied to be drawn
+param_routines: db 0            ; 1: make the thread's byte routines
 
 ; ---- the state ----
 ticks:          dw 0
@@ -338,4 +459,7 @@ paged:          db 0
 shown_screen:   db 0            ; 0: bank 5's screen on show; SHOW_7: bank 7's
 frame_data:     dw 0
 frame_pad:      db 0
+frame_form:     db 0
+frame_length:   dw 0
+thread_end:     dw 0
 player_end:

@@ -28,7 +28,6 @@ struct Cycle {
 struct Machine {
     const UlaTiming& ula;
     bool highContended = false;
-    std::uint64_t handlerElsewhere = HandlerElsewhere;
     bool contended(std::uint32_t address) const {
         const auto a = static_cast<std::uint16_t>(address);
         return ula48::contendedAddress(a) || (highContended && a >= 0xC000);
@@ -49,7 +48,7 @@ public:
             if (machine_.contended(cycle.address)) waited += contentionDelay(machine_.ula, t_ + cycle.at + waited);
         t_ += length + waited;
         if (where == Where::masked || t_ < nextInterrupt_) return;
-        t_ += InterruptAcknowledge + (where == Where::thread ? HandlerInThread : machine_.handlerElsewhere);
+        t_ += InterruptAcknowledge + (where == Where::thread ? HandlerInThread : HandlerElsewhere);
         nextInterrupt_ += machine_.ula.frameTStates;
     }
     std::uint64_t now() const { return t_; }
@@ -87,8 +86,11 @@ Clock wokenClock(unsigned pad, bool thread) {
 
 }  // namespace
 
-std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, unsigned pad, bool packed) {
-    Clock clock = wokenClock(pad, true);
+namespace {
+
+// draw_thread from its first instruction to its RET, for a thread at
+// `address` whose screen addresses lie `screenOffset` from the 48K's.
+void runThread(Clock& clock, const PlayerThread& thread, std::uint32_t address, std::uint16_t screenOffset) {
     const Where e = Where::elsewhere, m = Where::masked, t = Where::thread;
     std::uint32_t sp = address;
     auto ret = [&](Where where) {
@@ -101,14 +103,12 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
     clock.op(4, m);   // ei
     ret(t);
     std::uint16_t hl = 0;
-    std::uint8_t d = 0;
     for (const ThreadStep& step : thread) {
         switch (step.kind) {
         case ThreadStep::Kind::set:
             clock.op(10, t, {{4, sp}, {7, sp + 1}});
             sp += 2;
-            hl = step.value;
-            d = static_cast<std::uint8_t>(hl >> 8);
+            hl = static_cast<std::uint16_t>(step.value + screenOffset);
             clock.op(4, t);
             ret(t);
             break;
@@ -124,20 +124,17 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
         case ThreadStep::Kind::rowEven:
             for (const unsigned length : {4u, 7u, 4u, 8u, 4u}) clock.op(length, t);
             hl = static_cast<std::uint16_t>(((hl | 0x400) & 0xFF00) | ((hl - 32) & 0xFF));
-            d = static_cast<std::uint8_t>(hl >> 8);
             ret(t);
             break;
         case ThreadStep::Kind::rowOdd:
             clock.op(8, t);
             clock.op(4, t);
             hl = static_cast<std::uint16_t>(hl & ~0x400);
-            d = static_cast<std::uint8_t>(hl >> 8);
             ret(t);
             break;
         case ThreadStep::Kind::rowThird:
             for (const unsigned length : {4u, 7u, 4u, 4u}) clock.op(length, t);
             hl = static_cast<std::uint16_t>(hl + 0x400);
-            d = static_cast<std::uint8_t>(hl >> 8);
             ret(t);
             break;
         case ThreadStep::Kind::exit:
@@ -146,8 +143,15 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
             clock.op(10, e);  // ret, from the player's stack
             break;
         }
-        (void)d;
     }
+}
+
+}  // namespace
+
+std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, unsigned pad, bool packed) {
+    Clock clock = wokenClock(pad, true);
+    const Where e = Where::elsewhere;
+    runThread(clock, thread, address, 0);
     clock.op(13, e);
     clock.op(7, e);
     if (packed) {
@@ -228,14 +232,24 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
     return clock.now();
 }
 
-std::uint64_t rawFinish128(const ChunkImage& frame, bool sourceContended, bool intoBank7, unsigned pad) {
-    // The 128K player's handler, and its path from the interrupt that shows
-    // the frame before (or ends the wait) to the copy: the swap, the next
-    // record's header, the test of the tick and the wait.
-    constexpr std::uint64_t Handler128 = 134;
-    constexpr std::uint64_t ToCopy = 560;
-    Machine machine{Ula128, sourceContended, Handler128};
-    Clock clock(2 + InterruptAcknowledge + Handler128 + ToCopy, machine);
+// The loop's bookkeeping from frame_drawn to the halt, with the unpacker's
+// worst case: a literal byte and a stream byte at their dearest.
+std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes) {
+    constexpr std::uint64_t Bookkeeping = 600;
+    if (streamBytes == 0) return Bookkeeping;
+    return Bookkeeping + 1000 + 60 * unpackedBytes + 60 * streamBytes;
+}
+
+std::uint64_t finish128(const Draw128& draw, unsigned pad) {
+    // The 128K player's path from the interrupt to the copy: in the wait
+    // (frame_interrupt takes its page for a thread's), the tick's test, the
+    // wait's and the copy's set-up; or at the halt after the draw before
+    // (elsewhere), the swap, the next record's header and the same.
+    constexpr std::uint64_t WokenToCopy = 172, SwapToCopy = 744;
+    Machine machine{Ula128, draw.sourceContended};
+    Clock clock(draw.woken ? 2 + InterruptAcknowledge + HandlerInThread + WokenToCopy
+                           : 2 + InterruptAcknowledge + HandlerElsewhere + SwapToCopy,
+                machine);
     const Where e = Where::elsewhere;
     for (unsigned unit = 0; unit < pad; ++unit) {
         clock.op(7, e);
@@ -244,24 +258,23 @@ std::uint64_t rawFinish128(const ChunkImage& frame, bool sourceContended, bool i
         clock.op(4, e);
         clock.op(unit + 1 < pad ? 12 : 7, e);
     }
-    // LDIR of the frame from its bank at C000h (or bank 2, or bank 5's
+    // LDIR of the data from its bank at C000h (or bank 2, or bank 5's
     // 5F00h on: counted as contended there) into the buffer in bank 2.
-    constexpr std::uint32_t From = 0xC000, Buffer = Buffer128;
-    for (std::size_t i = 0; i < ChunkImageSize; ++i)
-        clock.op(i + 1 < ChunkImageSize ? 21 : 16, e, {{8, From + static_cast<std::uint32_t>(i)}});
-    clock.paged(intoBank7);
-    clock.op(intoBank7 ? 13 + 4 + 7 + 7 + 13 + 17 + 73 + 10 + 7 + 12 : 13 + 4 + 12 + 10 + 7, e);
-    for (const unsigned length : {16u, 13u, 10u, 17u}) clock.op(length, e);
-    drawRaw(clock, frame, Buffer, intoBank7 ? 0xC000 : 0x4000);
+    constexpr std::uint32_t From = 0xC000;
+    for (std::size_t i = 0; i < draw.length; ++i)
+        clock.op(i + 1 < draw.length ? 21 : 16, e, {{8, From + static_cast<std::uint32_t>(i)}});
+    clock.paged(draw.intoBank7);
+    // The screen's bank paged, the screen's place set, the form's test.
+    clock.op(draw.intoBank7 ? 13 + 4 + 7 + 7 + 13 + 17 + 73 + 10 + 7 + 12 : 13 + 4 + 12 + 10 + 7, e);
+    for (const unsigned length : {16u, 13u, 20u, 13u, 4u, draw.thread ? 12u : 7u, 17u}) clock.op(length, e);
+    const std::uint16_t screenOffset = draw.intoBank7 ? 0x8000 : 0;
+    if (draw.thread) {
+        runThread(clock, *draw.thread, draw.buffer, screenOffset);
+    } else {
+        drawRaw(clock, *draw.frame, draw.buffer, static_cast<std::uint16_t>(0x4000 + screenOffset));
+        clock.op(12, e);  // jr frame_drawn
+    }
     return clock.now();
-}
-
-// The loop's bookkeeping from frame_drawn to the halt, with the unpacker's
-// worst case: a literal byte and a stream byte at their dearest.
-std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes) {
-    constexpr std::uint64_t Bookkeeping = 600;
-    if (streamBytes == 0) return Bookkeeping;
-    return Bookkeeping + 1000 + 60 * unpackedBytes + 60 * streamBytes;
 }
 
 }  // namespace blokaro::player_timing

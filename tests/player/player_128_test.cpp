@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <vector>
 
+#include "disc_animation.h"
 #include "program/program_files.h"
 #include "program/program_image.h"
 #include "snapshot_machine.h"
@@ -47,20 +49,30 @@ void expectPlayed128(const ProgramBuild& build, const std::vector<ChunkImage>& f
     const std::uint64_t frame = machine.frameLength();
     const std::uint64_t patience = (build.interval + 4) * frame;
     std::uint64_t lastShown = 0;
+    // The records of the first pass, then those of the loop. Records of
+    // changes start from frame 0 on both screens, show frame 1 first and
+    // loop to the second record.
+    const std::size_t count = build.records.size();
+    const bool changes = count > frames.size();
+    const std::size_t loopStart = changes ? 1 : 0;
+    std::optional<std::size_t> before = changes ? std::optional<std::size_t>(0) : std::nullopt;
     for (std::size_t shown = 0; shown < shows; ++shown) {
-        const std::size_t f = shown % frames.size();
+        const std::size_t record = shown < count ? shown : loopStart + (shown - count) % (count - loopStart);
+        const std::size_t f = build.records[record].frame;
+        ASSERT_EQ(f, (shown + (changes ? 1 : 0)) % frames.size());
         ASSERT_EQ(machine.runUntil(player::frame_start, shown == 0 ? 20 * patience : patience),
                   Z80Machine::Stop::address)
             << "frame " << shown << " never drawn";
         const std::uint64_t turn = machine.tvFrameOf(machine.tstates()) * frame;
         ASSERT_EQ(machine.runUntil(player::frame_drawn, patience), Z80Machine::Stop::address);
-        const double counted = static_cast<double>(build.records[f].finish);
+        const double counted = static_cast<double>(build.records[record].finish);
         EXPECT_NEAR(static_cast<double>(machine.tstates() - turn), counted, 0.02 * counted) << "frame " << shown;
         // Drawn into the hidden screen: the one shown still has the frame before.
-        if (shown > 0) {
-            ASSERT_TRUE(showing(machine, expectedScreen(frames[(shown - 1) % frames.size()], attributes)))
+        if (before) {
+            ASSERT_TRUE(showing(machine, expectedScreen(frames[*before], attributes)))
                 << "frame " << shown << " drawn on the screen shown";
         }
+        before = f;
         ASSERT_EQ(machine.runUntil(player::frame_shown, patience), Z80Machine::Stop::address);
         const std::uint64_t tv = machine.tvFrameOf(machine.tstates());
         EXPECT_LT(machine.tstates() - tv * frame, Ula128.firstContended) << "frame " << shown << " swapped in late";
@@ -110,6 +122,29 @@ INSTANTIATE_TEST_SUITE_P(Noise, Player128Test,
                                            // Every bank filled, bank 5's and bank 7's spare room too.
                                            Case128{"AllThatFitFromSna", 69, 16, false, ProgramFile::Sna, 3}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The ordered disc as changes from the frame two before, drawn and shown
+// every TV frame (or every second, each record woken in the wait); an odd
+// count plays its frames into the other screen on the second pass.
+TEST(Player128Changes, TheOrderedDiscPlaysEveryTVFrameEachFrameWhole) {
+    for (const auto& [count, fps, interval] :
+         {std::tuple{40u, 50, 1u}, std::tuple{7u, 50, 1u}, std::tuple{40u, 25, 2u}}) {
+        SCOPED_TRACE(count);
+        SCOPED_TRACE(fps);
+        const std::vector<ChunkImage> frames = discAnimation(count);
+        ProgramOptions options;
+        options.machine = Machine::spectrum128;
+        options.fps = fps;
+        options.border = 5;
+        options.slower = false;
+        const ProgramBuild build = buildProgram(frames, options);
+        ASSERT_TRUE(build.image);
+        EXPECT_EQ(build.interval, interval);
+        EXPECT_EQ(build.records.size(), (count % 2 == 1 ? 2 * count : count) + 1);
+        EXPECT_EQ(build.changeRecords, build.records.size());
+        expectPlayed128(build, frames, ProgramFile::Sna, std::nullopt, 3 * count + 3);
+    }
+}
 
 TEST(Player128Fit, NamesHowManyFitAndTakesExactlyThatMany) {
     const std::vector<ChunkImage> frames = noise(90);
