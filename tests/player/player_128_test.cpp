@@ -5,6 +5,7 @@
 // next swap, each exactly the program's interval after the one before.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "program/program_files.h"
 #include "program/program_image.h"
 #include "snapshot_machine.h"
+#include "support/scratch_folder.h"
 #include "z80/chunk_player_128_code.h"
 
 namespace blokaro::test {
@@ -41,11 +43,14 @@ bool showing(const Z80Machine& machine, const ScreenImage& expected) {
     return std::equal(expected.begin(), expected.end(), shown.begin());
 }
 
+// The program's file played on a contended 128K (`bytes`: the file as
+// another program wrote it back).
 void expectPlayed128(const ProgramBuild& build, const std::vector<ChunkImage>& frames, ProgramFile file,
-                     const std::optional<std::array<std::uint8_t, 768>>& attributes, std::size_t shows) {
+                     const std::optional<std::array<std::uint8_t, 768>>& attributes, std::size_t shows,
+                     const std::vector<std::uint8_t>& bytes) {
     Z80Machine machine(Z80Machine::Model::spectrum128);
     machine.setContended(true);
-    startFromSnapshot(machine, programFileBytes(*build.image, file).value(), file);
+    startFromSnapshot(machine, bytes, file);
     const std::uint64_t frame = machine.frameLength();
     const std::uint64_t patience = (build.interval + 4) * frame;
     std::uint64_t lastShown = 0;
@@ -111,7 +116,8 @@ TEST_P(Player128Test, ShowsEveryFrameWholeAtASteadyRateAndLoops) {
     const ProgramBuild build = buildProgram(frames, options);
     ASSERT_TRUE(build.image);
     EXPECT_EQ(build.interval, c.interval);
-    expectPlayed128(build, frames, c.file, options.attributes, c.frames + 3);
+    expectPlayed128(build, frames, c.file, options.attributes, c.frames + 3,
+                    programFileBytes(*build.image, c.file).value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Noise, Player128Test,
@@ -142,7 +148,29 @@ TEST(Player128Changes, TheOrderedDiscPlaysEveryTVFrameEachFrameWhole) {
         EXPECT_EQ(build.interval, interval);
         EXPECT_EQ(build.records.size(), (count % 2 == 1 ? 2 * count : count) + 1);
         EXPECT_EQ(build.changeRecords, build.records.size());
-        expectPlayed128(build, frames, ProgramFile::Sna, std::nullopt, 3 * count + 3);
+        expectPlayed128(build, frames, ProgramFile::Sna, std::nullopt, 3 * count + 3,
+                        programFileBytes(*build.image, ProgramFile::Sna).value());
+    }
+}
+
+// snapconv (libspectrum's converter) reads each snapshot and writes it as
+// the other, which plays the same.
+TEST(Player128Files, SnapconvReadsThemBackAndItsCopiesPlay) {
+    const std::vector<ChunkImage> frames = discAnimation(6);
+    ProgramOptions options;
+    options.machine = Machine::spectrum128;
+    options.fps = 50;
+    options.border = 5;
+    const ProgramBuild build = buildProgram(frames, options);
+    ASSERT_TRUE(build.image);
+    ScratchFolder folder;
+    for (const auto& [from, to, kind] :
+         {std::tuple{"p.sna", "p.z80", ProgramFile::Z80}, std::tuple{"q.z80", "q.sna", ProgramFile::Sna}}) {
+        const ProgramFile written = kind == ProgramFile::Z80 ? ProgramFile::Sna : ProgramFile::Z80;
+        writeBytes(folder / from, programFileBytes(*build.image, written).value());
+        const std::string command = "snapconv " + (folder / from) + " " + (folder / to) + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << from;
+        expectPlayed128(build, frames, kind, std::nullopt, 2 * frames.size(), readBytes(folder / to));
     }
 }
 

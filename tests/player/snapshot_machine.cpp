@@ -15,9 +15,10 @@ void startFromSnapshot(Z80Machine& machine, const std::vector<std::uint8_t>& fil
     const libspectrum_id_t type = kind == ProgramFile::Sna ? LIBSPECTRUM_ID_SNAPSHOT_SNA : LIBSPECTRUM_ID_SNAPSHOT_Z80;
     if (libspectrum_snap_read(snap.get(), file.data(), file.size(), type, nullptr) != LIBSPECTRUM_ERROR_NONE)
         throw std::runtime_error("the snapshot does not read back");
-    // A 128K .sna names no machine: libspectrum reads that form as a Pentagon's.
+    // A 128K .sna names no machine: libspectrum reads that form as a
+    // Pentagon's (and snapconv keeps it so in a .z80 made from one).
     const libspectrum_machine read = libspectrum_snap_machine(snap.get());
-    if (read == LIBSPECTRUM_MACHINE_128 || (kind == ProgramFile::Sna && read == LIBSPECTRUM_MACHINE_PENT)) {
+    if (read == LIBSPECTRUM_MACHINE_128 || read == LIBSPECTRUM_MACHINE_PENT) {
         if (machine.frameLength() != Ula128.frameTStates) throw std::runtime_error("a 128K snapshot on a 48K");
         machine.setPaging(libspectrum_snap_out_128_memoryport(snap.get()));
         for (int bank = 0; bank < 8; ++bank)
