@@ -93,10 +93,9 @@ std::string validateProgram(const Arguments& arguments) {
         if (std::string problem = rangeProblem(arguments, name, low, high); !problem.empty()) return problem;
     if (arguments.operands.size() < 2) return {};
     const std::string& output = arguments.operands[1];
-    const auto kind = programFileForExtension(extensionOf(output));
-    if (!kind) return "OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'";
-    if (arguments.value("--machine") == "128" && *kind == ProgramFile::Tap)
-        return "--machine=128 writes no tape yet: OUTPUT must end in .sna or .z80: '" + printableName(output) + "'";
+    if (!programFileForExtension(extensionOf(output)))
+        return "OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'";
+
     const auto size = regularFileSize(arguments.operands[0]);
     const auto frames = size && *size % ChunkImageSize == 0 && *size > 0
                             ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))

@@ -39,7 +39,7 @@ VECTOR          equ 0BDh
         public play, draw_frame, draw_thread, frame_interrupt, frame_start, frame_drawn, frame_shown, play_wait
         public param_first, param_first_bank, param_border, param_fill, param_attribute, param_buffer
         public param_routines, ticks, shown, shown_screen, player_frames, player_end, frame_pad
-        public player_routines, thread_set, thread_row_even, thread_row_odd, thread_row_third, thread_exit
+        public tape_load, tape_banks, player_routines, thread_set, thread_row_even, thread_row_odd, thread_row_third, thread_exit
 
         org PLAYER
 
@@ -388,6 +388,42 @@ draw_exit:
         ld sp,0
         ret
 
+; The tape's loader, which the BASIC line runs (from 128 BASIC: the 48
+; BASIC ROM is paged in while a statement runs) once bank 5's screen and
+; frames and bank 2 are loaded: each bank named in tape_banks, paged at
+; C000h, from a headerless block (flag FFh) by the ROM's LD-BYTES; then play.
+LD_BYTES        equ 0556h
+BANKM           equ 5B5Ch       ; the 128 ROM's copy of port 7FFD
+tape_load:
+        di
+        ld hl,tape_banks
+tape_load_next:
+        ld a,(hl)               ; a bank, or FFh after the last
+        inc hl
+        cp 0FFh
+        jp z,play
+        ld e,(hl)
+        inc hl
+        ld d,(hl)               ; DE = its bytes from C000h
+        inc hl
+        push hl
+        or ROM_48
+        ld (BANKM),a
+        ld bc,7FFDh
+        out (c),a
+        ld ix,0C000h
+        ld a,0FFh
+        scf
+        call LD_BYTES
+        pop hl
+        jr c,tape_load_next
+        ld a,ROM_48             ; bank 0 back for BASIC, then its report
+        ld (BANKM),a
+        ld bc,7FFDh
+        out (c),a
+        rst 8
+        db 1Ah                  ; R Tape loading error
+
         ds 16
 player_stack:
 
@@ -448,6 +484,7 @@ param_fill:     db 1
 param_attribute: db 71
 param_buffer:   dw PLAYER - FRAME_SIZE ; where a frame is copied to be drawn
 param_routines: db 0            ; 1: make the thread's byte routines
+tape_banks:     ds 19, 0FFh      ; up to six banks for tape_load, each its number and length
 
 ; ---- the state ----
 ticks:          dw 0

@@ -50,7 +50,12 @@ struct ProgramImage {
     // The 128K's eight banks, and port 7FFD's value when it starts.
     std::vector<std::array<std::uint8_t, BankSize>> banks;
     std::uint8_t paging = 0;
-    std::uint16_t entry = 0;  // where the program starts
+    // Of each bank, one past its last byte in use, as an address with the
+    // bank in its place (bank 5 at 4000h, 2 at 8000h, the others at C000h);
+    // 0 for one the program does not use. A tape loads up to there.
+    std::array<std::uint32_t, BankCount> bankEnds{};
+    std::uint16_t tapeLoader = 0;  // where a 128K tape's BASIC line starts the code
+    std::uint16_t entry = 0;       // where the program starts
     // The two blocks a tape loads: the frames below the player, then the
     // player's code at the top of memory; each end is one past the last byte.
     std::uint16_t framesStart = 0;

@@ -319,6 +319,8 @@ ProgramBuild buildProgram128(std::span<const ChunkImage> frames, const ProgramOp
         build.records.push_back({form, w.thread, p.frame, HeaderBytes + w.data.size(), p.finish, delay, p.pad});
         ++build.formCounts[static_cast<std::size_t>(form)];
         if (w.thread) ++build.changeRecords;
+        auto& end = image.bankEnds[static_cast<std::size_t>(p.bank)];
+        end = std::max<std::uint32_t>(end, p.address + static_cast<std::uint32_t>(HeaderBytes + w.data.size()));
     }
     putWord(2, symbols::param_first, plan.written[0].planned.address);
     putByte(2, symbols::param_first_bank, static_cast<std::uint32_t>(plan.written[0].planned.bank));
@@ -341,7 +343,20 @@ ProgramBuild buildProgram128(std::span<const ChunkImage> frames, const ProgramOp
         put(5, 0x4000 + ScreenBitmapSize, attributes);
     }
     putByte(2, symbols::param_fill, 0);
+    // Bank 7's screen always (the first frame, or nothing), bank 2 to the player's end.
+    image.bankEnds[7] = std::max<std::uint32_t>(image.bankEnds[7], 0xC000 + ScreenImageSize);
+    image.bankEnds[2] = symbols::player_end;
+    // The banks at C000h the tape's loader loads, in turn.
+    std::uint32_t entry = symbols::tape_banks;
+    for (const int bank : {0, 1, 3, 4, 6, 7}) {
+        const std::uint32_t end = image.bankEnds[static_cast<std::size_t>(bank)];
+        if (end == 0) continue;
+        putByte(2, entry, static_cast<std::uint32_t>(bank));
+        putWord(2, entry + 1, end - 0xC000);
+        entry += 3;
+    }
     image.entry = symbols::play;
+    image.tapeLoader = symbols::tape_load;
     image.paging = 0x10;  // the 48 BASIC ROM, bank 0 at C000h, bank 5's screen
     image.border = options.border;
     image.frameCount = frames.size();

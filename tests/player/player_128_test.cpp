@@ -3,10 +3,14 @@
 // screens, must be on the screen shown as to-screen makes it, swapped in
 // before the ULA reads the display's first line and left alone until the
 // next swap, each exactly the program's interval after the one before.
+#include <libspectrum.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -43,14 +47,9 @@ bool showing(const Z80Machine& machine, const ScreenImage& expected) {
     return std::equal(expected.begin(), expected.end(), shown.begin());
 }
 
-// The program's file played on a contended 128K (`bytes`: the file as
-// another program wrote it back).
-void expectPlayed128(const ProgramBuild& build, const std::vector<ChunkImage>& frames, ProgramFile file,
-                     const std::optional<std::array<std::uint8_t, 768>>& attributes, std::size_t shows,
-                     const std::vector<std::uint8_t>& bytes) {
-    Z80Machine machine(Z80Machine::Model::spectrum128);
-    machine.setContended(true);
-    startFromSnapshot(machine, bytes, file);
+// The program played on a contended 128K that has loaded it.
+void expectPlaying128(Z80Machine& machine, const ProgramBuild& build, const std::vector<ChunkImage>& frames,
+                      const std::optional<std::array<std::uint8_t, 768>>& attributes, std::size_t shows) {
     const std::uint64_t frame = machine.frameLength();
     const std::uint64_t patience = (build.interval + 4) * frame;
     std::uint64_t lastShown = 0;
@@ -88,6 +87,17 @@ void expectPlayed128(const ProgramBuild& build, const std::vector<ChunkImage>& f
         ASSERT_TRUE(showing(machine, expectedScreen(frames[f], attributes))) << "frame " << shown;
     }
     EXPECT_EQ(machine.lastUlaOutput() & 7, 5);
+}
+
+// The program's file played on a contended 128K (`bytes`: the file as
+// another program wrote it back).
+void expectPlayed128(const ProgramBuild& build, const std::vector<ChunkImage>& frames, ProgramFile file,
+                     const std::optional<std::array<std::uint8_t, 768>>& attributes, std::size_t shows,
+                     const std::vector<std::uint8_t>& bytes) {
+    Z80Machine machine(Z80Machine::Model::spectrum128);
+    machine.setContended(true);
+    startFromSnapshot(machine, bytes, file);
+    expectPlaying128(machine, build, frames, attributes, shows);
 }
 
 struct Case128 {
@@ -171,6 +181,95 @@ TEST(Player128Files, SnapconvReadsThemBackAndItsCopiesPlay) {
         const std::string command = "snapconv " + (folder / from) + " " + (folder / to) + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << from;
         expectPlayed128(build, frames, kind, std::nullopt, 2 * frames.size(), readBytes(folder / to));
+    }
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Each block of a .tap with its flag and checksum, as libspectrum reads it.
+std::vector<Bytes> tapeBlocks(const Bytes& file) {
+    EXPECT_EQ(libspectrum_init(), LIBSPECTRUM_ERROR_NONE);
+    const std::unique_ptr<libspectrum_tape, decltype(&libspectrum_tape_free)> tape(libspectrum_tape_alloc(),
+                                                                                   libspectrum_tape_free);
+    EXPECT_EQ(libspectrum_tape_read(tape.get(), file.data(), file.size(), LIBSPECTRUM_ID_TAPE_TAP, nullptr),
+              LIBSPECTRUM_ERROR_NONE);
+    std::vector<Bytes> blocks;
+    libspectrum_tape_iterator iterator = nullptr;
+    for (libspectrum_tape_block* block = libspectrum_tape_iterator_init(&iterator, tape.get()); block != nullptr;
+         block = libspectrum_tape_iterator_next(&iterator)) {
+        const libspectrum_byte* data = libspectrum_tape_block_data(block);
+        blocks.emplace_back(data, data + libspectrum_tape_block_data_length(block));
+    }
+    return blocks;
+}
+
+unsigned wordAt(const Bytes& bytes, std::size_t at) { return bytes[at] | static_cast<unsigned>(bytes[at + 1]) << 8; }
+
+// The tape as 128 BASIC runs it: its BASIC line (CLEAR, one LOAD ""CODE for
+// each CODE block, RANDOMIZE USR), each CODE block where its header says,
+// then the USR address, with the ROM's LD-BYTES (0556h) trapped as an
+// emulator's tape traps do: each call takes the next block, which must
+// carry the flag in A and the length in DE, into memory from IX.
+TEST(Player128Tape, LoadsThroughTheRomsTapeRoutineAndPlays) {
+    for (const std::size_t count : {40u, 69u}) {
+        SCOPED_TRACE(count);
+        const std::vector<ChunkImage> frames = count == 40 ? discAnimation(count) : noise(count);
+        ProgramOptions options;
+        options.machine = Machine::spectrum128;
+        options.fps = count == 40 ? 50 : 16;
+        options.border = 5;
+        const ProgramBuild build = buildProgram(frames, options);
+        ASSERT_TRUE(build.image);
+        const std::vector<Bytes> blocks = tapeBlocks(programFileBytes(*build.image, ProgramFile::Tap).value());
+        ASSERT_GE(blocks.size(), 6u);
+        for (const Bytes& block : blocks) {
+            std::uint8_t check = 0;
+            for (const std::uint8_t byte : block) check ^= byte;
+            EXPECT_EQ(check, 0);
+        }
+        // The BASIC line: its LOADs and the USR address.
+        ASSERT_EQ(blocks[0][1], 0);  // a program's header
+        const std::string line(blocks[1].begin() + 5, blocks[1].end() - 1);
+        ASSERT_EQ(line.rfind("\xFD\xB0\"24319\":", 0), 0u) << line;
+        std::size_t loads = 0;
+        for (std::size_t at = line.find("\xEF\"\"\xAF:"); at != std::string::npos;
+             at = line.find("\xEF\"\"\xAF:", at + 1))
+            ++loads;
+        const std::size_t usr = line.find("\xF9\xC0\xB0\"");
+        ASSERT_NE(usr, std::string::npos) << line;
+        const auto entry = static_cast<std::uint16_t>(std::stoul(line.substr(usr + 4)));
+
+        Z80Machine machine(Z80Machine::Model::spectrum128);
+        machine.setContended(true);
+        machine.setPaging(0x10);  // 128 BASIC running a statement: the 48 BASIC ROM, bank 0
+        std::size_t next = 2;
+        for (std::size_t load = 0; load < loads; ++load, next += 2) {
+            ASSERT_LT(next + 1, blocks.size());
+            ASSERT_EQ(blocks[next][0], 0x00);
+            ASSERT_EQ(blocks[next][1], 3);  // CODE
+            const Bytes& data = blocks[next + 1];
+            ASSERT_EQ(data.size() - 2, wordAt(blocks[next], 12));
+            machine.load(static_cast<std::uint16_t>(wordAt(blocks[next], 14)),
+                         std::span(data).subspan(1, data.size() - 2));
+        }
+        machine.setSp(0x5EF0);
+        machine.set(Z80Machine::Register::iff1, 0);
+        machine.setPc(entry);
+        while (machine.runUntil(0x0556, 5000) == Z80Machine::Stop::address) {
+            ASSERT_LT(next, blocks.size()) << "the loader asks for more blocks than the tape has";
+            const Bytes& block = blocks[next++];
+            const std::uint16_t af = machine.get(Z80Machine::Register::af);
+            EXPECT_EQ(block[0], af >> 8);
+            EXPECT_NE(af & 1, 0);  // LOAD, not VERIFY
+            ASSERT_EQ(block.size() - 2, machine.get(Z80Machine::Register::de));
+            machine.load(machine.get(Z80Machine::Register::ix), std::span(block).subspan(1, block.size() - 2));
+            machine.set(Z80Machine::Register::af, static_cast<std::uint16_t>(af | 1));  // loaded
+            const std::uint16_t sp = machine.get(Z80Machine::Register::sp);
+            machine.setPc(machine.readWord(sp));
+            machine.setSp(static_cast<std::uint16_t>(sp + 2));
+        }
+        EXPECT_EQ(next, blocks.size()) << "blocks left on the tape";
+        expectPlaying128(machine, build, frames, std::nullopt, frames.size() + 3);
     }
 }
 

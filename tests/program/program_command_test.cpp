@@ -106,6 +106,10 @@ TEST(ProgramCommand, On128KTakesAsManyFramesAsTheRefusalSays) {
     options.fps = 16;
     const ProgramBuild build = buildProgram(std::span(frames).first(rawFrameCapacity128()), options);
     EXPECT_EQ(readBytes(folder / "out.z80"), programFileBytes(*build.image, ProgramFile::Z80).value());
+    const CliRun tape = runCli(
+        {"program", "--machine=128", "--fps=16", "--frames=0-" + last, folder / "noise.chk", folder / "out.tap"});
+    ASSERT_EQ(tape.exitCode, 0) << tape.err;
+    EXPECT_EQ(readBytes(folder / "out.tap"), programFileBytes(*build.image, ProgramFile::Tap).value());
 }
 
 struct Refusal {
@@ -151,7 +155,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownPacking", {"--pack=lz4", "in.chk", "out.tap"}, 2, "--pack"},
         Refusal{"OtherExtension", {"in.chk", "out.bin"}, 2, "OUTPUT must end in .tap, .sna or .z80"},
         Refusal{"UnknownMachine", {"--machine=64", "in.chk", "out.sna"}, 2, "--machine"},
-        Refusal{"TapeOn128K", {"--machine=128", "in.chk", "out.tap"}, 2, "--machine=128 writes no tape yet"},
         Refusal{"RangeBackwards", {"--frames=2-1", "in.chk", "out.tap"}, 2, "--frames must be FIRST or FIRST-LAST"},
         Refusal{"RangePastTheEnd", {"--frames=1-3", "in.chk", "out.tap"}, 2, "INPUT holds 3 frames (0-2)"},
         Refusal{"MissingInput", {"gone.chk", "out.tap"}, 1, "cannot open"},
