@@ -404,9 +404,9 @@ std::vector<CommandSpec> buildTable() {
          "of them fit, and nothing is written. OUTPUT is written complete or not at all.\n"
          "With --machine=128 the program is for a 128K: a .tap whose BASIC line (LOAD \"\" from 128\n"
          "BASIC) loads bank 5's screen, bank 5's frames at 24320 and bank 2 at 32768 and runs the\n"
-         "player's tape loader, which pages in and loads the other banks from headerless\n"
-         "blocks with the ROM's tape routine; or a 128K snapshot (.sna with its eight banks and port\n"
-         "7FFD, .z80 version 3 in 128K mode). Its player, vectors and stack lie in bank 2\n"
+         "player's tape loader, which pages in and loads the other banks from headerless blocks with\n"
+         "the ROM's tape routine; or a 128K snapshot (.sna with its eight banks and port 7FFD, .z80\n"
+         "version 3 in 128K mode). Its player, vectors and stack lie in bank 2\n"
          "(code from 47104, B800h; started at 47184; the thread's routines below it at 43008 when\n"
          "used), the frames in bank 2 below them, banks 0, 1, 3, 4 and 6, bank 7 above its screen and\n"
          "bank 5 from 24320 (69 whole frames). Each frame is copied from its bank and drawn into the\n"
@@ -423,8 +423,9 @@ std::vector<CommandSpec> buildTable() {
           {"--delta",
            "on|off",
            {"on", "off"},
-           "on (the default): a frame may be stored as the changes from the frame before, the loop\n"
-           "      back to the first as changes too; off: every frame whole"},
+           "on (the default): a frame may be stored as the changes from the frame before (on the\n"
+           "      128K, from the frame two before), the loop back to the first as changes too; off:\n"
+           "      every frame whole"},
           {"--colours-from",
            "SCREEN",
            {},
