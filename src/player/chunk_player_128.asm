@@ -15,9 +15,8 @@
 ; the frame before was shown to the one that starts its own draw), a wait
 ; before it is drawn (units of 252 T-states), the next record's address and
 ; bank, its form (FORM_RAW or FORM_THREAD), its data's length, then the
-; data: 1536 bytes in the .chk order, or a thread whose screen addresses are
-; those of the screen the record is drawn into (C000h-based for bank 7's,
-; 4000h-based for bank 5's; records alternate, bank 7's first). At its turn
+; data: 1536 bytes in the .chk order, or a thread (its screen addresses
+; those of bank 5's screen; it draws into either). At its turn
 ; the data is copied into the buffer (its bank paged at C000h), the hidden
 ; screen's bank paged in, the frame drawn there, and at the next interrupt
 ; the screens swap. The loader sets both screens' bitmaps (the first frame
@@ -44,10 +43,17 @@ VECTOR          equ 0BDh
         org PLAYER
 
 ; The thread's own routines, one in each 16-byte slot of the page after the
-; byte routines, as chunk_player has them.
+; byte routines, as chunk_player has them but for thread_set, which takes
+; its address as bank 5's screen's and moves it to the screen being drawn
+; (B: 00h for bank 5's, 80h for bank 7's at C000h), so that a thread draws
+; into either screen. A thread is drawn from the buffer, copied afresh at
+; each turn, so the word an interrupt pushes over it needs no mending.
 thread_set:
         pop hl
-        ld d,h
+        ld a,h
+        or b
+        ld h,a
+        ld d,a
         ret
         ds thread_set + 16 - $
 thread_row_even:
@@ -202,6 +208,9 @@ frame_draw:
         call draw_frame
         jr frame_drawn
 frame_thread:
+        ld a,(draw_screen+2)    ; 40h or C0h: B = 00h or 80h for thread_set
+        and 80h
+        ld b,a
         call draw_thread
 frame_drawn:
         halt                    ; the next interrupt: the screens swap

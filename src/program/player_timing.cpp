@@ -90,7 +90,8 @@ namespace {
 
 // draw_thread from its first instruction to its RET, for a thread at
 // `address` whose screen addresses lie `screenOffset` from the 48K's.
-void runThread(Clock& clock, const PlayerThread& thread, std::uint32_t address, std::uint16_t screenOffset) {
+void runThread(Clock& clock, const PlayerThread& thread, std::uint32_t address, std::uint16_t screenOffset,
+               bool setFromB = false) {
     const Where e = Where::elsewhere, m = Where::masked, t = Where::thread;
     std::uint32_t sp = address;
     auto ret = [&](Where where) {
@@ -110,6 +111,8 @@ void runThread(Clock& clock, const PlayerThread& thread, std::uint32_t address, 
             sp += 2;
             hl = static_cast<std::uint16_t>(step.value + screenOffset);
             clock.op(4, t);
+            if (setFromB)  // or b, ld h,a, ld d,a
+                for (unsigned i = 0; i < 3; ++i) clock.op(4, t);
             ret(t);
             break;
         case ThreadStep::Kind::byte:
@@ -269,7 +272,8 @@ std::uint64_t finish128(const Draw128& draw, unsigned pad) {
     for (const unsigned length : {16u, 13u, 20u, 13u, 4u, draw.thread ? 12u : 7u, 17u}) clock.op(length, e);
     const std::uint16_t screenOffset = draw.intoBank7 ? 0x8000 : 0;
     if (draw.thread) {
-        runThread(clock, *draw.thread, draw.buffer, screenOffset);
+        for (const unsigned length : {13u, 7u, 4u}) clock.op(length, e);  // B for thread_set
+        runThread(clock, *draw.thread, draw.buffer, screenOffset, true);
     } else {
         drawRaw(clock, *draw.frame, draw.buffer, static_cast<std::uint16_t>(0x4000 + screenOffset));
         clock.op(12, e);  // jr frame_drawn

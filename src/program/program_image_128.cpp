@@ -27,16 +27,10 @@ constexpr std::size_t HeaderBytes = 8;
 constexpr unsigned MaxInterval = 50;
 constexpr unsigned MaxPad = 255;
 constexpr std::uint32_t PlayerStart = symbols::thread_set;
-constexpr std::uint16_t ScreenOffset7 = 0x8000;  // bank 7's screen at C000h
-
-ThreadLayout layout128(bool intoBank7) {
-    return {symbols::thread_set,
-            symbols::player_routines,
-            symbols::thread_row_even,
-            symbols::thread_row_odd,
-            symbols::thread_row_third,
-            symbols::thread_exit,
-            intoBank7 ? ScreenOffset7 : std::uint16_t{0}};
+// Its thread_set moves bank 5's screen addresses to the screen being drawn.
+ThreadLayout layout128() {
+    return {symbols::thread_set,     symbols::player_routines,  symbols::thread_row_even,
+            symbols::thread_row_odd, symbols::thread_row_third, symbols::thread_exit};
 }
 
 // A stretch of memory that holds records, as the processor sees it with the
@@ -77,7 +71,7 @@ struct Candidate {
 struct Planned {
     std::size_t frame;
     const Candidate* candidate;
-    int screen;  // 7, 5, or 0 for either (a loop of an odd count of whole frames)
+    int screen;  // 7, 5, or 0 for either (an odd count, whose records change screens each pass)
     int bank = 0;
     std::uint32_t address = 0;
     bool woken = false;  // in the wait at its turn, not straight after the swap
@@ -141,18 +135,17 @@ public:
         if (changes) {
             // Both screens hold frame 0 when the program starts, and the
             // records show frames 1, 2, ...: the one numbered s is drawn into
-            // bank 7's screen when s is odd, which holds frame s - 2's (frame
-            // 0 for the first two). The state comes round again after
-            // `period` (an odd count played twice over, each frame into the
-            // other screen the second time); the last record draws frame 1
-            // over frame count - 1 and goes on to the second.
-            const std::size_t period = count % 2 == 1 ? 2 * count : count;
-            for (std::size_t s = 1; s <= period + 1; ++s) {
+            // the screen that holds frame s - 2's (frame 0 for the first two),
+            // bank 7's when s is odd on the first pass (a thread draws into
+            // either). The last draws frame 1 over frame count - 1 and goes
+            // on to the second.
+            for (std::size_t s = 1; s <= count + 1; ++s) {
                 const std::size_t frame = s % count;
                 const std::size_t before = s < 2 ? 0 : (s - 2) % count;
-                const int screen = s % 2 == 1 ? 7 : 5;
+                // Either screen on later passes when the count is odd.
+                const int screen = count % 2 == 1 ? 0 : s % 2 == 1 ? 7 : 5;
                 const Candidate* chosen = nullptr;
-                for (const Candidate* c : candidates(frame, &before, screen)) {
+                for (const Candidate* c : candidates(frame, &before)) {
                     Planned trial{frame, c, screen};
                     if (!anyTime && (!settle(trial, frames_, true, dearestBuffer()) || trial.lead() >= n)) continue;
                     if (chosen == nullptr || c->data.size() < chosen->data.size()) chosen = c;
@@ -191,16 +184,15 @@ private:
     // The buffer's lowest place, for the choice of forms before placing.
     static std::uint16_t dearestBuffer() { return symbols::player_frames; }
 
-    // Whole, and as the changes from the frame before (the thread's bytes
-    // as the screen it is drawn into makes them).
-    std::vector<const Candidate*> candidates(std::size_t frame, const std::size_t* before, int screen) {
+    // Whole, and as the changes from the frame before.
+    std::vector<const Candidate*> candidates(std::size_t frame, const std::size_t* before) {
         std::vector<const Candidate*> list{&whole(frame)};
         if (before != nullptr && options_.delta) {
-            const auto key = std::tuple(frame, *before, screen);
+            const auto key = std::pair(frame, *before);
             auto found = changes_.find(key);
             if (found == changes_.end()) {
                 Candidate c{true, {}, threadFor(frames_[frame], &frames_[*before])};
-                c.data = threadBytes(c.steps, layout128(screen == 7));
+                c.data = threadBytes(c.steps, layout128());
                 found = changes_.emplace(key, std::move(c)).first;
             }
             list.push_back(&found->second);
@@ -237,7 +229,7 @@ private:
     std::span<const ChunkImage> frames_;
     const ProgramOptions& options_;
     std::map<std::size_t, Candidate> whole_;
-    std::map<std::tuple<std::size_t, std::size_t, int>, Candidate> changes_;
+    std::map<std::pair<std::size_t, std::size_t>, Candidate> changes_;
 };
 
 std::optional<std::pair<Plan, unsigned>> attempt(std::span<const ChunkImage> frames, std::size_t count,

@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Noise, Player128Test,
 
 // The ordered disc as changes from the frame two before, drawn and shown
 // every TV frame (or every second, each record woken in the wait); an odd
-// count plays its frames into the other screen on the second pass.
+// count's records draw into the other screen on each pass.
 TEST(Player128Changes, TheOrderedDiscPlaysEveryTVFrameEachFrameWhole) {
     for (const auto& [count, fps, interval] :
          {std::tuple{40u, 50, 1u}, std::tuple{7u, 50, 1u}, std::tuple{40u, 25, 2u}}) {
@@ -156,7 +156,7 @@ TEST(Player128Changes, TheOrderedDiscPlaysEveryTVFrameEachFrameWhole) {
         const ProgramBuild build = buildProgram(frames, options);
         ASSERT_TRUE(build.image);
         EXPECT_EQ(build.interval, interval);
-        EXPECT_EQ(build.records.size(), (count % 2 == 1 ? 2 * count : count) + 1);
+        EXPECT_EQ(build.records.size(), count + 1);
         EXPECT_EQ(build.changeRecords, build.records.size());
         expectPlayed128(build, frames, ProgramFile::Sna, std::nullopt, 3 * count + 3,
                         programFileBytes(*build.image, ProgramFile::Sna).value());
@@ -286,6 +286,29 @@ TEST(Player128Fit, NamesHowManyFitAndTakesExactlyThatMany) {
     const std::vector<ChunkImage> more(frames.begin(),
                                        frames.begin() + static_cast<std::ptrdiff_t>(refused.framesThatFit + 1));
     EXPECT_FALSE(buildProgram(more, options).image);
+}
+
+// Stored as changes too, odd counts and even: a still picture of noise in
+// which 60 bytes change each frame, at 50 a second.
+TEST(Player128Fit, AsChangesNamesHowManyFitAndTakesExactlyThatMany) {
+    std::vector<ChunkImage> frames(400, noise(1).front());
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        for (std::size_t i = 0; i < 60; ++i)
+            frames[f][(f * 37 + i * 13) % ChunkImageSize] = static_cast<std::uint8_t>(f + i);
+    ProgramOptions options;
+    options.machine = Machine::spectrum128;
+    options.fps = 50;
+    const ProgramBuild refused = buildProgram(frames, options);
+    ASSERT_FALSE(refused.image);
+    const std::size_t fit = refused.framesThatFit;
+    EXPECT_GT(fit, rawFrameCapacity128());
+    for (const std::size_t count : {fit - 1, fit, fit + 1}) {
+        const ProgramBuild build = buildProgram(std::span(frames).first(count), options);
+        EXPECT_EQ(build.image.has_value(), count <= fit) << count;
+        if (build.image) {
+            EXPECT_EQ(build.interval, 1u);
+        }
+    }
 }
 
 TEST(Player128Fit, StrictRefusesARateNoWholeFrameKeeps) {
