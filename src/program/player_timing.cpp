@@ -25,7 +25,7 @@ struct Cycle {
 
 // The machine a count is for: its frame, and whether the bank at C000h is
 // one the ULA contends (never on the 48K).
-struct Machine {
+struct ClockMachine {
     const UlaTiming& ula;
     bool highContended = false;
     bool contended(std::uint32_t address) const {
@@ -37,7 +37,7 @@ struct Machine {
 // The frame's T-states as the player's instructions pass them.
 class Clock {
 public:
-    explicit Clock(std::uint64_t start, Machine machine = {Ula48})
+    explicit Clock(std::uint64_t start, ClockMachine machine = {Ula48})
         : machine_(machine),
           t_(start),
           nextInterrupt_((start / machine.ula.frameTStates + 1) * machine.ula.frameTStates) {}
@@ -55,7 +55,7 @@ public:
     void paged(bool highContended) { machine_.highContended = highContended; }
 
 private:
-    Machine machine_;
+    ClockMachine machine_;
     std::uint64_t t_;
     std::uint64_t nextInterrupt_;
 };
@@ -249,7 +249,7 @@ std::uint64_t finish128(const Draw128& draw, unsigned pad) {
     // wait's and the copy's set-up; or at the halt after the draw before
     // (elsewhere), the swap, the next record's header and the same.
     constexpr std::uint64_t WokenToCopy = 172, SwapToCopy = 744;
-    Machine machine{Ula128, draw.sourceContended};
+    ClockMachine machine{Ula128, draw.sourceContended};
     Clock clock(draw.woken ? 2 + InterruptAcknowledge + HandlerInThread + WokenToCopy
                            : 2 + InterruptAcknowledge + HandlerElsewhere + SwapToCopy,
                 machine);
