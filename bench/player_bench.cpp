@@ -1,8 +1,9 @@
 // The chunk player, form by form, on the 48K machine with its contention
-// (tests/support's Z80 machine): the T-states a frame takes from its turn to
-// its end (measured without and with contention, and as `program` counts
-// it), the bytes a frame takes, the frames of that kind that fit in 48K and
-// the steady rate they play at; each against the raw form in the same run.
+// (tests/support's Z80 machine), and the 128K's player on the 128K machine:
+// the T-states a frame takes from its turn to its end (measured without and
+// with contention, and as `program` counts it), the bytes a frame takes, the
+// frames of that kind that fit in the machine's memory and the steady rate
+// they play at; each against the 48K's raw form in the same run.
 // Then the host time of the program command's work for 25 frames against
 // copying their bytes.
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "program/program_image.h"
 #include "ratio.h"
 #include "snapshot_machine.h"
+#include "z80/chunk_player_128_code.h"
 #include "z80/chunk_player_code.h"
 #include "z80_machine.h"
 
@@ -22,6 +24,7 @@ namespace blokaro::bench {
 namespace {
 
 namespace player = z80::chunk_player_code_symbols;
+namespace player128 = z80::chunk_player_128_code_symbols;
 
 std::vector<ChunkImage> noise(std::size_t count) {
     std::mt19937 random(11);
@@ -37,6 +40,7 @@ struct Form {
     std::optional<FramePacking> packing;
     bool delta;
     int fps;
+    Machine machine = Machine::spectrum48;
 };
 
 struct Measured {
@@ -50,19 +54,24 @@ Measured measure(const Form& form) {
     options.packing = form.packing;
     options.delta = form.delta;
     options.fps = form.fps;
+    options.machine = form.machine;
+    const bool is128 = form.machine == Machine::spectrum128;
+    const std::uint16_t start = is128 ? player128::frame_start : player::frame_start;
+    const std::uint16_t drawn = is128 ? player128::frame_drawn : player::frame_drawn;
     const ProgramBuild build = buildProgram(frames, options);
     Measured m;
     if (!build.image) return m;
     const auto file = programFileBytes(*build.image, ProgramFile::Sna).value();
     for (const bool contended : {false, true}) {
-        test::Z80Machine machine;
+        test::Z80Machine machine(is128 ? test::Z80Machine::Model::spectrum128 : test::Z80Machine::Model::spectrum48);
         machine.setContended(contended);
         test::startFromSnapshot(machine, file, ProgramFile::Sna);
+        const std::uint64_t tv = machine.frameLength();
         double sum = 0;
         for (std::size_t shown = 0; shown < frames.size(); ++shown) {
-            machine.runUntil(player::frame_start, 40 * test::Z80Machine::frameTStates);
-            const std::uint64_t turn = test::Z80Machine::frameOf(machine.tstates()) * test::Z80Machine::frameTStates;
-            machine.runUntil(player::frame_drawn, 10 * test::Z80Machine::frameTStates);
+            machine.runUntil(start, 40 * tv);
+            const std::uint64_t turn = machine.tvFrameOf(machine.tstates()) * tv;
+            machine.runUntil(drawn, 10 * tv);
             if (shown > 0) sum += static_cast<double>(machine.tstates() - turn);
         }
         (contended ? m.contended : m.plain) = sum / static_cast<double>(frames.size() - 1);
@@ -89,6 +98,9 @@ const Form Forms[] = {
     {"changes", disc, FramePacking::Raw, true, 50},      // the ordered disc, as the bytes that change
     {"zx0_changes", disc, FramePacking::Zx0, true, 50},  // the same, ZX0-packed
     {"zx0_raw", disc, FramePacking::Zx0, false, 12},     // the ordered disc whole, ZX0-packed
+    // The 128K's: copied from a bank and drawn into the hidden screen.
+    {"k128_raw", noise, std::nullopt, true, 16, Machine::spectrum128},     // every byte changing, whole
+    {"k128_changes", disc, std::nullopt, true, 50, Machine::spectrum128},  // the changes from two frames before
 };
 
 void playerForms(benchmark::State& state) {

@@ -487,9 +487,9 @@ std::vector<CommandSpec> buildTable() {
          nullptr,
          exportOperands},
         {"program",
-         "program [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--screen=N] [--border=0..7] "
-         "[--pack=zx0|none] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
-         "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
+         "program [--machine=48|128] [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--screen=N] "
+         "[--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
+         "write chunk frames as a tape or snapshot that plays them on a 48K or 128K ZX Spectrum",
          "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it), of any\n"
          "number up to 16 MiB; anything that is not a whole number of them is an error. OUTPUT's\n"
          "extension, in any case, picks the file:\n"
@@ -507,15 +507,32 @@ std::vector<CommandSpec> buildTable() {
          "frame before (6 bytes and about 100 T-states a changed byte); ZX0-packed where memory needs\n"
          "it. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
          "that does, and a warning says so. The frames taken (all, or those --frames names) must fit in\n"
-         "the 48K machine's memory in their forms: frames that fit at no rate are an error that says\n"
-         "how many of them fit, and nothing is written. OUTPUT is written complete or not at all.",
-         {{"--fps", "N", {}, "frames a second, 1 to 50, as a frame every round(50/N) TV frames (default 25)"},
+         "the machine's memory in their forms: frames that fit at no rate are an error that says\n"
+         "how many of them fit, and nothing is written. OUTPUT is written complete or not at all.\n"
+         "With --machine=128 the program is for a 128K: a .tap whose BASIC line (LOAD \"\" from 128\n"
+         "BASIC) loads bank 5's screen, bank 5's frames at 24320 and bank 2 at 32768 and runs the\n"
+         "player's tape loader, which pages in and loads the other banks from headerless blocks with\n"
+         "the ROM's tape routine; or a 128K snapshot (.sna with its eight banks and port 7FFD, .z80\n"
+         "version 3 in 128K mode). Its player, vectors and stack lie in bank 2\n"
+         "(code from 47104, B800h; started at 47184; the thread's routines below it at 43008 when\n"
+         "used), the frames in bank 2 below them, banks 0, 1, 3, 4 and 6, bank 7 above its screen and\n"
+         "bank 5 from 24320 (69 whole frames). Each frame is copied from its bank and drawn into the\n"
+         "screen not on show, which is shown at the next interrupt: no frame is ever seen half drawn.\n"
+         "A frame is stored whole (copy and draw take three TV frames: 16.7 a second) or as the changes\n"
+         "from the frame two before, which that screen holds (both screens hold the first frame at\n"
+         "the start); --pack has no effect there yet.",
+         {{"--machine",
+           "48|128",
+           {"48", "128"},
+           "the Spectrum the program is for: 48 (the default; player at 63488) or 128 (player in bank 2)"},
+          {"--fps", "N", {}, "frames a second, 1 to 50, as a frame every round(50/N) TV frames (default 25)"},
           {"--strict", nullptr, {}, "refuse frames that cannot keep --fps, rather than play them slower"},
           {"--delta",
            "on|off",
            {"on", "off"},
-           "on (the default): a frame may be stored as the changes from the frame before, the loop\n"
-           "      back to the first as changes too; off: every frame whole"},
+           "on (the default): a frame may be stored as the changes from the frame before (on the\n"
+           "      128K, from the frame two before), the loop back to the first as changes too; off:\n"
+           "      every frame whole"},
           {"--colours-from",
            "SCREEN",
            {},

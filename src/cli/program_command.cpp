@@ -1,4 +1,4 @@
-// program: chunk frames as a tape or snapshot that plays them on a 48K Spectrum.
+// program: chunk frames as a tape or snapshot that plays them on a 48K or 128K Spectrum.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -70,6 +70,7 @@ std::string validateProgram(const Arguments& arguments) {
     const std::string& output = arguments.operands[1];
     if (!programFileForExtension(extensionOf(output)))
         return "OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'";
+
     const auto size = regularFileSize(arguments.operands[0]);
     const auto frames = size && *size % ChunkImageSize == 0 && *size > 0
                             ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))
@@ -94,6 +95,8 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
         options.packing = *pack == "none" ? FramePacking::Raw : FramePacking::Zx0;
     options.delta = arguments.value("--delta").value_or("on") != "off";
     options.slower = !arguments.has("--strict");
+    if (arguments.value("--machine") == "128") options.machine = Machine::spectrum128;
+    const std::string memory = options.machine == Machine::spectrum128 ? "128K" : "48K";
     if (arguments.value("--colours-from")) {
         options.attributes = readAttributes(arguments, diagnostics);
         if (!options.attributes) return;
@@ -103,16 +106,16 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
 
     const ProgramBuild build = buildProgram(wanted, options);
     if (!build.image) {
-        diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in 48K" +
-                                    packingWords(options.packing) + " at " + rateText(build.askedInterval) +
-                                    (options.slower ? " or slower" : "") + ": " + std::to_string(build.framesThatFit) +
-                                    " of them fit");
+        diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in " + memory +
+                                    (options.machine == Machine::spectrum128 ? "" : packingWords(options.packing)) +
+                                    " at " + rateText(build.askedInterval) + (options.slower ? " or slower" : "") +
+                                    ": " + std::to_string(build.framesThatFit) + " of them fit");
         return;
     }
     if (build.interval != build.askedInterval)
         diagnostics.warn(input, "frames " + std::to_string(range.first) + "-" + std::to_string(range.last) +
                                     " play at " + rateText(build.interval) + ", not " + rateText(build.askedInterval) +
-                                    ": no form of them is drawn in time and fits in 48K (--strict refuses)");
+                                    ": no form of them is drawn in time and fits in " + memory + " (--strict refuses)");
     const auto bytes = programFileBytes(*build.image, *programFileForExtension(extensionOf(output)));
     if (!bytes) {
         diagnostics.failWith(output, bytes.failure());

@@ -17,22 +17,22 @@ ThreadStep::Kind rowEnd(std::size_t row) {
     return (row / 2) % 8 == 7 ? ThreadStep::Kind::rowThird : ThreadStep::Kind::rowOdd;
 }
 
-std::uint16_t routineAddress(const ThreadStep& step) {
+std::uint16_t routineAddress(const ThreadStep& step, const ThreadLayout& layout) {
     switch (step.kind) {
     case ThreadStep::Kind::set:
-        return symbols::thread_set;
+        return layout.set;
     case ThreadStep::Kind::byte:
-        return static_cast<std::uint16_t>(symbols::player_routines + 16 * step.value);
+        return static_cast<std::uint16_t>(layout.routines + 16 * step.value);
     case ThreadStep::Kind::rowEven:
-        return symbols::thread_row_even;
+        return layout.rowEven;
     case ThreadStep::Kind::rowOdd:
-        return symbols::thread_row_odd;
+        return layout.rowOdd;
     case ThreadStep::Kind::rowThird:
-        return symbols::thread_row_third;
+        return layout.rowThird;
     case ThreadStep::Kind::exit:
-        return symbols::thread_exit;
+        return layout.exit;
     }
-    return symbols::thread_exit;
+    return layout.exit;
 }
 
 void pushWord(std::vector<std::uint8_t>& bytes, std::uint16_t word) {
@@ -79,12 +79,18 @@ PlayerThread threadFor(const ChunkImage& frame, const ChunkImage* onScreen) {
     return thread;
 }
 
-std::vector<std::uint8_t> threadBytes(const PlayerThread& thread) {
+ThreadLayout threadLayout48() {
+    return {symbols::thread_set,     symbols::player_routines,  symbols::thread_row_even,
+            symbols::thread_row_odd, symbols::thread_row_third, symbols::thread_exit};
+}
+
+std::vector<std::uint8_t> threadBytes(const PlayerThread& thread, const ThreadLayout& layout) {
     std::vector<std::uint8_t> bytes;
     bytes.reserve(thread.size() * 2 + 2);
     for (const ThreadStep& step : thread) {
-        pushWord(bytes, routineAddress(step));
-        if (step.kind == ThreadStep::Kind::set) pushWord(bytes, step.value);
+        pushWord(bytes, routineAddress(step, layout));
+        if (step.kind == ThreadStep::Kind::set)
+            pushWord(bytes, static_cast<std::uint16_t>(step.value + layout.screenOffset));
     }
     return bytes;
 }

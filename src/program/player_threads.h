@@ -27,7 +27,17 @@ std::uint16_t chunkByteScreenAddress(std::size_t index);
 // The whole frame, or (with the frame on the screen) only what changed.
 PlayerThread threadFor(const ChunkImage& frame, const ChunkImage* onScreen);
 
+// Where a player keeps the thread's routines, and where the screen a thread
+// is drawn into lies from the 48K's at 4000h.
+struct ThreadLayout {
+    std::uint16_t set, routines, rowEven, rowOdd, rowThird, exit;
+    std::uint16_t screenOffset = 0;
+};
+
+// The 48K player's.
+ThreadLayout threadLayout48();
+
 // The thread's bytes as the player reads them.
-std::vector<std::uint8_t> threadBytes(const PlayerThread& thread);
+std::vector<std::uint8_t> threadBytes(const PlayerThread& thread, const ThreadLayout& layout = threadLayout48());
 
 }  // namespace blokaro

@@ -23,25 +23,39 @@ struct Cycle {
     std::uint32_t address;
 };
 
+// The machine a count is for: its frame, and whether the bank at C000h is
+// one the ULA contends (never on the 48K).
+struct ClockMachine {
+    const UlaTiming& ula;
+    bool highContended = false;
+    bool contended(std::uint32_t address) const {
+        const auto a = static_cast<std::uint16_t>(address);
+        return ula48::contendedAddress(a) || (highContended && a >= 0xC000);
+    }
+};
+
 // The frame's T-states as the player's instructions pass them.
 class Clock {
 public:
-    explicit Clock(std::uint64_t start)
-        : t_(start), nextInterrupt_((start / ula48::FrameTStates + 1) * ula48::FrameTStates) {}
+    explicit Clock(std::uint64_t start, ClockMachine machine = {Ula48})
+        : machine_(machine),
+          t_(start),
+          nextInterrupt_((start / machine.ula.frameTStates + 1) * machine.ula.frameTStates) {}
 
     void op(unsigned length, Where where, std::initializer_list<Cycle> cycles = {}) {
         std::uint64_t waited = 0;
         for (const Cycle& cycle : cycles)
-            if (ula48::contendedAddress(static_cast<std::uint16_t>(cycle.address)))
-                waited += ula48::contentionDelay(t_ + cycle.at + waited);
+            if (machine_.contended(cycle.address)) waited += contentionDelay(machine_.ula, t_ + cycle.at + waited);
         t_ += length + waited;
         if (where == Where::masked || t_ < nextInterrupt_) return;
         t_ += InterruptAcknowledge + (where == Where::thread ? HandlerInThread : HandlerElsewhere);
-        nextInterrupt_ += ula48::FrameTStates;
+        nextInterrupt_ += machine_.ula.frameTStates;
     }
     std::uint64_t now() const { return t_; }
+    void paged(bool highContended) { machine_.highContended = highContended; }
 
 private:
+    ClockMachine machine_;
     std::uint64_t t_;
     std::uint64_t nextInterrupt_;
 };
@@ -72,8 +86,12 @@ Clock wokenClock(unsigned pad, bool thread) {
 
 }  // namespace
 
-std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, unsigned pad, bool packed) {
-    Clock clock = wokenClock(pad, true);
+namespace {
+
+// draw_thread from its first instruction to its RET, for a thread at
+// `address` whose screen addresses lie `screenOffset` from the 48K's.
+void runThread(Clock& clock, const PlayerThread& thread, std::uint32_t address, std::uint16_t screenOffset,
+               bool setFromB = false) {
     const Where e = Where::elsewhere, m = Where::masked, t = Where::thread;
     std::uint32_t sp = address;
     auto ret = [&](Where where) {
@@ -86,15 +104,15 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
     clock.op(4, m);   // ei
     ret(t);
     std::uint16_t hl = 0;
-    std::uint8_t d = 0;
     for (const ThreadStep& step : thread) {
         switch (step.kind) {
         case ThreadStep::Kind::set:
             clock.op(10, t, {{4, sp}, {7, sp + 1}});
             sp += 2;
-            hl = step.value;
-            d = static_cast<std::uint8_t>(hl >> 8);
+            hl = static_cast<std::uint16_t>(step.value + screenOffset);
             clock.op(4, t);
+            if (setFromB)  // or b, ld h,a, ld d,a
+                for (unsigned i = 0; i < 3; ++i) clock.op(4, t);
             ret(t);
             break;
         case ThreadStep::Kind::byte:
@@ -109,20 +127,17 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
         case ThreadStep::Kind::rowEven:
             for (const unsigned length : {4u, 7u, 4u, 8u, 4u}) clock.op(length, t);
             hl = static_cast<std::uint16_t>(((hl | 0x400) & 0xFF00) | ((hl - 32) & 0xFF));
-            d = static_cast<std::uint8_t>(hl >> 8);
             ret(t);
             break;
         case ThreadStep::Kind::rowOdd:
             clock.op(8, t);
             clock.op(4, t);
             hl = static_cast<std::uint16_t>(hl & ~0x400);
-            d = static_cast<std::uint8_t>(hl >> 8);
             ret(t);
             break;
         case ThreadStep::Kind::rowThird:
             for (const unsigned length : {4u, 7u, 4u, 4u}) clock.op(length, t);
             hl = static_cast<std::uint16_t>(hl + 0x400);
-            d = static_cast<std::uint8_t>(hl >> 8);
             ret(t);
             break;
         case ThreadStep::Kind::exit:
@@ -131,8 +146,15 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
             clock.op(10, e);  // ret, from the player's stack
             break;
         }
-        (void)d;
     }
+}
+
+}  // namespace
+
+std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, unsigned pad, bool packed) {
+    Clock clock = wokenClock(pad, true);
+    const Where e = Where::elsewhere;
+    runThread(clock, thread, address, 0);
     clock.op(13, e);
     clock.op(7, e);
     if (packed) {
@@ -143,8 +165,11 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
     return clock.now();
 }
 
-std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned pad) {
-    Clock clock = wokenClock(pad, false);
+namespace {
+
+// draw_frame from its first instruction to its RET, for a frame at
+// `address` drawn into the screen at `screen`.
+void drawRaw(Clock& clock, const ChunkImage& frame, std::uint16_t address, std::uint16_t screen) {
     const Where e = Where::elsewhere;
     clock.op(20, e);                      // ld (draw_exit+1),sp
     clock.op(6, e);                       // dec hl
@@ -153,7 +178,7 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
     clock.op(7, e, {{4, address - 2u}});  // ld c,(hl)
     for (const unsigned length : {6u, 6u, 6u, 10u, 7u, 4u, 10u}) clock.op(length, e);
     std::uint32_t sp = address;
-    std::uint16_t hl = 0x4000;
+    std::uint16_t hl = screen;
     for (std::size_t row = 0; row < 48; ++row) {
         for (std::size_t pair = 0; pair < 16; ++pair) {
             clock.op(10, e, {{4, sp}, {7, sp + 1}});  // pop bc
@@ -199,7 +224,14 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
     }
     clock.op(10, e);  // ld sp,0 as draw_frame set it
     clock.op(10, e);  // ret
-    clock.op(12, e);  // jr frame_drawn
+}
+
+}  // namespace
+
+std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned pad) {
+    Clock clock = wokenClock(pad, false);
+    drawRaw(clock, frame, address, 0x4000);
+    clock.op(12, Where::elsewhere);  // jr frame_drawn
     return clock.now();
 }
 
@@ -209,6 +241,44 @@ std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedByte
     constexpr std::uint64_t Bookkeeping = 600;
     if (streamBytes == 0) return Bookkeeping;
     return Bookkeeping + 1000 + 60 * unpackedBytes + 60 * streamBytes;
+}
+
+std::uint64_t finish128(const Draw128& draw, unsigned pad) {
+    // The 128K player's path from the interrupt to the copy: in the wait
+    // (frame_interrupt takes its page for a thread's), the tick's test, the
+    // wait's and the copy's set-up; or at the halt after the draw before
+    // (elsewhere), the swap, the next record's header and the same.
+    constexpr std::uint64_t WokenToCopy = 172, SwapToCopy = 744;
+    ClockMachine machine{Ula128, draw.sourceContended};
+    Clock clock(draw.woken ? 2 + InterruptAcknowledge + HandlerInThread + WokenToCopy
+                           : 2 + InterruptAcknowledge + HandlerElsewhere + SwapToCopy,
+                machine);
+    const Where e = Where::elsewhere;
+    for (unsigned unit = 0; unit < pad; ++unit) {
+        clock.op(7, e);
+        for (unsigned step = 1; step < 18; ++step) clock.op(13, e);
+        clock.op(8, e);
+        clock.op(4, e);
+        clock.op(unit + 1 < pad ? 12 : 7, e);
+    }
+    // LDIR of the data from its bank at C000h (or bank 2, or bank 5's
+    // 5F00h on: counted as contended there) into the buffer in bank 2.
+    constexpr std::uint32_t From = 0xC000;
+    for (std::size_t i = 0; i < draw.length; ++i)
+        clock.op(i + 1 < draw.length ? 21 : 16, e, {{8, From + static_cast<std::uint32_t>(i)}});
+    clock.paged(draw.intoBank7);
+    // The screen's bank paged, the screen's place set, the form's test.
+    clock.op(draw.intoBank7 ? 13 + 4 + 7 + 7 + 13 + 17 + 73 + 10 + 7 + 12 : 13 + 4 + 12 + 10 + 7, e);
+    for (const unsigned length : {16u, 13u, 20u, 13u, 4u, draw.thread ? 12u : 7u, 17u}) clock.op(length, e);
+    const std::uint16_t screenOffset = draw.intoBank7 ? 0x8000 : 0;
+    if (draw.thread) {
+        for (const unsigned length : {13u, 7u, 4u}) clock.op(length, e);  // B for thread_set
+        runThread(clock, *draw.thread, draw.buffer, screenOffset, true);
+    } else {
+        drawRaw(clock, *draw.frame, draw.buffer, static_cast<std::uint16_t>(0x4000 + screenOffset));
+        clock.op(12, e);  // jr frame_drawn
+    }
+    return clock.now();
 }
 
 }  // namespace blokaro::player_timing

@@ -27,4 +27,22 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
 // `unpackedBytes`; 0 and 0 for a frame that is not packed).
 std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes);
 
+// A record of the 128K player: its data's length, copied at its turn from
+// its bank (contended or not) into the buffer, then drawn into bank 7's
+// screen at C000h or bank 5's at 4000h, as a raw frame or a thread.
+struct Draw128 {
+    std::size_t length = 0;
+    bool sourceContended = false;
+    bool intoBank7 = false;
+    std::uint16_t buffer = 0;
+    const ChunkImage* frame = nullptr;     // a raw frame's
+    const PlayerThread* thread = nullptr;  // or a thread's steps
+    // Woken at its turn in the wait (a delay of 1 or more, or the first),
+    // rather than drawn straight after the swap that shows the frame before.
+    bool woken = false;
+};
+
+// From the start of the TV frame of its turn to frame_drawn.
+std::uint64_t finish128(const Draw128& draw, unsigned pad);
+
 }  // namespace blokaro::player_timing

@@ -107,10 +107,38 @@ std::vector<std::uint8_t> taken(libspectrum_byte* data, std::size_t length) {
     return {data, data + length};
 }
 
+std::vector<std::uint8_t> bankRange(const ProgramImage& image, int bank, std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t base = bank == 5 ? 0x4000 : bank == 2 ? 0x8000 : 0xC000;
+    const auto& bytes = image.banks[static_cast<std::size_t>(bank)];
+    return {bytes.begin() + (from - base), bytes.begin() + (to - base)};
+}
+
+constexpr std::uint32_t FramesIn5 = 0x5F00;
+
+std::vector<TapeBlock> tapeBlocks128(const ProgramImage& image) {
+    const std::vector<std::uint8_t> program = basicLoader128(image);
+    std::vector<TapeBlock> blocks{
+        {0x00, header(0, "blokaro", program.size(), LoaderLine, static_cast<unsigned>(program.size()))},
+        {0xFF, program},
+        {0x00, header(3, "screen", ScreenImageSize, RamStart, 32768)},
+        {0xFF, bankRange(image, 5, RamStart, RamStart + ScreenImageSize)},
+    };
+    if (image.bankEnds[5] > FramesIn5) {
+        blocks.push_back({0x00, header(3, "frames", image.bankEnds[5] - FramesIn5, FramesIn5, 32768)});
+        blocks.push_back({0xFF, bankRange(image, 5, FramesIn5, image.bankEnds[5])});
+    }
+    blocks.push_back({0x00, header(3, "player", image.bankEnds[2] - 0x8000, 0x8000, 32768)});
+    blocks.push_back({0xFF, bankRange(image, 2, 0x8000, image.bankEnds[2])});
+    for (const int bank : {0, 1, 3, 4, 6, 7})
+        if (const std::uint32_t end = image.bankEnds[static_cast<std::size_t>(bank)]; end != 0)
+            blocks.push_back({0xFF, bankRange(image, bank, 0xC000, end)});
+    return blocks;
+}
+
 Result<std::vector<std::uint8_t>> tapeFile(const ProgramImage& image) {
     const std::unique_ptr<libspectrum_tape, decltype(&libspectrum_tape_free)> tape(libspectrum_tape_alloc(),
                                                                                    libspectrum_tape_free);
-    for (const TapeBlock& block : tapeBlocks(image)) {
+    for (const TapeBlock& block : image.machine == Machine::spectrum128 ? tapeBlocks128(image) : tapeBlocks(image)) {
         const std::vector<std::uint8_t> bytes = withFlagAndChecksum(block);
         libspectrum_tape_block* rom = libspectrum_tape_block_alloc(LIBSPECTRUM_TAPE_BLOCK_ROM);
         auto* data = libspectrum_new(libspectrum_byte, bytes.size());
@@ -131,18 +159,28 @@ Result<std::vector<std::uint8_t>> tapeFile(const ProgramImage& image) {
 Result<std::vector<std::uint8_t>> snapshotFile(const ProgramImage& image, libspectrum_id_t type) {
     const std::unique_ptr<libspectrum_snap, decltype(&libspectrum_snap_free)> snap(libspectrum_snap_alloc(),
                                                                                    libspectrum_snap_free);
-    libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_48);
-    // The 48K machine's RAM pages: 5 at 4000h, 2 at 8000h, 0 at C000h.
-    constexpr int Pages[] = {5, 2, 0};
-    for (std::size_t i = 0; i < 3; ++i) {
-        auto* page = libspectrum_new(libspectrum_byte, 0x4000);
-        std::copy_n(image.ram.begin() + static_cast<std::ptrdiff_t>(i * 0x4000), 0x4000, page);
-        libspectrum_snap_set_pages(snap.get(), Pages[i], page);
+    if (image.machine == Machine::spectrum128) {
+        libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_128);
+        for (std::size_t bank = 0; bank < BankCount; ++bank) {
+            auto* page = libspectrum_new(libspectrum_byte, BankSize);
+            std::copy_n(image.banks[bank].begin(), BankSize, page);
+            libspectrum_snap_set_pages(snap.get(), static_cast<int>(bank), page);
+        }
+        libspectrum_snap_set_out_128_memoryport(snap.get(), image.paging);
+    } else {
+        libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_48);
+        // The 48K machine's RAM pages: 5 at 4000h, 2 at 8000h, 0 at C000h.
+        constexpr int Pages[] = {5, 2, 0};
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto* page = libspectrum_new(libspectrum_byte, 0x4000);
+            std::copy_n(image.ram.begin() + static_cast<std::ptrdiff_t>(i * 0x4000), 0x4000, page);
+            libspectrum_snap_set_pages(snap.get(), Pages[i], page);
+        }
     }
     libspectrum_snap_set_pc(snap.get(), image.entry);
-    // Below the frames, in memory the player rebuilds: a .sna keeps the
-    // program counter on the stack there.
-    libspectrum_snap_set_sp(snap.get(), image.framesStart);
+    // Below the frames, in memory the player rebuilds: a 48K .sna keeps the
+    // program counter on the stack there (the 128K's, on the tables too).
+    libspectrum_snap_set_sp(snap.get(), image.machine == Machine::spectrum128 ? 0x5F00 : image.framesStart);
     libspectrum_snap_set_iy(snap.get(), 0x5C3A);
     libspectrum_snap_set_i(snap.get(), 0x3F);
     libspectrum_snap_set_im(snap.get(), 1);
@@ -180,6 +218,23 @@ std::vector<std::uint8_t> basicLoader(const ProgramImage& image) {
     appendValNumber(text, image.entry);
     text.push_back(0x0D);
     // The line number high byte first, then the length of the rest low byte first.
+    const std::uint8_t number[] = {0, LoaderLine, static_cast<std::uint8_t>(text.size() & 0xFF),
+                                   static_cast<std::uint8_t>(text.size() >> 8)};
+    text.insert(text.begin(), std::begin(number), std::end(number));
+    return text;
+}
+
+std::vector<std::uint8_t> basicLoader128(const ProgramImage& image) {
+    std::vector<std::uint8_t> text{TokenClear};
+    appendValNumber(text, FramesIn5 - 1u);
+    text.push_back(':');
+    appendLoadCode(text);
+    if (image.bankEnds[5] > FramesIn5) appendLoadCode(text);
+    appendLoadCode(text);
+    text.push_back(TokenRandomize);
+    text.push_back(TokenUsr);
+    appendValNumber(text, image.tapeLoader);
+    text.push_back(0x0D);
     const std::uint8_t number[] = {0, LoaderLine, static_cast<std::uint8_t>(text.size() & 0xFF),
                                    static_cast<std::uint8_t>(text.size() >> 8)};
     text.insert(text.begin(), std::begin(number), std::end(number));

@@ -21,6 +21,11 @@ enum class ProgramFile { Tap, Sna, Z80 };
 // ROM stores it.
 std::vector<std::uint8_t> basicLoader(const ProgramImage& image);
 
+// The 128K's: CLEAR, the CODE blocks of bank 5's screen, bank 5's frames
+// (when it holds any) and bank 2, then the player's tape loader, which
+// loads the other banks from headerless blocks.
+std::vector<std::uint8_t> basicLoader128(const ProgramImage& image);
+
 // The whole file, or libspectrum's failure to make it (out of memory, or a
 // Writing failure whose detail names the step).
 Result<std::vector<std::uint8_t>> programFileBytes(const ProgramImage& image, ProgramFile kind);

@@ -325,6 +325,7 @@ unsigned intervalForFps(int fps) { return std::max(1u, static_cast<unsigned>(std
 std::size_t rawFrameCapacity() { return (FramesEnd - FramesStart) / (ChunkImageSize + HeaderBytes); }
 
 ProgramBuild buildProgram(std::span<const ChunkImage> frames, const ProgramOptions& options) {
+    if (options.machine == Machine::spectrum128) return buildProgram128(frames, options);
     ProgramBuild build;
     build.askedInterval = intervalForFps(options.fps);
     CandidateCache cache(frames, options);

@@ -18,6 +18,8 @@ namespace blokaro {
 
 enum class FramePacking { Raw, Zx0 };
 
+enum class Machine { spectrum48, spectrum128 };
+
 // The record's form, as the player's FORM_ values number them.
 enum class FrameForm : std::uint8_t { Raw = 0, Zx0 = 1, Thread = 2, ThreadZx0 = 3 };
 inline constexpr std::size_t FrameFormCount = 4;
@@ -33,14 +35,27 @@ struct ProgramOptions {
     std::optional<FramePacking> packing;
     bool delta = true;   // frames as the changes from the frame on the screen where smaller or faster
     bool slower = true;  // a steady rate below the asked one where the asked one cannot be kept
+    Machine machine = Machine::spectrum48;
 };
 
 inline constexpr std::uint32_t RamStart = 0x4000;
 inline constexpr std::uint32_t RamSize = 0xC000;  // 4000h-FFFFh
 
+inline constexpr std::size_t BankSize = 0x4000;
+inline constexpr std::size_t BankCount = 8;
+
 struct ProgramImage {
-    std::array<std::uint8_t, RamSize> ram{};  // from RamStart on
-    std::uint16_t entry = 0;                  // where the program starts
+    Machine machine = Machine::spectrum48;
+    std::array<std::uint8_t, RamSize> ram{};  // from RamStart on (the 48K's)
+    // The 128K's eight banks, and port 7FFD's value when it starts.
+    std::vector<std::array<std::uint8_t, BankSize>> banks;
+    std::uint8_t paging = 0;
+    // Of each bank, one past its last byte in use, as an address with the
+    // bank in its place (bank 5 at 4000h, 2 at 8000h, the others at C000h);
+    // 0 for one the program does not use. A tape loads up to there.
+    std::array<std::uint32_t, BankCount> bankEnds{};
+    std::uint16_t tapeLoader = 0;  // where a 128K tape's BASIC line starts the code
+    std::uint16_t entry = 0;       // where the program starts
     // The two blocks a tape loads: the frames below the player, then the
     // player's code at the top of memory; each end is one past the last byte.
     std::uint16_t framesStart = 0;
@@ -78,6 +93,11 @@ unsigned intervalForFps(int fps);
 
 // Frames that fit raw above the player.
 std::size_t rawFrameCapacity();
+
+// The 128K's: whole frames, each copied from its bank and drawn into the
+// hidden screen (program_image_128.cpp).
+ProgramBuild buildProgram128(std::span<const ChunkImage> frames, const ProgramOptions& options);
+std::size_t rawFrameCapacity128();
 
 // The program for frames (one at least) and valid options.
 ProgramBuild buildProgram(std::span<const ChunkImage> frames, const ProgramOptions& options);

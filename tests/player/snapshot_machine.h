@@ -1,6 +1,7 @@
 #pragma once
 // A Z80 machine started from a .sna or .z80 file, as an emulator loads it:
-// the 48K RAM and the registers, read back with libspectrum.
+// the 48K RAM (or the 128K's banks and port 7FFD) and the registers, read
+// back with libspectrum.
 #include <cstdint>
 #include <vector>
 

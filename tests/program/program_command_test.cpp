@@ -84,6 +84,34 @@ TEST(ProgramCommand, TakesAsManyFramesAsTheRefusalSaysFitAndSaysWhenItPlaysSlowe
                   "frames): no form of them is drawn in time and fits in 48K (--strict refuses)\n");
 }
 
+// On the 128K too: the count named is the count taken, and the file is the
+// library's 128K snapshot.
+TEST(ProgramCommand, On128KTakesAsManyFramesAsTheRefusalSays) {
+    ScratchFolder folder;
+    const Bytes input = noiseBytes(rawFrameCapacity128() + 1);
+    writeBytes(folder / "noise.chk", input);
+    const CliRun refused = runCli({"program", "--machine=128", folder / "noise.chk", folder / "out.z80"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "blokaro-cli: " + folder / "noise.chk" + ": " + std::to_string(rawFrameCapacity128() + 1) +
+                               " frames do not fit in 128K at 25 frames a second (every 2 TV frames) or slower: " +
+                               std::to_string(rawFrameCapacity128()) + " of them fit\n");
+    const std::string last = std::to_string(rawFrameCapacity128() - 1);
+    const CliRun run = runCli(
+        {"program", "--machine=128", "--fps=16", "--frames=0-" + last, folder / "noise.chk", folder / "out.z80"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<ChunkImage> frames = asFrames(input);
+    ProgramOptions options;
+    options.machine = Machine::spectrum128;
+    options.fps = 16;
+    const ProgramBuild build = buildProgram(std::span(frames).first(rawFrameCapacity128()), options);
+    EXPECT_EQ(readBytes(folder / "out.z80"), programFileBytes(*build.image, ProgramFile::Z80).value());
+    const CliRun tape = runCli(
+        {"program", "--machine=128", "--fps=16", "--frames=0-" + last, folder / "noise.chk", folder / "out.tap"});
+    ASSERT_EQ(tape.exitCode, 0) << tape.err;
+    EXPECT_EQ(readBytes(folder / "out.tap"), programFileBytes(*build.image, ProgramFile::Tap).value());
+}
+
 struct Refusal {
     const char* name;
     std::vector<std::string> arguments;  // INPUT is "in.chk" (3 frames), OUTPUT "out.tap"
@@ -125,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"BorderEight", {"--border=8", "in.chk", "out.tap"}, 2, "--border must be a whole number from 0 to 7"},
         Refusal{"UnknownPacking", {"--pack=lz4", "in.chk", "out.tap"}, 2, "--pack"},
         Refusal{"OtherExtension", {"in.chk", "out.bin"}, 2, "OUTPUT must end in .tap, .sna or .z80"},
+        Refusal{"UnknownMachine", {"--machine=64", "in.chk", "out.sna"}, 2, "--machine"},
         Refusal{"RangeBackwards", {"--frames=2-1", "in.chk", "out.tap"}, 2, "--frames must be FIRST or FIRST-LAST"},
         Refusal{"ScreenWithoutColours", {"--screen=2", "in.chk", "out.tap"}, 2, "there is no --colours-from"},
         Refusal{"RangePastTheEnd", {"--frames=1-3", "in.chk", "out.tap"}, 2, "INPUT holds 3 frames (0-2)"},

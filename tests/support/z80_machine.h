@@ -86,6 +86,8 @@ public:
     std::uint8_t pagingPort() const { return paging_; }
     std::span<const std::uint8_t> bank(int number) const;
     void loadBank(int number, std::span<const std::uint8_t> bytes);
+    // Port 7FFD as a snapshot leaves it (as an OUT would, the lock kept).
+    void setPaging(std::uint8_t value) { page(value); }
     std::span<const std::uint8_t> shownScreen() const { return bank((paging_ & 8) != 0 ? 7 : 5).first(6912); }
     // The T-states added by contention since construction.
     std::uint64_t contentionTStates() const { return contention_; }
