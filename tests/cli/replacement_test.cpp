@@ -109,6 +109,13 @@ TEST_F(CliReplacement, TheSameKindMayBeWrittenAgain) {
         {"program", "--colours-from=" + screen, chunk, folder / "coloured.tap"},
         {"program", chunk, folder / "played.sna"},
         {"program", chunk, folder / "played.sna"},
+        {"program", "--machine=128", chunk, folder / "played128.sna"},
+        {"program", "--machine=128", chunk, folder / "played128.sna"},
+        {"program", "--machine=128", chunk, folder / "played128.z80"},
+        {"program", "--machine=128", chunk, folder / "played128.z80"},
+        {"program", "--machine=128", chunk, folder / "played128.tap"},
+        {"program", "--machine=128", chunk, folder / "played128.tap"},
+        {"program", chunk, folder / "played128.tap"},  // a program over a program, of another machine
         {"preview", screen, png},
         {"to-chunk", screen, chunk},
         {"to-screen", chunk, screen},
