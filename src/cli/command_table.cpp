@@ -14,8 +14,11 @@
 #include "files/picture_file_rules.h"
 #include "image/image_decoder.h"
 #include "levels/levels.h"
+#include "model/screen.h"
+#include "program/program_image.h"
 #include "spectrum_files/tape_blocks.h"
 #include "video/clip_protocol.h"
+#include "z80/chunk_player_code.h"
 
 namespace blokaro::cli {
 
@@ -133,6 +136,8 @@ const char* lasting(std::string text) {
 }
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
+
+namespace player = z80::chunk_player_code_symbols;
 
 // The decoders' budgets of image_decoder.h as import's help names them, with
 // the sizes that reach each: a PNG's work counts a pixel and a quarter of its
@@ -514,25 +519,31 @@ std::vector<CommandSpec> buildTable() {
              "program [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--screen=N] [--border=0..7] "
              "[--pack=zx0|none] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
          .summary = "write chunk frames as a tape or snapshot that plays them on a 48K ZX Spectrum",
-         .details = "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it), of any\n"
-                    "number up to 16 MiB; anything that is not a whole number of them is an error. OUTPUT's\n"
-                    "extension, in any case, picks the file:\n"
-                    "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
-                    "      at 24320, the player as one at 63488, then with --colours-from the 768 attributes at\n"
-                    "      22528, and runs it (at 64000): LOAD \"\" on a 48K Spectrum or in an emulator plays it.\n"
-                    "  .sna, .z80  a 48K snapshot (.z80 version 3) that starts playing when it is loaded.\n"
-                    "The player draws each frame into the screen bitmap through the dither patterns exactly as\n"
-                    "to-screen expands it, with every attribute 71 unless --colours-from is given, and shows the\n"
-                    "frames in order, looping for ever, each exactly the same number of TV frames after the one\n"
-                    "before (50 a second: --fps=25 is every 2nd, 16.7 every 3rd). Each frame is stored in the\n"
-                    "smallest form that the player draws in time, counted from the player's own instructions on a\n"
-                    "contended 48K: raw (1539 bytes, about 150,000 T-states), a thread of routines (3175 bytes,\n"
-                    "about 120,000: the form that keeps 25 a second), or only the bytes that changed from the\n"
-                    "frame before (6 bytes and about 100 T-states a changed byte); ZX0-packed where memory needs\n"
-                    "it. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
-                    "that does, and a warning says so. The frames taken (all, or those --frames names) must fit in\n"
-                    "the 48K machine's memory in their forms: frames that fit at no rate are an error that says\n"
-                    "how many of them fit, and nothing is written. OUTPUT is written complete or not at all.",
+         .details =
+             lasting("INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it), of any\n"
+                     "number up to " +
+                     number(MaxChunkFramesBytes >> 20) +
+                     " MiB; anything that is not a whole number of them is an error. OUTPUT's\n"
+                     "extension, in any case, picks the file:\n"
+                     "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
+                     "      at " +
+                     number(player::player_frames) + ", the player as one at " + number(player::player_frames_end) +
+                     ", then with --colours-from the 768 attributes at\n      " + number(RamStart + ScreenBitmapSize) +
+                     ", and runs it (at " + number(player::play) +
+                     "): LOAD \"\" on a 48K Spectrum or in an emulator plays it.\n"
+                     "  .sna, .z80  a 48K snapshot (.z80 version 3) that starts playing when it is loaded.\n"
+                     "The player draws each frame into the screen bitmap through the dither patterns exactly as\n"
+                     "to-screen expands it, with every attribute 71 unless --colours-from is given, and shows the\n"
+                     "frames in order, looping for ever, each exactly the same number of TV frames after the one\n"
+                     "before (50 a second: --fps=25 is every 2nd, 16.7 every 3rd). Each frame is stored in the\n"
+                     "smallest form that the player draws in time, counted from the player's own instructions on a\n"
+                     "contended 48K: raw (1539 bytes, about 150,000 T-states), a thread of routines (3175 bytes,\n"
+                     "about 120,000: the form that keeps 25 a second), or only the bytes that changed from the\n"
+                     "frame before (6 bytes and about 100 T-states a changed byte); ZX0-packed where memory needs\n"
+                     "it. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
+                     "that does, and a warning says so. The frames taken (all, or those --frames names) must fit in\n"
+                     "the 48K machine's memory in their forms: frames that fit at no rate are an error that says\n"
+                     "how many of them fit, and nothing is written. OUTPUT is written complete or not at all."),
          .options =
              {{"--fps", "N", {}, "frames a second, 1 to 50, as a frame every round(50/N) TV frames (default 25)"},
               {"--strict", nullptr, {}, "refuse frames that cannot keep --fps, rather than play them slower"},
@@ -551,9 +562,10 @@ std::vector<CommandSpec> buildTable() {
               {"--pack",
                "zx0|none",
                {"zx0", "none"},
-               "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into a\n"
-               "      buffer before it is drawn; none: frames stored unpacked (25 raw frames fit). The default\n"
-               "      packs only where the frames do not fit unpacked"},
+               lasting("zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into "
+                       "a\n      buffer before it is drawn; none: frames stored unpacked (" +
+                       number(rawFrameCapacity()) +
+                       " raw frames fit). The default\n      packs only where the frames do not fit unpacked")},
               {"--frames",
                "FIRST[-LAST]|all",
                {},
