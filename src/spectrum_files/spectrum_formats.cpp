@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "spectrum_files/plus3dos_file.h"
+
 namespace blokaro {
 
 namespace {
@@ -19,7 +21,6 @@ struct Signature {
     std::size_t at;
 };
 
-constexpr std::string_view Plus3DosSignature{"PLUS3DOS\x1a", 9};
 constexpr Signature Signatures[] = {
     {SpectrumFormat::Tzx, {"ZXTape!\x1a", 8}, 0},
     {SpectrumFormat::Pzx, "PZXT", 0},

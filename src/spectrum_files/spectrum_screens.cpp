@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "spectrum_files/libspectrum_calls.h"
+#include "libspectrum/libspectrum_calls.h"
 #include "spectrum_files/plus3dos_file.h"
 #include "spectrum_files/tape_blocks.h"
 #include "spectrum_files/z80_pages.h"
