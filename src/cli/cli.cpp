@@ -9,6 +9,8 @@
 #include "cli/command_table.h"
 #include "cli/diagnostics.h"
 #include "cli/output_checks.h"
+#include "spectrum_files/spectrum_formats.h"
+#include "spectrum_files/tape_blocks.h"
 
 namespace blokaro::cli {
 
@@ -40,9 +42,11 @@ void printHelp(std::ostream& out) {
     out << "\nA file that is not the format's size is read by its first bytes, with a warning; a file\n"
         << "that holds no byte at all is an error (\"empty file\").\n"
         << "Where a screen is read, a file that is not a screen or chunk picture by its name or size\n"
-        << "may be a tape (.tap, .tzx, .pzx), a snapshot (.sna, .z80, .szx) or a +3DOS file, told by its\n"
+        << "may be a tape (" << readSpectrumExtensions(SpectrumFileClass::Tape, ".", ", ") << "), a snapshot ("
+        << readSpectrumExtensions(SpectrumFileClass::Snapshot, ".", ", ") << ") or a +3DOS file, told by its\n"
         << "content: its first screen is read, or the one --screen=N names (see list). A tape of more\n"
-        << "than 917504 blocks is refused before it is read, as more than the 256 MiB a tape may take.\n"
+        << "than " << MaxTapeBlocks << " blocks is refused before it is read, as more than the "
+        << (TapeMemoryBudget >> 20) << " MiB a tape may take.\n"
         << "'-' is an ordinary file name;\n"
         << "/dev/stdin and pipes such as <(command) are read to their end and count as a file of the\n"
         << "length they delivered.\n\n"

@@ -16,6 +16,7 @@
 #include "levels/levels.h"
 #include "model/screen.h"
 #include "program/program_image.h"
+#include "spectrum_files/spectrum_formats.h"
 #include "spectrum_files/tape_blocks.h"
 #include "video/clip_protocol.h"
 #include "z80/chunk_player_code.h"
@@ -583,10 +584,14 @@ std::vector<CommandSpec> buildTable() {
              lasting("Prints one line for each screen FILE holds, numbered from 1 in file order as --screen\n"
                      "takes them: the number, a tab, where the screen is, and a tab and its name when the tape\n"
                      "gives one. The kind of FILE is told by its content, not its name:\n"
-                     "  tapes (.tap, .tzx, .pzx): every data block of exactly 6912 bytes (between its flag and\n"
+                     "  tapes (" +
+                     readSpectrumExtensions(SpectrumFileClass::Tape, ".", ", ") +
+                     "): every data block of exactly 6912 bytes (between its flag and\n"
                      "      checksum), \"block N\" with the blocks counted from 0 as tzxlist does; the name is that\n"
                      "      of a CODE header for 6912 bytes right before it (\"SCREEN$\")\n"
-                     "  snapshots (.sna, .z80, .szx): the display memory, \"page 5\"; a 128K snapshot showing its\n"
+                     "  snapshots (" +
+                     readSpectrumExtensions(SpectrumFileClass::Snapshot, ".", ", ") +
+                     "): the display memory, \"page 5\"; a 128K snapshot showing its\n"
                      "      shadow screen gives \"page 7\" first and \"page 5\" second\n"
                      "  +3DOS files: the 6912 bytes after the 128-byte \"PLUS3DOS\" header, \"data\", when the\n"
                      "      header's checksum and lengths agree\n"

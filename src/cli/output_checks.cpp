@@ -61,8 +61,7 @@ std::string outputKindProblem(const std::string& output, PictureKind writes) {
     const bool otherKind =
         (writes == PictureKind::Chunk && extension == "scr") || (writes == PictureKind::Screen && extension == "chk");
     // The names the tape and snapshot readers know: these commands read them but never write them.
-    const bool spectrum = extension == "tap" || extension == "tzx" || extension == "pzx" || extension == "csw" ||
-                          extension == "wav" || extension == "sna" || extension == "z80" || extension == "szx";
+    const bool spectrum = isSpectrumExtension(extension);
     if (!picture && !otherKind && !spectrum) return {};
     return "OUTPUT '" + printableName(output) + "' is named for another kind of file (." + extensionOf(output) +
            "); this writes " + (writes == PictureKind::Chunk ? "a 1536-byte chunk picture" : "a 6912-byte screen");

@@ -31,9 +31,9 @@ std::string inputIdentity(const std::string& path);
 std::string sameFileText(const std::string& output, const std::string& input);
 
 // "" or why not: OUTPUT's extension names another kind of file than the
-// picture written (.png, .jpg, .jpeg, .gif, .bmp, a tape's or snapshot's
-// .tap, .tzx, .pzx, .csw, .wav, .sna, .z80 or .szx, and .scr for a chunk
-// picture or .chk for a screen, in any case). No extension is fine.
+// picture written (a picture's of the decoders' table, a tape's or
+// snapshot's of the Spectrum formats' table, sampled tapes' too, and .scr
+// for a chunk picture or .chk for a screen, in any case). No extension is fine.
 [[nodiscard]] std::string outputKindProblem(const std::string& output, PictureKind writes);
 
 // What a command writes into an OUTPUT, for the rule that no command
