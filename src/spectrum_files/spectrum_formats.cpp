@@ -164,8 +164,14 @@ void forEachExtension(const SpectrumFileFormat& row, Visit visit) {
 
 std::span<const SpectrumFileFormat> spectrumFileFormats() { return Formats; }
 
+constexpr bool rowsInFormatOrder() {
+    for (std::size_t i = 0; i < std::size(Formats); ++i)
+        if (static_cast<std::size_t>(Formats[i].format) != i) return false;
+    return true;
+}
+static_assert(rowsInFormatOrder(), "one row for each SpectrumFormat, in its order");
+
 const SpectrumFileFormat& spectrumFileFormat(SpectrumFormat format) {
-    static_assert(std::size(Formats) == static_cast<std::size_t>(SpectrumFormat::Plus3Dos) + 1);
     return Formats[static_cast<std::size_t>(format)];
 }
 
