@@ -124,11 +124,11 @@ std::string validatePatterns(const Arguments& arguments) {
 bool packWanted(const Arguments& arguments) { return arguments.value("--pack").value_or("none") == "zx0"; }
 
 // Each frame as a ZX0 stream of its own, back to back, and their sizes.
-std::vector<std::uint8_t> packFrames(std::span<const std::uint8_t> data, std::size_t frameSize,
-                                     std::vector<std::size_t>& sizes) {
+Result<std::vector<std::uint8_t>> packFrames(std::span<const std::uint8_t> data, std::size_t frameSize,
+                                             std::vector<std::size_t>& sizes) {
     std::vector<std::uint8_t> packed;
     for (std::size_t start = 0; start < data.size(); start += frameSize) {
-        const std::vector<std::uint8_t> stream = zx0::pack(data.subspan(start, frameSize));
+        BLOKARO_TRY_VALUE(stream, zx0::tryPack(data.subspan(start, frameSize)));
         packed.insert(packed.end(), stream.begin(), stream.end());
         sizes.push_back(stream.size());
     }
@@ -141,7 +141,7 @@ Result<void> writeOutput(const std::string& output, DataOutput kind, const CodeD
     case DataOutput::Binary:
         return writeWholeFile(output, code.bytes.data(), code.bytes.size());
     case DataOutput::Zx0Stream: {
-        const std::vector<std::uint8_t> stream = zx0::pack(code.bytes);
+        BLOKARO_TRY_VALUE(stream, zx0::tryPack(code.bytes));
         return writeWholeFile(output, stream.data(), stream.size());
     }
     case DataOutput::Assembler:
@@ -289,7 +289,12 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
     std::vector<std::uint8_t> data = framesInLayout(layout, chosen);
     std::vector<std::size_t> packedSizes;
     if (pack) {
-        data = packFrames(data, layoutSize, packedSizes);
+        Result<std::vector<std::uint8_t>> packed = packFrames(data, layoutSize, packedSizes);
+        if (!packed) {
+            diagnostics.failWith(input, packed.failure());
+            return;
+        }
+        data = std::move(packed.value());
         const std::size_t total = packedProgramBytes(outputKind, frames, data.size());
         if (outputKind != DataOutput::Binary && total > Z80AddressSpace) {
             diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +

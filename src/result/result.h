@@ -66,3 +66,17 @@ private:
 };
 
 }  // namespace blokaro
+
+// One line to pass a failure on, in a function that returns a Result:
+//   BLOKARO_TRY(saveIt());                      // returns saveIt()'s failure, if any
+//   BLOKARO_TRY_VALUE(bytes, readIt(path));      // or declares bytes, its value moved out
+#define BLOKARO_TRY(expression)                                                                    \
+    do {                                                                                           \
+        if (auto&& blokaroTried = (expression); !blokaroTried.ok()) return blokaroTried.failure(); \
+    } while (false)
+#define BLOKARO_TRY_JOIN_(a, b) a##b
+#define BLOKARO_TRY_JOIN(a, b) BLOKARO_TRY_JOIN_(a, b)
+#define BLOKARO_TRY_VALUE(name, expression)                                                                        \
+    auto&& BLOKARO_TRY_JOIN(blokaroTried, __LINE__) = (expression);                                                \
+    if (!BLOKARO_TRY_JOIN(blokaroTried, __LINE__).ok()) return BLOKARO_TRY_JOIN(blokaroTried, __LINE__).failure(); \
+    auto name = std::move(BLOKARO_TRY_JOIN(blokaroTried, __LINE__).value())
