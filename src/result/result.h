@@ -11,13 +11,14 @@
 namespace blokaro {
 
 enum class Failed : unsigned char {
-    Opening,    // an input did not open
-    Reading,    // an open input could not be read
-    Input,      // an input is not what the work takes; the detail says how
-    Creating,   // an output, or the temporary file of its save, could not be made
-    Writing,    // bytes did not reach the output (its flush, sync and close included)
-    Replacing,  // a finished file could not take its target's place
-    Memory,     // the memory for the work was not there
+    Opening,       // an input did not open
+    Reading,       // an open input could not be read
+    Input,         // an input is not what the work takes; the detail says how
+    Unrecognised,  // an input is none of the kinds the work reads; the detail names them, for the caller to word
+    Creating,      // an output, or the temporary file of its save, could not be made
+    Writing,       // bytes did not reach the output (its flush, sync and close included)
+    Replacing,     // a finished file could not take its target's place
+    Memory,        // the memory for the work was not there
 };
 
 struct Failure {
