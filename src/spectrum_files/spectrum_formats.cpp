@@ -164,12 +164,20 @@ void forEachExtension(const SpectrumFileFormat& row, Visit visit) {
 
 std::span<const SpectrumFileFormat> spectrumFileFormats() { return Formats; }
 
-constexpr bool rowsInFormatOrder() {
-    for (std::size_t i = 0; i < std::size(Formats); ++i)
-        if (static_cast<std::size_t>(Formats[i].format) != i) return false;
+// Each row in its place, recognised one way only, and a row without a
+// signature tried in StructureOrder.
+constexpr bool rowsHoldTogether() {
+    for (std::size_t i = 0; i < std::size(Formats); ++i) {
+        const SpectrumFileFormat& row = Formats[i];
+        if (static_cast<std::size_t>(row.format) != i || (row.signature == nullptr) == (row.structure == nullptr))
+            return false;
+        bool ordered = false;
+        for (const SpectrumFormat format : StructureOrder) ordered = ordered || format == row.format;
+        if (ordered != (row.structure != nullptr)) return false;
+    }
     return true;
 }
-static_assert(rowsInFormatOrder(), "one row for each SpectrumFormat, in its order");
+static_assert(rowsHoldTogether(), "one row for each SpectrumFormat, in its order, with a signature or a structure");
 
 const SpectrumFileFormat& spectrumFileFormat(SpectrumFormat format) {
     return Formats[static_cast<std::size_t>(format)];

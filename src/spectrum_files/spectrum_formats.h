@@ -17,6 +17,7 @@
 
 namespace blokaro {
 
+// One row each in the table of spectrum_formats.cpp, in this order.
 enum class SpectrumFormat { Tap, Tzx, Pzx, Csw, Wav, Sna, Z80, Szx, Plus3Dos };
 
 // What a format holds: a tape's blocks (or its sound), a machine's memory,
