@@ -161,7 +161,9 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
     std::string problem = parsed.error;
     if (problem.empty()) problem = operandCountError(*command, parsed.arguments);
-    if (problem.empty() && command->validate != nullptr) problem = command->validate(parsed.arguments);
+    if (problem.empty() && command->validate != nullptr)
+        if (const Result<void> checked = command->validate(parsed.arguments); !checked)
+            problem = checked.failure().detail;
     if (!problem.empty()) return commandUsageError(*command, problem, err);
 
     if (!runsAsBatch(*command, parsed.arguments)) {

@@ -110,14 +110,15 @@ void writePatterns(const Arguments& arguments, Diagnostics& diagnostics) {
         diagnostics.failWith(output, written.failure());
 }
 
-std::string validatePatterns(const Arguments& arguments) {
+Result<void> validatePatterns(const Arguments& arguments) {
     if (arguments.value("--pack") || arguments.value("--frames") || arguments.value("--screen"))
-        return "--layout=patterns writes the pattern tables: --pack, --frames and --screen do not go with it";
+        return usageError(
+            "--layout=patterns writes the pattern tables: --pack, --frames and --screen do not go with it");
     const std::string& output = arguments.operands.at(0);
     if (!outputFor(output) || *outputFor(output) == DataOutput::Zx0Stream)
-        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin for --layout=patterns: '" +
-               printableName(output) + "'";
-    if (const auto label = arguments.value("--label")) return labelProblem(*label);
+        return usageError("OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin for --layout=patterns: '" +
+                          printableName(output) + "'");
+    if (const auto label = arguments.value("--label")) return usageCheck(labelProblem(*label));
     return {};
 }
 
@@ -184,19 +185,19 @@ std::vector<const char*> exportOperands(const Arguments& arguments) {
     return {"INPUT", "OUTPUT"};
 }
 
-std::string validateExport(const Arguments& arguments) {
+Result<void> validateExport(const Arguments& arguments) {
     if (patternsWanted(arguments)) return validatePatterns(arguments);
-    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
+    BLOKARO_TRY(validateScreenOption(arguments, true));
     if (arguments.operands.size() < 2) return {};
     const std::string& input = arguments.operands[0];
     const std::string& output = arguments.operands[1];
     if (!outputFor(output))
-        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: '" + printableName(output) + "'";
+        return usageError("OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: '" + printableName(output) +
+                          "'");
     if (*outputFor(output) == DataOutput::Zx0Stream && arguments.value("--pack") == "none")
-        return "a .zx0 OUTPUT is one ZX0 stream of all the frames: --pack=none contradicts it";
+        return usageError("a .zx0 OUTPUT is one ZX0 stream of all the frames: --pack=none contradicts it");
     if (const auto label = arguments.value("--label")) {
-        std::string problem = labelProblem(*label);
-        if (!problem.empty()) return problem;
+        BLOKARO_TRY(usageCheck(labelProblem(*label)));
     }
     // When the name or size already tells the input's kind, a layout of the
     // other kind is the caller's mistake, not the file's. The argument parser
@@ -217,13 +218,13 @@ std::string validateExport(const Arguments& arguments) {
     std::optional<std::size_t> frameCount;
     if (!spectrumFile && kind && size && *size > 0 && *size % inputFrameSize(*kind) == 0)
         frameCount = static_cast<std::size_t>(*size / inputFrameSize(*kind));
-    if (std::string problem = frameRangeProblem(arguments, frameCount); !problem.empty()) return problem;
+    BLOKARO_TRY(usageCheck(frameRangeProblem(arguments, frameCount)));
     if (!layout || !kind) return {};
     std::string mismatch = layoutMismatch(*layout, *kind);
     // Two screens are also nine chunk frames: the size alone cannot always tell.
     if (!mismatch.empty() && !frameDataKind(extensionOf(input), std::nullopt))
         mismatch += " (by its size; name it .chk or .scr to say which)";
-    return mismatch;
+    return usageCheck(mismatch);
 }
 
 void runExport(const Arguments& arguments, Diagnostics& diagnostics) {

@@ -51,7 +51,7 @@ Result<ScreenImage> readScreenByContent(const std::string& name, const Arguments
 
 }  // namespace
 
-std::string validateGif(const Arguments& arguments) { return validateScreenOption(arguments, false); }
+Result<void> validateGif(const Arguments& arguments) { return validateScreenOption(arguments, false); }
 
 void gifOne(const Arguments& arguments, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
     const auto found = existingScreenFile(input);

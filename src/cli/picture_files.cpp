@@ -384,10 +384,10 @@ const OptionSpec ColoursScreenOption{"--screen",
                                      "which screen of --colours-from gives the colours when it is a tape, snapshot or\n"
                                      "      +3DOS file, numbered from 1 in file order as list shows them (default 1)"};
 
-std::string validateColoursScreenOption(const Arguments& arguments) {
-    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
+Result<void> validateColoursScreenOption(const Arguments& arguments) {
+    BLOKARO_TRY(validateScreenOption(arguments, false));
     if (arguments.value(ScreenOption.name) && !arguments.value("--colours-from"))
-        return "--screen picks the screen of --colours-from, and there is no --colours-from";
+        return usageError("--screen picks the screen of --colours-from, and there is no --colours-from");
     return {};
 }
 
@@ -397,13 +397,13 @@ ScreenChoice screenChoiceOf(const Arguments& arguments) {
     return parseScreenChoice(*value).value_or(ScreenChoice{});
 }
 
-std::string validateScreenOption(const Arguments& arguments, bool allowAll) {
+Result<void> validateScreenOption(const Arguments& arguments, bool allowAll) {
     const auto value = arguments.value(ScreenOption.name);
     if (!value) return {};
     const auto choice = parseScreenChoice(*value);
-    if (!choice) return "--screen must be a number from 1 or 'all': '" + printableName(*value) + "'";
+    if (!choice) return usageError("--screen must be a number from 1 or 'all': '" + printableName(*value) + "'");
     if (choice->all && !allowAll)
-        return "--screen=all needs a command that takes several screens (to-chunk, edit, export)";
+        return usageError("--screen=all needs a command that takes several screens (to-chunk, edit, export)");
     return {};
 }
 

@@ -62,19 +62,19 @@ std::string rateText(unsigned interval) {
 
 }  // namespace
 
-std::string validateProgram(const Arguments& arguments) {
+Result<void> validateProgram(const Arguments& arguments) {
     for (const auto& [name, low, high] : {std::tuple{"--fps", 1, 50}, std::tuple{"--border", 0, 7}})
-        if (std::string problem = rangeProblem(arguments, name, low, high); !problem.empty()) return problem;
-    if (std::string problem = validateColoursScreenOption(arguments); !problem.empty()) return problem;
+        BLOKARO_TRY(usageCheck(rangeProblem(arguments, name, low, high)));
+    BLOKARO_TRY(validateColoursScreenOption(arguments));
     if (arguments.operands.size() < 2) return {};
     const std::string& output = arguments.operands[1];
     if (!programFileForExtension(extensionOf(output)))
-        return "OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'";
+        return usageError("OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'");
     const auto size = regularFileSize(arguments.operands[0]);
     const auto frames = size && *size % ChunkImageSize == 0 && *size > 0
                             ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))
                             : std::nullopt;
-    return frameRangeProblem(arguments, frames);
+    return usageCheck(frameRangeProblem(arguments, frames));
 }
 
 void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
