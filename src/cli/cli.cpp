@@ -173,7 +173,9 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         std::string refusal;
         if (!command->mayRewriteInput) refusal = sameFileProblem(inputs, outputs);
         if (refusal.empty()) refusal = replacementRefusal(*command, parsed.arguments, inputs, outputs);
-        if (refusal.empty() && command->refuse != nullptr) refusal = command->refuse(parsed.arguments);
+        if (refusal.empty() && command->refuse != nullptr)
+            if (const Result<void> refused = command->refuse(parsed.arguments); !refused)
+                refusal = refused.failure().detail;
         if (!refusal.empty()) {
             err << Program << ' ' << command->name << ": " << refusal << '\n';
             return ExitUsage;

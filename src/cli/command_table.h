@@ -42,9 +42,9 @@ struct CommandSpec {
     std::vector<std::string> (*outputsOf)(const Arguments&) = nullptr;
     // The command keeps the kind of content, so OUTPUT may be INPUT (edit).
     bool mayRewriteInput = false;
-    // A stricter refusal that protects an existing OUTPUT, or "" (import's:
-    // no picture it reads replaced unless forced).
-    std::string (*refuse)(const Arguments&) = nullptr;
+    // A stricter refusal that protects an existing OUTPUT, as a usage error
+    // (import's: no picture it reads replaced unless forced).
+    Result<void> (*refuse)(const Arguments&) = nullptr;
     // A command that prints what it finds on standard output runs here instead.
     void (*print)(const Arguments&, std::ostream& out, Diagnostics&) = nullptr;
     // The operands when an option changes them (export --layout=patterns takes no INPUT).

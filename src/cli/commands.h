@@ -57,6 +57,6 @@ Written editWrites(const Arguments& arguments, const std::string& output);
 std::vector<const char*> exportOperands(const Arguments& arguments);
 
 // import: an existing OUTPUT that is a picture import reads is kept unless --force.
-[[nodiscard]] std::string refuseImportOutput(const Arguments& arguments);
+[[nodiscard]] Result<void> refuseImportOutput(const Arguments& arguments);
 
 }  // namespace blokaro::cli

@@ -229,12 +229,13 @@ Result<void> validateImport(const Arguments& arguments) {
                       printableName(arguments.operands.back()) + "'");
 }
 
-std::string refuseImportOutput(const Arguments& arguments) {
+Result<void> refuseImportOutput(const Arguments& arguments) {
     if (anyClipOption(arguments)) {
         bool anyVideo = false;
         for (std::size_t i = 0; i + 1 < arguments.operands.size(); ++i)
             anyVideo = anyVideo || isVideoInput(arguments.operands[i]);
-        if (!anyVideo) return "--fps, --start and --duration choose the frames of a video INPUT, and no INPUT is one";
+        if (!anyVideo)
+            return usageError("--fps, --start and --duration choose the frames of a video INPUT, and no INPUT is one");
     }
     const std::string& output = arguments.operands.back();
     if (arguments.has("--force") || !regularFileSize(output)) return {};
@@ -243,8 +244,8 @@ std::string refuseImportOutput(const Arguments& arguments) {
     const auto count = readFilePrefixCount(output, signature, sizeof signature, SlowFileReads::WaitForData);
     const auto kind = count ? recogniseImage(signature, count.value()) : std::nullopt;
     if (!kind) return {};
-    return "OUTPUT '" + printableName(output) + "' is a " + imageKindName(*kind) +
-           " picture that import reads; give --force to replace it";
+    return usageError("OUTPUT '" + printableName(output) + "' is a " + imageKindName(*kind) +
+                      " picture that import reads; give --force to replace it");
 }
 
 void runImport(const Arguments& arguments, Diagnostics& diagnostics) {
