@@ -121,15 +121,13 @@ std::string operandCountError(const CommandSpec& command, const Arguments& argum
     return {};
 }
 
-// An existing output of another kind than the command writes, or "".
-std::string replacementRefusal(const CommandSpec& command, const Arguments& arguments,
-                               const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+// An existing output of another kind than the command writes.
+Result<void> replacementRefusal(const CommandSpec& command, const Arguments& arguments,
+                                const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
     if (command.writes == nullptr) return {};
     const bool force = arguments.has(ForceOption.name);
     for (const std::string& output : outputs)
-        if (std::string problem = replacementProblem(output, command.writes(arguments, output), inputs, force);
-            !problem.empty())
-            return problem;
+        BLOKARO_TRY(replacementProblem(output, command.writes(arguments, output), inputs, force));
     return {};
 }
 
@@ -170,14 +168,11 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         // Refusals that keep files from harm: one line, before anything is read.
         const std::vector<std::string> inputs = inputsOf(*command, parsed.arguments);
         const std::vector<std::string> outputs = outputsOf(*command, parsed.arguments);
-        std::string refusal;
-        if (!command->mayRewriteInput) refusal = sameFileProblem(inputs, outputs);
-        if (refusal.empty()) refusal = replacementRefusal(*command, parsed.arguments, inputs, outputs);
-        if (refusal.empty() && command->refuse != nullptr)
-            if (const Result<void> refused = command->refuse(parsed.arguments); !refused)
-                refusal = refused.failure().detail;
-        if (!refusal.empty()) {
-            err << Program << ' ' << command->name << ": " << refusal << '\n';
+        Result<void> refused = command->mayRewriteInput ? Result<void>{} : sameFileProblem(inputs, outputs);
+        if (refused) refused = replacementRefusal(*command, parsed.arguments, inputs, outputs);
+        if (refused && command->refuse != nullptr) refused = command->refuse(parsed.arguments);
+        if (!refused) {
+            err << Program << ' ' << command->name << ": " << refused.failure().detail << '\n';
             return ExitUsage;
         }
     }
@@ -191,9 +186,10 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         if (!problem.empty()) return commandUsageError(*command, problem, err);
         // Every output's old content is looked at before anything is written.
         for (const BatchFile& file : files) {
-            if (std::string refusal = replacementRefusal(*command, parsed.arguments, {file.input}, {file.output});
-                !refusal.empty()) {
-                err << Program << ' ' << command->name << ": " << refusal << '\n';
+            if (const Result<void> refused =
+                    replacementRefusal(*command, parsed.arguments, {file.input}, {file.output});
+                !refused) {
+                err << Program << ' ' << command->name << ": " << refused.failure().detail << '\n';
                 return ExitUsage;
             }
         }

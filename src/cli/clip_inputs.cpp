@@ -44,16 +44,18 @@ bool isVideoInput(const std::string& path) {
     return !recogniseImage(start, count.value()) && video::hasVideoSignature(start, count.value());
 }
 
-std::string clipOptionProblem(const Arguments& arguments) {
+Result<void> clipOptionProblem(const Arguments& arguments) {
     if (const auto fps = arguments.value(FpsOption.name)) {
         const auto value = decimalFrom(*fps);
-        if (!value || *value <= 0 || *value > 1000) return invalid(*fps, FpsOption.name, "more than 0, up to 1000");
+        if (!value || *value <= 0 || *value > 1000)
+            return usageError(invalid(*fps, FpsOption.name, "more than 0, up to 1000"));
     }
     if (const auto start = arguments.value(StartOption.name); start && !decimalFrom(*start))
-        return invalid(*start, StartOption.name, "seconds from 0, as 12 or 1.5");
+        return usageError(invalid(*start, StartOption.name, "seconds from 0, as 12 or 1.5"));
     if (const auto duration = arguments.value(DurationOption.name)) {
         const auto value = decimalFrom(*duration);
-        if (!value || *value <= 0) return invalid(*duration, DurationOption.name, "seconds more than 0, as 3 or 0.5");
+        if (!value || *value <= 0)
+            return usageError(invalid(*duration, DurationOption.name, "seconds more than 0, as 3 or 0.5"));
     }
     return {};
 }

@@ -50,10 +50,10 @@ Result<void> validateEdit(const Arguments& arguments) {
         // writes is not what is wrong with it.
         const std::string& input = arguments.operands[0];
         const std::string& output = arguments.operands[1];
-        std::string problem = outputKindProblem(output, chosenEdit(arguments).kind);
-        if (!problem.empty() && !inputIdentity(input).empty() && inputIdentity(input) == inputIdentity(output))
+        Result<void> checked = outputKindProblem(output, chosenEdit(arguments).kind);
+        if (!checked && !inputIdentity(input).empty() && inputIdentity(input) == inputIdentity(output))
             return usageError(sameFileText(output, input));
-        return usageCheck(problem);
+        return checked;
     }
     return usageError(count == 0 ? "choose one edit: --invert, --swap-halves, --invert-data, --invert-all or --optimize"
                                  : "choose only one edit");

@@ -63,14 +63,15 @@ std::string layoutMismatch(DataLayout layout, DataKind kind) {
            " data, and INPUT holds " + kindName(kind) + " frames";
 }
 
-std::string labelProblem(const std::string& label) {
+Result<void> labelProblem(const std::string& label) {
     if (!isIdentifier(label))
-        return "--label must be an identifier (letters, digits and '_', not starting with a digit): '" +
-               printableName(label) + "'";
+        return usageError("--label must be an identifier (letters, digits and '_', not starting with a digit): '" +
+                          printableName(label) + "'");
     if (isReservedWord(label))
-        return "--label '" + printableName(label) + "' is a name the assemblers or C compilers reserve; pick another";
+        return usageError("--label '" + printableName(label) +
+                          "' is a name the assemblers or C compilers reserve; pick another");
     if (label.size() > MaxDataNameLength)
-        return "--label is longer than " + std::to_string(MaxDataNameLength) + " characters";
+        return usageError("--label is longer than " + std::to_string(MaxDataNameLength) + " characters");
     return {};
 }
 
@@ -118,7 +119,7 @@ Result<void> validatePatterns(const Arguments& arguments) {
     if (!outputFor(output) || *outputFor(output) == DataOutput::Zx0Stream)
         return usageError("OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin for --layout=patterns: '" +
                           printableName(output) + "'");
-    if (const auto label = arguments.value("--label")) return usageCheck(labelProblem(*label));
+    if (const auto label = arguments.value("--label")) return labelProblem(*label);
     return {};
 }
 
@@ -197,7 +198,7 @@ Result<void> validateExport(const Arguments& arguments) {
     if (*outputFor(output) == DataOutput::Zx0Stream && arguments.value("--pack") == "none")
         return usageError("a .zx0 OUTPUT is one ZX0 stream of all the frames: --pack=none contradicts it");
     if (const auto label = arguments.value("--label")) {
-        BLOKARO_TRY(usageCheck(labelProblem(*label)));
+        BLOKARO_TRY(labelProblem(*label));
     }
     // When the name or size already tells the input's kind, a layout of the
     // other kind is the caller's mistake, not the file's. The argument parser
@@ -218,7 +219,7 @@ Result<void> validateExport(const Arguments& arguments) {
     std::optional<std::size_t> frameCount;
     if (!spectrumFile && kind && size && *size > 0 && *size % inputFrameSize(*kind) == 0)
         frameCount = static_cast<std::size_t>(*size / inputFrameSize(*kind));
-    BLOKARO_TRY(usageCheck(frameRangeProblem(arguments, frameCount)));
+    BLOKARO_TRY(frameRangeProblem(arguments, frameCount));
     if (!layout || !kind) return {};
     std::string mismatch = layoutMismatch(*layout, *kind);
     // Two screens are also nine chunk frames: the size alone cannot always tell.
@@ -260,8 +261,8 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
 
     // Reached with a range past the frames only by an input whose size showed once it was read.
     const std::size_t allFrames = bytes->size() / frameSize;
-    if (const std::string problem = frameRangeProblem(arguments, allFrames); !problem.empty()) {
-        diagnostics.fail(input, problem);
+    if (const Result<void> checked = frameRangeProblem(arguments, allFrames); !checked) {
+        diagnostics.failWith(input, checked.failure());
         return;
     }
     const FrameRange range = framesWanted(arguments, allFrames);

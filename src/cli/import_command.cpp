@@ -218,7 +218,7 @@ Result<void> validateImport(const Arguments& arguments) {
                           "' for --delay (choose 1 to 65535 hundredths of a second)");
     if (const auto gamma = arguments.value("--gamma"); gamma && !gammaFrom(*gamma))
         return usageError("invalid value '" + printableName(*gamma) + "' for --gamma (choose 0.2 to 5)");
-    BLOKARO_TRY(usageCheck(clipOptionProblem(arguments)));
+    BLOKARO_TRY(clipOptionProblem(arguments));
     if (arguments.operands.size() < 2) return {};
     const auto output = importOutputFor(arguments.operands.back());
     if (asScreen(arguments) && output && output->kind == ImportOutputKind::Chunk)

@@ -9,7 +9,7 @@ namespace blokaro::cli {
 Result<void> validateSplit(const Arguments& arguments) {
     BLOKARO_TRY(validateScreenOption(arguments, false));
     if (arguments.operands.size() < 2) return {};
-    return usageCheck(splitNameProblem(arguments.operands[1]));
+    return splitNameProblem(arguments.operands[1]);
 }
 
 void runSplit(const Arguments& arguments, Diagnostics& diagnostics) {

@@ -11,7 +11,7 @@ namespace blokaro::cli {
 
 [[nodiscard]] inline Failure usageError(std::string text) { return {Failed::Input, 0, std::move(text)}; }
 
-// A helper's problem text ("" for none: outputKindProblem, frameRangeProblem, ...) as a check.
+// A problem text of a library that words none as "" (codedata's layoutMismatch) as a check.
 [[nodiscard]] inline Result<void> usageCheck(std::string problem) {
     if (problem.empty()) return {};
     return usageError(std::move(problem));
