@@ -182,8 +182,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         std::vector<BatchFile> files;
         for (const std::string& input : parsed.arguments.operands)
             files.push_back({input, command->batchOutput(parsed.arguments, input)});
-        problem = checkBatch(parsed.arguments, files, command->mayRewriteInput);
-        if (!problem.empty()) return commandUsageError(*command, problem, err);
+        if (const Result<void> checked = checkBatch(parsed.arguments, files, command->mayRewriteInput); !checked)
+            return commandUsageError(*command, checked.failure().detail, err);
         // Every output's old content is looked at before anything is written.
         for (const BatchFile& file : files) {
             if (const Result<void> refused =
