@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <sstream>
 
 #include "cli/batch.h"
 #include "cli/clip_inputs.h"
@@ -14,6 +15,7 @@
 #include "files/picture_file_rules.h"
 #include "image/image_decoder.h"
 #include "levels/levels.h"
+#include "levels/tone_curve.h"
 #include "model/screen.h"
 #include "program/program_image.h"
 #include "spectrum_files/spectrum_formats.h"
@@ -137,6 +139,13 @@ const char* lasting(std::string text) {
 }
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
+
+// As the texts write a decimal: "0.2", "5".
+std::string decimal(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
 
 namespace player = z80::chunk_player_code_symbols;
 
@@ -381,9 +390,11 @@ std::vector<CommandSpec> buildTable() {
               {"--gamma",
                "G",
                {},
-               "raise each cell's brightness b to 1/G before the level choice, G from 0.2 to 5 (default 1:\n"
-               "      unchanged); G above 1 lights dark areas, where the first lit level already lights 2 of\n"
-               "      16 pixels"},
+               lasting("raise each cell's brightness b to 1/G before the level choice, G from " + decimal(MinGamma) +
+                       " to " + decimal(MaxGamma) +
+                       " (default 1:\n"
+                       "      unchanged); G above 1 lights dark areas, where the first lit level already lights 2 of\n"
+                       "      16 pixels")},
               {"--normalize",
                nullptr,
                {},
