@@ -88,7 +88,7 @@ void printCommandHelp(const CommandSpec& command, std::ostream& out) {
     out << "\nExit status: 0 when everything was written, 1 when any input failed, 2 for a usage error.\n";
 }
 
-int usageError(const std::string& text, std::ostream& err) {
+int printUsageError(const std::string& text, std::ostream& err) {
     err << Program << ": " << text << '\n';
     printShortUsage(err);
     return ExitUsage;
@@ -134,7 +134,7 @@ Result<void> replacementRefusal(const CommandSpec& command, const Arguments& arg
 }  // namespace
 
 int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.empty()) return usageError("no command given", err);
+    if (arguments.empty()) return printUsageError("no command given", err);
     const std::string& first = arguments.front();
     if (first == "--help") {
         printHelp(out);
@@ -147,8 +147,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const CommandSpec* command = findCommand(first);
     if (command == nullptr) {
         const bool looksLikeOption = first.size() > 1 && first[0] == '-';
-        return usageError((looksLikeOption ? "unknown option '" : "unknown command '") + printableName(first) + "'",
-                          err);
+        return printUsageError(
+            (looksLikeOption ? "unknown option '" : "unknown command '") + printableName(first) + "'", err);
     }
 
     const ParseResult parsed =
