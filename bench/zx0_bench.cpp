@@ -153,10 +153,10 @@ void packFramesOneByOne(benchmark::State& state, Dither dither) {
     for (auto _ : state) {
         optimal = greedy = 0;
         timer.timeCandidate([&] {
-            for (const Bytes& frame : frames) optimal += zx0::pack(frame).size();
+            for (const Bytes& frame : frames) optimal += zx0::tryPack(frame).value().size();
         });
         timer.timeBaseline([&] {
-            for (const Bytes& frame : frames) greedy += zx0::writeStream(frame, greedyParse(frame)).size();
+            for (const Bytes& frame : frames) greedy += zx0::tryWriteStream(frame, greedyParse(frame)).value().size();
         });
     }
     timer.report(state, "optimal", "greedy");
@@ -182,7 +182,7 @@ void packBlackFrames(benchmark::State& state) {
     std::size_t packed = 0;
     for (auto _ : state) {
         timer.timeCandidate([&] {
-            for (std::size_t f = 0; f < FrameCount; ++f) packed = zx0::pack(black).size();
+            for (std::size_t f = 0; f < FrameCount; ++f) packed = zx0::tryPack(black).value().size();
         });
         timer.timeBaseline([&] {
             for (std::size_t f = 0; f < FrameCount; ++f) benchmark::DoNotOptimize(greedyParse(black));
@@ -201,8 +201,8 @@ void packOneStream(benchmark::State& state, Dither dither) {
     std::size_t packed = 0;
     std::size_t greedy = 0;
     for (auto _ : state) {
-        timer.timeCandidate([&] { packed = zx0::pack(all).size(); });
-        timer.timeBaseline([&] { greedy = zx0::writeStream(all, greedyParse(all)).size(); });
+        timer.timeCandidate([&] { packed = zx0::tryPack(all).value().size(); });
+        timer.timeBaseline([&] { greedy = zx0::tryWriteStream(all, greedyParse(all)).value().size(); });
     }
     timer.report(state, "packer", "greedy");
     state.counters["raw_bytes"] = static_cast<double>(all.size());
@@ -251,8 +251,8 @@ void candidateLimitAgainstOptimal(benchmark::State& state, Dither dither) {
     std::size_t limited = 0;
     std::size_t best = 0;
     for (auto _ : state) {
-        timer.timeCandidate([&] { limited = zx0::pack(all).size(); });
-        timer.timeBaseline([&] { best = zx0::pack(all, optimal).size(); });
+        timer.timeCandidate([&] { limited = zx0::tryPack(all).value().size(); });
+        timer.timeBaseline([&] { best = zx0::tryPack(all, optimal).value().size(); });
     }
     timer.report(state, "limited", "optimal");
     state.counters["limited_bytes"] = static_cast<double>(limited);
@@ -282,7 +282,7 @@ std::uint64_t tstatesOf(std::span<const std::uint8_t> code, const Bytes& data, s
 void unpackTStates(benchmark::State& state, Dither dither) {
     const auto frames = animation(dither);
     std::vector<Bytes> streams;
-    for (const Bytes& frame : frames) streams.push_back(zx0::pack(frame));
+    for (const Bytes& frame : frames) streams.push_back(zx0::tryPack(frame).value());
     const std::uint8_t ldir[] = {0xED, 0xB0, 0xC9};
     std::uint64_t most = 0;
     std::uint64_t total = 0;
@@ -337,7 +337,7 @@ void againstReference(benchmark::State& state, const std::vector<Bytes>& inputs)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         std::vector<Bytes> streams;
-        for (const Bytes& input : inputs) streams.push_back(zx0::pack(input));
+        for (const Bytes& input : inputs) streams.push_back(zx0::tryPack(input).value());
         ourSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const auto reference = referencePack(inputs, referenceSeconds);
         if (!reference) {

@@ -39,10 +39,10 @@ bool exportFlashGif(Platform& platform, const std::string& path, const ScreenCho
                   : 0;
     } else if (!screenFile) {
         // One that does not open or read is no screen, as a file of neither kind.
-        const Result<std::optional<ScreenImage>> read = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
+        const Result<ScreenImage> read = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
         if (!read && read.failure().what == Failed::Input) return fail(platform, read.failure().detail);
-        got = read && read.value() ? screen.size() : 0;
-        if (got != 0) screen = *read.value();
+        got = read ? screen.size() : 0;
+        if (read) screen = read.value();
     }
     if (got < screen.size()) return fail(platform, "\nSorry, " + *found + " doesn't look like a SCR file to me!\n");
 

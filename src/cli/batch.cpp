@@ -109,11 +109,11 @@ std::string outputInFolder(const std::string& folder, const std::string& input, 
     return joinPath(folder, stem + "." + extension);
 }
 
-std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files, bool outputMayBeItsInput) {
+Result<void> checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files, bool outputMayBeItsInput) {
     unsigned jobs = 0;
     if (const auto text = arguments.value(JobsOption.name); text && !parseJobs(*text, jobs))
-        return "invalid value '" + printableName(*text) + "' for --jobs (a whole number from 1 to " +
-               std::to_string(MaxJobs) + ")";
+        return usageError("invalid value '" + printableName(*text) + "' for --jobs (a whole number from 1 to " +
+                          std::to_string(MaxJobs) + ")");
     // Compared by the files the outputs lead to, so a link in the folder
     // cannot make two outputs one file, or an output an input.
     std::map<std::string, const BatchFile*> destinations;
@@ -121,19 +121,20 @@ std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>&
     for (const BatchFile& file : files)
         if (std::string identity = inputIdentity(file.input); !identity.empty()) inputs.emplace(identity, &file.input);
     for (const BatchFile& file : files) {
-        if (file.output.empty()) return "'" + printableName(file.input) + "' names no file to name an output after";
+        if (file.output.empty())
+            return usageError("'" + printableName(file.input) + "' names no file to name an output after");
         const std::string destination = outputDestination(file.output);
         if (destination.empty()) continue;
         if (const auto input = inputs.find(destination);
             input != inputs.end() && !(outputMayBeItsInput && input->second == &file.input))
-            return sameFileText(file.output, *input->second);
+            return usageError(sameFileText(file.output, *input->second));
         const auto [earlier, isNew] = destinations.emplace(destination, &file);
         if (!isNew)
-            return "'" + printableName(earlier->second->input) + "' and '" + printableName(file.input) +
-                   "' would both write '" + printableName(file.output) + "'" +
-                   (earlier->second->output == file.output
-                        ? ""
-                        : " (as '" + printableName(earlier->second->output) + "', the same file)");
+            return usageError("'" + printableName(earlier->second->input) + "' and '" + printableName(file.input) +
+                              "' would both write '" + printableName(file.output) + "'" +
+                              (earlier->second->output == file.output
+                                   ? ""
+                                   : " (as '" + printableName(earlier->second->output) + "', the same file)"));
     }
     return {};
 }

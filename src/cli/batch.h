@@ -10,6 +10,7 @@
 
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
+#include "cli/usage_errors.h"
 
 namespace blokaro::cli {
 
@@ -29,12 +30,12 @@ struct BatchFile {
     std::string output;
 };
 
-// A usage error of the batch, or "": --jobs not a whole number from 1 to
+// A usage error of the batch (usage_errors.h), if any: --jobs not a whole number from 1 to
 // 1024, an input without a file name, two inputs writing one file, or an
 // output that leads to an input (links followed).
 // With outputMayBeItsInput (edit), an output may lead to its own input.
-[[nodiscard]] std::string checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files,
-                                     bool outputMayBeItsInput = false);
+[[nodiscard]] Result<void> checkBatch(const Arguments& arguments, const std::vector<BatchFile>& files,
+                                      bool outputMayBeItsInput = false);
 
 // Starts a helper thread running work; a Memory failure, with the system's
 // errno (EAGAIN), when the system has no thread or stack to give.

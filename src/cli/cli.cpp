@@ -9,6 +9,8 @@
 #include "cli/command_table.h"
 #include "cli/diagnostics.h"
 #include "cli/output_checks.h"
+#include "spectrum_files/spectrum_formats.h"
+#include "spectrum_files/tape_blocks.h"
 
 namespace blokaro::cli {
 
@@ -40,9 +42,11 @@ void printHelp(std::ostream& out) {
     out << "\nA file that is not the format's size is read by its first bytes, with a warning; a file\n"
         << "that holds no byte at all is an error (\"empty file\").\n"
         << "Where a screen is read, a file that is not a screen or chunk picture by its name or size\n"
-        << "may be a tape (.tap, .tzx, .pzx), a snapshot (.sna, .z80, .szx) or a +3DOS file, told by its\n"
+        << "may be a tape (" << readSpectrumExtensions(SpectrumFileClass::Tape, ".", ", ") << "), a snapshot ("
+        << readSpectrumExtensions(SpectrumFileClass::Snapshot, ".", ", ") << ") or a +3DOS file, told by its\n"
         << "content: its first screen is read, or the one --screen=N names (see list). A tape of more\n"
-        << "than 917504 blocks is refused before it is read, as more than the 256 MiB a tape may take.\n"
+        << "than " << MaxTapeBlocks << " blocks is refused before it is read, as more than the "
+        << (TapeMemoryBudget >> 20) << " MiB a tape may take.\n"
         << "'-' is an ordinary file name;\n"
         << "/dev/stdin and pipes such as <(command) are read to their end and count as a file of the\n"
         << "length they delivered.\n\n"
@@ -84,7 +88,7 @@ void printCommandHelp(const CommandSpec& command, std::ostream& out) {
     out << "\nExit status: 0 when everything was written, 1 when any input failed, 2 for a usage error.\n";
 }
 
-int usageError(const std::string& text, std::ostream& err) {
+int printUsageError(const std::string& text, std::ostream& err) {
     err << Program << ": " << text << '\n';
     printShortUsage(err);
     return ExitUsage;
@@ -117,22 +121,20 @@ std::string operandCountError(const CommandSpec& command, const Arguments& argum
     return {};
 }
 
-// An existing output of another kind than the command writes, or "".
-std::string replacementRefusal(const CommandSpec& command, const Arguments& arguments,
-                               const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+// An existing output of another kind than the command writes.
+Result<void> replacementRefusal(const CommandSpec& command, const Arguments& arguments,
+                                const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
     if (command.writes == nullptr) return {};
     const bool force = arguments.has(ForceOption.name);
     for (const std::string& output : outputs)
-        if (std::string problem = replacementProblem(output, command.writes(arguments, output), inputs, force);
-            !problem.empty())
-            return problem;
+        BLOKARO_TRY(replacementProblem(output, command.writes(arguments, output), inputs, force));
     return {};
 }
 
 }  // namespace
 
 int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    if (arguments.empty()) return usageError("no command given", err);
+    if (arguments.empty()) return printUsageError("no command given", err);
     const std::string& first = arguments.front();
     if (first == "--help") {
         printHelp(out);
@@ -145,8 +147,8 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const CommandSpec* command = findCommand(first);
     if (command == nullptr) {
         const bool looksLikeOption = first.size() > 1 && first[0] == '-';
-        return usageError((looksLikeOption ? "unknown option '" : "unknown command '") + printableName(first) + "'",
-                          err);
+        return printUsageError(
+            (looksLikeOption ? "unknown option '" : "unknown command '") + printableName(first) + "'", err);
     }
 
     const ParseResult parsed =
@@ -157,19 +159,20 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
     std::string problem = parsed.error;
     if (problem.empty()) problem = operandCountError(*command, parsed.arguments);
-    if (problem.empty() && command->validate != nullptr) problem = command->validate(parsed.arguments);
+    if (problem.empty() && command->validate != nullptr)
+        if (const Result<void> checked = command->validate(parsed.arguments); !checked)
+            problem = checked.failure().detail;
     if (!problem.empty()) return commandUsageError(*command, problem, err);
 
     if (!runsAsBatch(*command, parsed.arguments)) {
         // Refusals that keep files from harm: one line, before anything is read.
         const std::vector<std::string> inputs = inputsOf(*command, parsed.arguments);
         const std::vector<std::string> outputs = outputsOf(*command, parsed.arguments);
-        std::string refusal;
-        if (!command->mayRewriteInput) refusal = sameFileProblem(inputs, outputs);
-        if (refusal.empty()) refusal = replacementRefusal(*command, parsed.arguments, inputs, outputs);
-        if (refusal.empty() && command->refuse != nullptr) refusal = command->refuse(parsed.arguments);
-        if (!refusal.empty()) {
-            err << Program << ' ' << command->name << ": " << refusal << '\n';
+        Result<void> refused = command->mayRewriteInput ? Result<void>{} : sameFileProblem(inputs, outputs);
+        if (refused) refused = replacementRefusal(*command, parsed.arguments, inputs, outputs);
+        if (refused && command->refuse != nullptr) refused = command->refuse(parsed.arguments);
+        if (!refused) {
+            err << Program << ' ' << command->name << ": " << refused.failure().detail << '\n';
             return ExitUsage;
         }
     }
@@ -179,13 +182,14 @@ int runCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         std::vector<BatchFile> files;
         for (const std::string& input : parsed.arguments.operands)
             files.push_back({input, command->batchOutput(parsed.arguments, input)});
-        problem = checkBatch(parsed.arguments, files, command->mayRewriteInput);
-        if (!problem.empty()) return commandUsageError(*command, problem, err);
+        if (const Result<void> checked = checkBatch(parsed.arguments, files, command->mayRewriteInput); !checked)
+            return commandUsageError(*command, checked.failure().detail, err);
         // Every output's old content is looked at before anything is written.
         for (const BatchFile& file : files) {
-            if (std::string refusal = replacementRefusal(*command, parsed.arguments, {file.input}, {file.output});
-                !refusal.empty()) {
-                err << Program << ' ' << command->name << ": " << refusal << '\n';
+            if (const Result<void> refused =
+                    replacementRefusal(*command, parsed.arguments, {file.input}, {file.output});
+                !refused) {
+                err << Program << ' ' << command->name << ": " << refused.failure().detail << '\n';
                 return ExitUsage;
             }
         }

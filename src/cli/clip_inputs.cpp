@@ -14,7 +14,16 @@
 
 namespace blokaro::cli {
 
-const OptionSpec FpsOption{"--fps", "F", {}, "a video INPUT: the frame on show at each 1/F second (F up to 1000)"};
+namespace {
+
+// The most ticks a second --fps takes.
+constexpr int MaxClipFps = 1000;
+const std::string FpsHelp =
+    "a video INPUT: the frame on show at each 1/F second (F up to " + std::to_string(MaxClipFps) + ")";
+
+}  // namespace
+
+const OptionSpec FpsOption{"--fps", "F", {}, FpsHelp.c_str()};
 const OptionSpec StartOption{"--start", "SECONDS", {}, "a video INPUT: begin at this time (default 0)"};
 const OptionSpec DurationOption{
     "--duration", "SECONDS", {}, "a video INPUT: take this much of it (default: to its end)"};
@@ -30,7 +39,7 @@ std::optional<double> decimalFrom(const std::string& text) {
     return value;
 }
 
-std::string invalid(const std::string& text, const char* option, const char* range) {
+std::string invalid(const std::string& text, const char* option, const std::string& range) {
     return "invalid value '" + printableName(text) + "' for " + option + " (" + range + ")";
 }
 
@@ -44,16 +53,18 @@ bool isVideoInput(const std::string& path) {
     return !recogniseImage(start, count.value()) && video::hasVideoSignature(start, count.value());
 }
 
-std::string clipOptionProblem(const Arguments& arguments) {
+Result<void> clipOptionProblem(const Arguments& arguments) {
     if (const auto fps = arguments.value(FpsOption.name)) {
         const auto value = decimalFrom(*fps);
-        if (!value || *value <= 0 || *value > 1000) return invalid(*fps, FpsOption.name, "more than 0, up to 1000");
+        if (!value || *value <= 0 || *value > MaxClipFps)
+            return usageError(invalid(*fps, FpsOption.name, "more than 0, up to " + std::to_string(MaxClipFps)));
     }
     if (const auto start = arguments.value(StartOption.name); start && !decimalFrom(*start))
-        return invalid(*start, StartOption.name, "seconds from 0, as 12 or 1.5");
+        return usageError(invalid(*start, StartOption.name, "seconds from 0, as 12 or 1.5"));
     if (const auto duration = arguments.value(DurationOption.name)) {
         const auto value = decimalFrom(*duration);
-        if (!value || *value <= 0) return invalid(*duration, DurationOption.name, "seconds more than 0, as 3 or 0.5");
+        if (!value || *value <= 0)
+            return usageError(invalid(*duration, DurationOption.name, "seconds more than 0, as 3 or 0.5"));
     }
     return {};
 }

@@ -9,6 +9,7 @@
 
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
+#include "cli/usage_errors.h"
 #include "image/picture_sink.h"
 #include "result/result.h"
 #include "video/clip_reader.h"
@@ -21,8 +22,8 @@ extern const OptionSpec FpsOption, StartOption, DurationOption;
 // the decoders read.
 bool isVideoInput(const std::string& path);
 
-// The usage problem of --fps, --start or --duration, or empty.
-std::string clipOptionProblem(const Arguments& arguments);
+// The usage error of --fps, --start or --duration, if any.
+[[nodiscard]] Result<void> clipOptionProblem(const Arguments& arguments);
 // Whether any of the three is given.
 bool anyClipOption(const Arguments& arguments);
 

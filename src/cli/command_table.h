@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
 #include "cli/output_checks.h"
+#include "cli/usage_errors.h"
 
 namespace blokaro::cli {
 
@@ -18,8 +19,8 @@ struct CommandSpec {
     std::vector<OptionSpec> options;
     std::vector<const char*> operands;  // names, for "missing OUTPUT"
     bool lastOperandRepeats = false;    // gif INPUT...
-    // Checks that need the parsed arguments; returns a usage error or "".
-    std::string (*validate)(const Arguments&) = nullptr;
+    // Checks that need the parsed arguments: nothing, or a usage error (usage_errors.h).
+    Result<void> (*validate)(const Arguments&) = nullptr;
     // Reports each failure through diagnostics.
     void (*run)(const Arguments&, Diagnostics&) = nullptr;
     // What the command writes into an OUTPUT (each of a batch's too): an
@@ -41,9 +42,9 @@ struct CommandSpec {
     std::vector<std::string> (*outputsOf)(const Arguments&) = nullptr;
     // The command keeps the kind of content, so OUTPUT may be INPUT (edit).
     bool mayRewriteInput = false;
-    // A stricter refusal that protects an existing OUTPUT, or "" (import's:
-    // no picture it reads replaced unless forced).
-    std::string (*refuse)(const Arguments&) = nullptr;
+    // A stricter refusal that protects an existing OUTPUT, as a usage error
+    // (import's: no picture it reads replaced unless forced).
+    Result<void> (*refuse)(const Arguments&) = nullptr;
     // A command that prints what it finds on standard output runs here instead.
     void (*print)(const Arguments&, std::ostream& out, Diagnostics&) = nullptr;
     // The operands when an option changes them (export --layout=patterns takes no INPUT).

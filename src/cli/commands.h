@@ -7,6 +7,7 @@
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
 #include "cli/output_checks.h"
+#include "cli/usage_errors.h"
 
 namespace blokaro::cli {
 
@@ -42,20 +43,20 @@ std::string editOutputFor(const Arguments& arguments, const std::string& input);
 // What edit writes: a chunk picture or a screen, by the edit chosen.
 Written editWrites(const Arguments& arguments, const std::string& output);
 
-// Usage checks that need more than the option table.
-[[nodiscard]] std::string validateToChunk(const Arguments& arguments);
-[[nodiscard]] std::string validateToScreen(const Arguments& arguments);
-[[nodiscard]] std::string validateGif(const Arguments& arguments);
-[[nodiscard]] std::string validateSplit(const Arguments& arguments);
-[[nodiscard]] std::string validatePreview(const Arguments& arguments);
-[[nodiscard]] std::string validateEdit(const Arguments& arguments);
-[[nodiscard]] std::string validateImport(const Arguments& arguments);
-[[nodiscard]] std::string validateExport(const Arguments& arguments);
-[[nodiscard]] std::string validateProgram(const Arguments& arguments);
+// Usage checks that need more than the option table (usage_errors.h).
+[[nodiscard]] Result<void> validateToChunk(const Arguments& arguments);
+[[nodiscard]] Result<void> validateToScreen(const Arguments& arguments);
+[[nodiscard]] Result<void> validateGif(const Arguments& arguments);
+[[nodiscard]] Result<void> validateSplit(const Arguments& arguments);
+[[nodiscard]] Result<void> validatePreview(const Arguments& arguments);
+[[nodiscard]] Result<void> validateEdit(const Arguments& arguments);
+[[nodiscard]] Result<void> validateImport(const Arguments& arguments);
+[[nodiscard]] Result<void> validateExport(const Arguments& arguments);
+[[nodiscard]] Result<void> validateProgram(const Arguments& arguments);
 // INPUT OUTPUT, or OUTPUT alone for --layout=patterns.
 std::vector<const char*> exportOperands(const Arguments& arguments);
 
 // import: an existing OUTPUT that is a picture import reads is kept unless --force.
-[[nodiscard]] std::string refuseImportOutput(const Arguments& arguments);
+[[nodiscard]] Result<void> refuseImportOutput(const Arguments& arguments);
 
 }  // namespace blokaro::cli

@@ -10,21 +10,21 @@
 namespace blokaro::cli {
 
 // A single call's OUTPUT; the batch form names its outputs itself.
-std::string validateToChunk(const Arguments& arguments) {
-    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
+Result<void> validateToChunk(const Arguments& arguments) {
+    BLOKARO_TRY(validateScreenOption(arguments, true));
     if (isBatch(arguments) || arguments.operands.size() < 2) return {};
     return outputKindProblem(arguments.operands[1], PictureKind::Chunk);
 }
 
-std::string validateToScreen(const Arguments& arguments) {
-    if (std::string problem = validateColoursScreenOption(arguments); !problem.empty()) return problem;
+Result<void> validateToScreen(const Arguments& arguments) {
+    BLOKARO_TRY(validateColoursScreenOption(arguments));
     if (isBatch(arguments) || arguments.operands.size() < 2) return frameRangeProblem(arguments, std::nullopt);
     // A range past INPUT's frames, when its size tells how many.
     const auto size = regularFileSize(arguments.operands[0]);
     const auto frames = size && *size > 0 && *size % ChunkImageSize == 0
                             ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))
                             : std::nullopt;
-    if (std::string problem = frameRangeProblem(arguments, frames); !problem.empty()) return problem;
+    BLOKARO_TRY(frameRangeProblem(arguments, frames));
     return outputKindProblem(arguments.operands[1], PictureKind::Screen);
 }
 
@@ -71,8 +71,8 @@ std::optional<std::vector<ChunkImage>> chunksToExpand(const Arguments& arguments
     }
     auto frames = loadChunkFrames(input, "to-screen", diagnostics);
     if (!frames) return std::nullopt;
-    if (std::string problem = frameRangeProblem(arguments, frames->size()); !problem.empty()) {
-        diagnostics.fail(input, problem);
+    if (const Result<void> checked = frameRangeProblem(arguments, frames->size()); !checked) {
+        diagnostics.failWith(input, checked.failure());
         return std::nullopt;
     }
     const FrameRange range = framesWanted(arguments, frames->size());

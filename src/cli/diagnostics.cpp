@@ -134,6 +134,7 @@ void Diagnostics::failWith(const std::string& file, const Failure& failure) {
     case Failed::Reading:
         return failWithError(file, CannotRead, failure.error);
     case Failed::Input:
+    case Failed::Unrecognised:
         return fail(file, failure.detail);
     case Failed::Creating:
     case Failed::Writing:

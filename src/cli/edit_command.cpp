@@ -41,8 +41,8 @@ const EditRow& chosenEdit(const Arguments& arguments) {
 
 }  // namespace
 
-std::string validateEdit(const Arguments& arguments) {
-    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
+Result<void> validateEdit(const Arguments& arguments) {
+    BLOKARO_TRY(validateScreenOption(arguments, true));
     const int count = countEdits(arguments);
     if (count == 1) {
         if (isBatch(arguments) || arguments.operands.size() < 2) return {};
@@ -50,13 +50,13 @@ std::string validateEdit(const Arguments& arguments) {
         // writes is not what is wrong with it.
         const std::string& input = arguments.operands[0];
         const std::string& output = arguments.operands[1];
-        std::string problem = outputKindProblem(output, chosenEdit(arguments).kind);
-        if (!problem.empty() && !inputIdentity(input).empty() && inputIdentity(input) == inputIdentity(output))
-            return sameFileText(output, input);
-        return problem;
+        Result<void> checked = outputKindProblem(output, chosenEdit(arguments).kind);
+        if (!checked && !inputIdentity(input).empty() && inputIdentity(input) == inputIdentity(output))
+            return usageError(sameFileText(output, input));
+        return checked;
     }
-    return count == 0 ? "choose one edit: --invert, --swap-halves, --invert-data, --invert-all or --optimize"
-                      : "choose only one edit";
+    return usageError(count == 0 ? "choose one edit: --invert, --swap-halves, --invert-data, --invert-all or --optimize"
+                                 : "choose only one edit");
 }
 
 Written editWrites(const Arguments& arguments, const std::string&) {

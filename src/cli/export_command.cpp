@@ -63,14 +63,15 @@ std::string layoutMismatch(DataLayout layout, DataKind kind) {
            " data, and INPUT holds " + kindName(kind) + " frames";
 }
 
-std::string labelProblem(const std::string& label) {
+Result<void> labelProblem(const std::string& label) {
     if (!isIdentifier(label))
-        return "--label must be an identifier (letters, digits and '_', not starting with a digit): '" +
-               printableName(label) + "'";
+        return usageError("--label must be an identifier (letters, digits and '_', not starting with a digit): '" +
+                          printableName(label) + "'");
     if (isReservedWord(label))
-        return "--label '" + printableName(label) + "' is a name the assemblers or C compilers reserve; pick another";
+        return usageError("--label '" + printableName(label) +
+                          "' is a name the assemblers or C compilers reserve; pick another");
     if (label.size() > MaxDataNameLength)
-        return "--label is longer than " + std::to_string(MaxDataNameLength) + " characters";
+        return usageError("--label is longer than " + std::to_string(MaxDataNameLength) + " characters");
     return {};
 }
 
@@ -110,13 +111,14 @@ void writePatterns(const Arguments& arguments, Diagnostics& diagnostics) {
         diagnostics.failWith(output, written.failure());
 }
 
-std::string validatePatterns(const Arguments& arguments) {
+Result<void> validatePatterns(const Arguments& arguments) {
     if (arguments.value("--pack") || arguments.value("--frames") || arguments.value("--screen"))
-        return "--layout=patterns writes the pattern tables: --pack, --frames and --screen do not go with it";
+        return usageError(
+            "--layout=patterns writes the pattern tables: --pack, --frames and --screen do not go with it");
     const std::string& output = arguments.operands.at(0);
     if (!outputFor(output) || *outputFor(output) == DataOutput::Zx0Stream)
-        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin for --layout=patterns: '" +
-               printableName(output) + "'";
+        return usageError("OUTPUT must end in .asm, .inc, .s, .z80, .h, .c or .bin for --layout=patterns: '" +
+                          printableName(output) + "'");
     if (const auto label = arguments.value("--label")) return labelProblem(*label);
     return {};
 }
@@ -124,11 +126,11 @@ std::string validatePatterns(const Arguments& arguments) {
 bool packWanted(const Arguments& arguments) { return arguments.value("--pack").value_or("none") == "zx0"; }
 
 // Each frame as a ZX0 stream of its own, back to back, and their sizes.
-std::vector<std::uint8_t> packFrames(std::span<const std::uint8_t> data, std::size_t frameSize,
-                                     std::vector<std::size_t>& sizes) {
+Result<std::vector<std::uint8_t>> packFrames(std::span<const std::uint8_t> data, std::size_t frameSize,
+                                             std::vector<std::size_t>& sizes) {
     std::vector<std::uint8_t> packed;
     for (std::size_t start = 0; start < data.size(); start += frameSize) {
-        const std::vector<std::uint8_t> stream = zx0::pack(data.subspan(start, frameSize));
+        BLOKARO_TRY_VALUE(stream, zx0::tryPack(data.subspan(start, frameSize)));
         packed.insert(packed.end(), stream.begin(), stream.end());
         sizes.push_back(stream.size());
     }
@@ -141,7 +143,7 @@ Result<void> writeOutput(const std::string& output, DataOutput kind, const CodeD
     case DataOutput::Binary:
         return writeWholeFile(output, code.bytes.data(), code.bytes.size());
     case DataOutput::Zx0Stream: {
-        const std::vector<std::uint8_t> stream = zx0::pack(code.bytes);
+        BLOKARO_TRY_VALUE(stream, zx0::tryPack(code.bytes));
         return writeWholeFile(output, stream.data(), stream.size());
     }
     case DataOutput::Assembler:
@@ -184,19 +186,19 @@ std::vector<const char*> exportOperands(const Arguments& arguments) {
     return {"INPUT", "OUTPUT"};
 }
 
-std::string validateExport(const Arguments& arguments) {
+Result<void> validateExport(const Arguments& arguments) {
     if (patternsWanted(arguments)) return validatePatterns(arguments);
-    if (std::string problem = validateScreenOption(arguments, true); !problem.empty()) return problem;
+    BLOKARO_TRY(validateScreenOption(arguments, true));
     if (arguments.operands.size() < 2) return {};
     const std::string& input = arguments.operands[0];
     const std::string& output = arguments.operands[1];
     if (!outputFor(output))
-        return "OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: '" + printableName(output) + "'";
+        return usageError("OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: '" + printableName(output) +
+                          "'");
     if (*outputFor(output) == DataOutput::Zx0Stream && arguments.value("--pack") == "none")
-        return "a .zx0 OUTPUT is one ZX0 stream of all the frames: --pack=none contradicts it";
+        return usageError("a .zx0 OUTPUT is one ZX0 stream of all the frames: --pack=none contradicts it");
     if (const auto label = arguments.value("--label")) {
-        std::string problem = labelProblem(*label);
-        if (!problem.empty()) return problem;
+        BLOKARO_TRY(labelProblem(*label));
     }
     // When the name or size already tells the input's kind, a layout of the
     // other kind is the caller's mistake, not the file's. The argument parser
@@ -217,13 +219,13 @@ std::string validateExport(const Arguments& arguments) {
     std::optional<std::size_t> frameCount;
     if (!spectrumFile && kind && size && *size > 0 && *size % inputFrameSize(*kind) == 0)
         frameCount = static_cast<std::size_t>(*size / inputFrameSize(*kind));
-    if (std::string problem = frameRangeProblem(arguments, frameCount); !problem.empty()) return problem;
+    BLOKARO_TRY(frameRangeProblem(arguments, frameCount));
     if (!layout || !kind) return {};
     std::string mismatch = layoutMismatch(*layout, *kind);
     // Two screens are also nine chunk frames: the size alone cannot always tell.
     if (!mismatch.empty() && !frameDataKind(extensionOf(input), std::nullopt))
         mismatch += " (by its size; name it .chk or .scr to say which)";
-    return mismatch;
+    return usageCheck(mismatch);
 }
 
 void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
@@ -259,8 +261,8 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
 
     // Reached with a range past the frames only by an input whose size showed once it was read.
     const std::size_t allFrames = bytes->size() / frameSize;
-    if (const std::string problem = frameRangeProblem(arguments, allFrames); !problem.empty()) {
-        diagnostics.fail(input, problem);
+    if (const Result<void> checked = frameRangeProblem(arguments, allFrames); !checked) {
+        diagnostics.failWith(input, checked.failure());
         return;
     }
     const FrameRange range = framesWanted(arguments, allFrames);
@@ -289,7 +291,12 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
     std::vector<std::uint8_t> data = framesInLayout(layout, chosen);
     std::vector<std::size_t> packedSizes;
     if (pack) {
-        data = packFrames(data, layoutSize, packedSizes);
+        Result<std::vector<std::uint8_t>> packed = packFrames(data, layoutSize, packedSizes);
+        if (!packed) {
+            diagnostics.failWith(input, packed.failure());
+            return;
+        }
+        data = std::move(packed.value());
         const std::size_t total = packedProgramBytes(outputKind, frames, data.size());
         if (outputKind != DataOutput::Binary && total > Z80AddressSpace) {
             diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +

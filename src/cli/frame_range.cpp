@@ -29,15 +29,17 @@ std::optional<FrameRange> parseFrameRange(const std::string& text) {
     return FrameRange{*first, *last};
 }
 
-std::string frameRangeProblem(const Arguments& arguments, std::optional<std::size_t> frameCount) {
+Result<void> frameRangeProblem(const Arguments& arguments, std::optional<std::size_t> frameCount) {
     const auto text = arguments.value("--frames");
     if (!text) return {};
     const auto range = parseFrameRange(*text);
     if (!range)
-        return "--frames must be FIRST or FIRST-LAST, 0-based, FIRST <= LAST, or all: '" + printableName(*text) + "'";
+        return usageError("--frames must be FIRST or FIRST-LAST, 0-based, FIRST <= LAST, or all: '" +
+                          printableName(*text) + "'");
     if (frameCount && !range->all && range->last >= *frameCount)
-        return "--frames=" + printableName(*text) + " is out of range: INPUT holds " + std::to_string(*frameCount) +
-               (*frameCount == 1 ? " frame (0)" : " frames (0-" + std::to_string(*frameCount - 1) + ")");
+        return usageError("--frames=" + printableName(*text) + " is out of range: INPUT holds " +
+                          std::to_string(*frameCount) +
+                          (*frameCount == 1 ? " frame (0)" : " frames (0-" + std::to_string(*frameCount - 1) + ")"));
     return {};
 }
 

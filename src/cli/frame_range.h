@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "cli/usage_errors.h"
 
 namespace blokaro::cli {
 
@@ -17,9 +18,9 @@ struct FrameRange {
 // Nothing for text that is not FIRST, FIRST-LAST with FIRST <= LAST, or "all".
 [[nodiscard]] std::optional<FrameRange> parseFrameRange(const std::string& text);
 
-// The usage problem of --frames (its form, or a range past `frameCount`
-// frames when that is known), or "".
-std::string frameRangeProblem(const Arguments& arguments, std::optional<std::size_t> frameCount);
+// The usage error of --frames, if any: its form, or a range past
+// `frameCount` frames when that is known.
+[[nodiscard]] Result<void> frameRangeProblem(const Arguments& arguments, std::optional<std::size_t> frameCount);
 
 // The range --frames gives for frameCount frames (all of them without it);
 // the caller has checked it with frameRangeProblem.

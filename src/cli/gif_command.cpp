@@ -43,17 +43,15 @@ Result<ScreenImage> readWholeScreen(const std::string& name) {
 // The screen of a tape, snapshot or +3DOS file that --screen picks, or the
 // bytes of a pipe that brings exactly 6912; anything else is no screen.
 Result<ScreenImage> readScreenByContent(const std::string& name, const Arguments& arguments) {
-    const Result<std::optional<ScreenImage>> read =
-        screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);
-    if (!read) return read.failure();
-    if (read.value()) return *read.value();
-    return Failure{Failed::Input, 0,
-                   "not a screen: neither a screen file (.scr or 6912 bytes) nor a tape, snapshot or +3DOS file"};
+    Result<ScreenImage> read = screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);
+    if (!read && read.failure().what == Failed::Unrecognised)
+        return Failure{Failed::Input, 0, "not a screen: " + read.failure().detail};
+    return read;
 }
 
 }  // namespace
 
-std::string validateGif(const Arguments& arguments) { return validateScreenOption(arguments, false); }
+Result<void> validateGif(const Arguments& arguments) { return validateScreenOption(arguments, false); }
 
 void gifOne(const Arguments& arguments, const std::string& input, const std::string& output, Diagnostics& diagnostics) {
     const auto found = existingScreenFile(input);

@@ -211,29 +211,31 @@ std::optional<BrightnessRange> brightnessRangeOf(const ImportInputs& inputs, Fit
 
 }  // namespace
 
-std::string validateImport(const Arguments& arguments) {
-    if (std::string problem = validateColoursScreenOption(arguments); !problem.empty()) return problem;
+Result<void> validateImport(const Arguments& arguments) {
+    BLOKARO_TRY(validateColoursScreenOption(arguments));
     if (const auto delay = arguments.value("--delay"); delay && !delayFrom(*delay))
-        return "invalid value '" + printableName(*delay) + "' for --delay (choose 1 to 65535 hundredths of a second)";
+        return usageError("invalid value '" + printableName(*delay) +
+                          "' for --delay (choose 1 to 65535 hundredths of a second)");
     if (const auto gamma = arguments.value("--gamma"); gamma && !gammaFrom(*gamma))
-        return "invalid value '" + printableName(*gamma) + "' for --gamma (choose 0.2 to 5)";
-    if (std::string problem = clipOptionProblem(arguments); !problem.empty()) return problem;
+        return usageError("invalid value '" + printableName(*gamma) + "' for --gamma (choose 0.2 to 5)");
+    BLOKARO_TRY(clipOptionProblem(arguments));
     if (arguments.operands.size() < 2) return {};
     const auto output = importOutputFor(arguments.operands.back());
     if (asScreen(arguments) && output && output->kind == ImportOutputKind::Chunk)
-        return "--as=screen writes .scr, .png, .bmp, .jpg, .jpeg or .gif, not a chunk picture: '" +
-               printableName(arguments.operands.back()) + "'";
+        return usageError("--as=screen writes .scr, .png, .bmp, .jpg, .jpeg or .gif, not a chunk picture: '" +
+                          printableName(arguments.operands.back()) + "'");
     if (output) return {};
-    return "OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: '" +
-           printableName(arguments.operands.back()) + "'";
+    return usageError("OUTPUT must end in .chk, .scr, .png, .bmp, .jpg, .jpeg or .gif: '" +
+                      printableName(arguments.operands.back()) + "'");
 }
 
-std::string refuseImportOutput(const Arguments& arguments) {
+Result<void> refuseImportOutput(const Arguments& arguments) {
     if (anyClipOption(arguments)) {
         bool anyVideo = false;
         for (std::size_t i = 0; i + 1 < arguments.operands.size(); ++i)
             anyVideo = anyVideo || isVideoInput(arguments.operands[i]);
-        if (!anyVideo) return "--fps, --start and --duration choose the frames of a video INPUT, and no INPUT is one";
+        if (!anyVideo)
+            return usageError("--fps, --start and --duration choose the frames of a video INPUT, and no INPUT is one");
     }
     const std::string& output = arguments.operands.back();
     if (arguments.has("--force") || !regularFileSize(output)) return {};
@@ -242,8 +244,8 @@ std::string refuseImportOutput(const Arguments& arguments) {
     const auto count = readFilePrefixCount(output, signature, sizeof signature, SlowFileReads::WaitForData);
     const auto kind = count ? recogniseImage(signature, count.value()) : std::nullopt;
     if (!kind) return {};
-    return "OUTPUT '" + printableName(output) + "' is a " + imageKindName(*kind) +
-           " picture that import reads; give --force to replace it";
+    return usageError("OUTPUT '" + printableName(output) + "' is a " + imageKindName(*kind) +
+                      " picture that import reads; give --force to replace it");
 }
 
 void runImport(const Arguments& arguments, Diagnostics& diagnostics) {

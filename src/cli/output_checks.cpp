@@ -45,27 +45,27 @@ std::string outputDestination(const std::string& path) {
     return "path " + (error ? followed : absolute.string());
 }
 
-std::string sameFileProblem(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
+Result<void> sameFileProblem(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs) {
     for (const std::string& output : outputs) {
         const auto written = regularFileIdentity(output);
         if (!written) continue;
         for (const std::string& input : inputs)
-            if (regularFileIdentity(input) == written) return sameFileText(output, input);
+            if (regularFileIdentity(input) == written) return usageError(sameFileText(output, input));
     }
     return {};
 }
 
-std::string outputKindProblem(const std::string& output, PictureKind writes) {
+Result<void> outputKindProblem(const std::string& output, PictureKind writes) {
     const std::string extension = lowerCase(extensionOf(output));
     const bool picture = isImageExtension(extension);
     const bool otherKind =
         (writes == PictureKind::Chunk && extension == "scr") || (writes == PictureKind::Screen && extension == "chk");
     // The names the tape and snapshot readers know: these commands read them but never write them.
-    const bool spectrum = extension == "tap" || extension == "tzx" || extension == "pzx" || extension == "csw" ||
-                          extension == "wav" || extension == "sna" || extension == "z80" || extension == "szx";
+    const bool spectrum = isSpectrumExtension(extension);
     if (!picture && !otherKind && !spectrum) return {};
-    return "OUTPUT '" + printableName(output) + "' is named for another kind of file (." + extensionOf(output) +
-           "); this writes " + (writes == PictureKind::Chunk ? "a 1536-byte chunk picture" : "a 6912-byte screen");
+    return usageError("OUTPUT '" + printableName(output) + "' is named for another kind of file (." +
+                      extensionOf(output) + "); this writes " +
+                      (writes == PictureKind::Chunk ? "a 1536-byte chunk picture" : "a 6912-byte screen"));
 }
 
 namespace {
@@ -178,26 +178,27 @@ bool mayReplace(const Written& written, const ExistingContent& content) {
 
 }  // namespace
 
-std::string replacementProblem(const std::string& output, const Written& written,
-                               const std::vector<std::string>& inputs, bool force) {
+Result<void> replacementProblem(const std::string& output, const Written& written,
+                                const std::vector<std::string>& inputs, bool force) {
     const ExistingContent content = existingContent(output);
     if (mayReplace(written, content)) return {};
     const std::string identity = inputIdentity(output);
     for (const std::string& input : inputs)
-        if (!identity.empty() && inputIdentity(input) == identity) return sameFileText(output, input);
+        if (!identity.empty() && inputIdentity(input) == identity) return usageError(sameFileText(output, input));
     if (force) return {};
     const std::string kind = contentWords(content);
     if (content.kind == ExistingContent::Kind::Spectrum && written.kind == Written::Kind::Program)
-        return "OUTPUT '" + printableName(output) + "' is " + kind +
-               " that program did not write; give --force to replace it";
-    return "OUTPUT '" + printableName(output) + "' is " + kind + " and this writes " + writtenWords(written) +
-           "; give --force to replace it";
+        return usageError("OUTPUT '" + printableName(output) + "' is " + kind +
+                          " that program did not write; give --force to replace it");
+    return usageError("OUTPUT '" + printableName(output) + "' is " + kind + " and this writes " +
+                      writtenWords(written) + "; give --force to replace it");
 }
 
-std::string splitNameProblem(const std::string& name) {
+Result<void> splitNameProblem(const std::string& name) {
     const std::string last = nameOf(name);
     if (last.empty() || last == "." || last == "..")
-        return "NAME must end in a file name, to which .dat and .atr are added: '" + printableName(name) + "'";
+        return usageError("NAME must end in a file name, to which .dat and .atr are added: '" + printableName(name) +
+                          "'");
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/usage_errors.h"
 #include "files/picture_file_rules.h"
 #include "image/image_decoder.h"
 
@@ -22,19 +23,18 @@ std::string outputDestination(const std::string& path);
 // gives them; empty for anything else.
 std::string inputIdentity(const std::string& path);
 
-// "" or why not: an output that is the same file as an input (same device
-// and inode, links followed). Inputs that are not regular files are skipped.
-[[nodiscard]] std::string sameFileProblem(const std::vector<std::string>& inputs,
-                                          const std::vector<std::string>& outputs);
+// Nothing, or the usage error (usage_errors.h) that says why not: an output that is the same file as an input (same
+// device and inode, links followed). Inputs that are not regular files are skipped.
+[[nodiscard]] Result<void> sameFileProblem(const std::vector<std::string>& inputs,
+                                           const std::vector<std::string>& outputs);
 
 // The refusal's words for an output that is an input.
 std::string sameFileText(const std::string& output, const std::string& input);
 
-// "" or why not: OUTPUT's extension names another kind of file than the
-// picture written (.png, .jpg, .jpeg, .gif, .bmp, a tape's or snapshot's
-// .tap, .tzx, .pzx, .csw, .wav, .sna, .z80 or .szx, and .scr for a chunk
-// picture or .chk for a screen, in any case). No extension is fine.
-[[nodiscard]] std::string outputKindProblem(const std::string& output, PictureKind writes);
+// Nothing, or the usage error (usage_errors.h) that says why not: OUTPUT's extension names another kind of file than
+// the picture written (a picture's of the decoders' table, a tape's or snapshot's of the Spectrum formats' table,
+// sampled tapes' too, and .scr for a chunk picture or .chk for a screen, in any case). No extension is fine.
+[[nodiscard]] Result<void> outputKindProblem(const std::string& output, PictureKind writes);
 
 // What a command writes into an OUTPUT, for the rule that no command
 // replaces a file of another kind unasked.
@@ -51,19 +51,18 @@ struct Written {
     ImageKind image = ImageKind::Png;
 };
 
-// "" or why not: output is an existing regular file whose content is a kind
-// the programs read (a chunk picture or screen by its name or size, a
-// picture by its signature, a tape, snapshot or +3DOS file by its content)
-// and the command would replace it with another kind. The same kind stays
-// allowed where the old file is one the command writes: a raw layout over a
-// bare picture known by its size, a program over a tape or snapshot that a
-// program wrote. force lets any kind go, but an output that is one of the
-// inputs is refused as the input it is.
-[[nodiscard]] std::string replacementProblem(const std::string& output, const Written& written,
-                                             const std::vector<std::string>& inputs, bool force);
+// Nothing, or the usage error (usage_errors.h) that says why not: output is an existing regular file whose content is a
+// kind the programs read (a chunk picture or screen by its name or size, a picture by its signature, a tape, snapshot
+// or +3DOS file by its content) and the command would replace it with another kind. The same kind stays allowed where
+// the old file is one the command writes: a raw layout over a bare picture known by its size, a program over a tape or
+// snapshot that a program wrote. force lets any kind go, but an output that is one of the inputs is refused as the
+// input it is.
+[[nodiscard]] Result<void> replacementProblem(const std::string& output, const Written& written,
+                                              const std::vector<std::string>& inputs, bool force);
 
-// "" or why not: split's NAME must end in a file name, not be empty, end in
+// Nothing, or the usage error (usage_errors.h) that says why not: split's NAME must end in a file name, not be empty,
+// end in
 // '/' or be "." or "..".
-[[nodiscard]] std::string splitNameProblem(const std::string& name);
+[[nodiscard]] Result<void> splitNameProblem(const std::string& name);
 
 }  // namespace blokaro::cli

@@ -58,25 +58,33 @@ bool choiceFitsOneScreen(const std::string& path, const ScreenChoice& choice, Di
     return false;
 }
 
-// A file the rules leave open, read whole: the screens of a tape, snapshot
-// or +3DOS file in screens (true), or its first bytes in bytes and start
-// (false) for the rules' prefix read, as a read of that many bytes would
-// have left them. Nothing after a failure, reported.
-std::optional<bool> readSpectrumOrStart(const std::string& path, const ScreenChoice& choice,
-                                        std::vector<ScreenImage>& screens, std::vector<std::uint8_t>& bytes,
-                                        FileStart& start, std::size_t n, Diagnostics& diagnostics) {
+// A file the rules leave open, read whole: a tape, snapshot or +3DOS file
+// with its chosen screens, or any other file's first n bytes for the rules'
+// prefix read, as a read of that many bytes would have left them.
+struct SpectrumOrStart {
+    bool container = false;  // a tape, snapshot or +3DOS file: screens holds its chosen screens
+    std::vector<ScreenImage> screens;
+    std::vector<std::uint8_t> bytes;  // else its first bytes
+    FileStart start;
+};
+
+// Nothing after a failure, reported.
+std::optional<SpectrumOrStart> readSpectrumOrStart(const std::string& path, const ScreenChoice& choice, std::size_t n,
+                                                   Diagnostics& diagnostics) {
     Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::WaitForData);
     if (!read) {
         diagnostics.failWith(path, read.failure());
         return std::nullopt;
     }
     SpectrumInput& input = read.value();
+    SpectrumOrStart found;
     switch (input.outcome) {
     case SpectrumInput::Outcome::Spectrum: {
         auto chosen = chosenSpectrumScreens(path, input.format, input.screens, choice, diagnostics);
         if (!chosen) return std::nullopt;
-        screens = std::move(*chosen);
-        return true;
+        found.container = true;
+        found.screens = std::move(*chosen);
+        return found;
     }
     case SpectrumInput::Outcome::NotSpectrum:
         break;
@@ -85,10 +93,10 @@ std::optional<bool> readSpectrumOrStart(const std::string& path, const ScreenCho
         diagnostics.fail(path, EmptyFile);
         return std::nullopt;
     }
-    start.count = std::min(input.start.size(), n);
-    start.longer = input.longer || input.start.size() > n;
-    bytes.assign(input.start.begin(), input.start.begin() + static_cast<long>(start.count));
-    return false;
+    found.start.count = std::min(input.start.size(), n);
+    found.start.longer = input.longer || input.start.size() > n;
+    found.bytes.assign(input.start.begin(), input.start.begin() + static_cast<long>(found.start.count));
+    return found;
 }
 
 }  // namespace
@@ -190,14 +198,12 @@ std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Dia
         if (!screen) return std::nullopt;
         return std::vector<ScreenImage>{*screen};
     }
-    std::vector<ScreenImage> screens;
-    std::vector<std::uint8_t> bytes;
-    FileStart start;
-    const auto spectrum = readSpectrumOrStart(path, choice, screens, bytes, start, ScreenImageSize, diagnostics);
-    if (!spectrum) return std::nullopt;
-    if (*spectrum) return screens;
+    auto found = readSpectrumOrStart(path, choice, ScreenImageSize, diagnostics);
+    if (!found) return std::nullopt;
+    if (found->container) return std::move(found->screens);
     if (!choiceFitsOneScreen(path, choice, diagnostics)) return std::nullopt;
-    return std::vector<ScreenImage>{prefixOf(path, newScreenImage(), bytes.data(), start, "screen", diagnostics)};
+    return std::vector<ScreenImage>{
+        prefixOf(path, newScreenImage(), found->bytes.data(), found->start, "screen", diagnostics)};
 }
 
 std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics,
@@ -291,15 +297,18 @@ std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostic
     const std::string kindByName = lowerCase(extension);
     // A pipe not named for either picture is read once, to its end: it may be a tape.
     if (kindByName != "chk" && kindByName != "scr" && !regularFileSize(path)) {
+        auto found = readSpectrumOrStart(path, choice, ScreenImageSize, diagnostics);
+        if (!found) return std::nullopt;
         PictureInput input;
-        const auto spectrum =
-            readSpectrumOrStart(path, choice, input.screens, input.bytes, input.start, ScreenImageSize, diagnostics);
-        if (!spectrum) return std::nullopt;
-        input.container = *spectrum;
-        input.kind = *spectrum ? PictureKind::Screen
-                               : recognisePictureBy(extension, input.start.longer
-                                                                   ? std::nullopt
-                                                                   : std::optional<std::uint64_t>{input.start.count});
+        input.screens = std::move(found->screens);
+        input.bytes = std::move(found->bytes);
+        input.start = found->start;
+        input.container = found->container;
+        input.kind =
+            input.container
+                ? PictureKind::Screen
+                : recognisePictureBy(
+                      extension, input.start.longer ? std::nullopt : std::optional<std::uint64_t>{input.start.count});
         if (input.kind == PictureKind::Neither) {
             diagnostics.fail(path, NotAPicture);
             return std::nullopt;
@@ -320,14 +329,13 @@ std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostic
     input.kind = isPlus3DosScreenFile(path) ? PictureKind::Neither : recognisePictureBy(extension, size);
     if (input.kind == PictureKind::Neither) {
         // Read again whole: a regular file can be. Its first bytes stay as read.
-        std::vector<std::uint8_t> unused;
-        FileStart whole;
-        const auto spectrum = readSpectrumOrStart(path, choice, input.screens, unused, whole, 0, diagnostics);
-        if (!spectrum) return std::nullopt;
-        if (!*spectrum) {
+        auto found = readSpectrumOrStart(path, choice, 0, diagnostics);
+        if (!found) return std::nullopt;
+        if (!found->container) {
             diagnostics.fail(path, NotAPicture);
             return std::nullopt;
         }
+        input.screens = std::move(found->screens);
         input.kind = PictureKind::Screen;
         input.container = true;
     } else if (input.kind == PictureKind::Screen) {
@@ -376,10 +384,10 @@ const OptionSpec ColoursScreenOption{"--screen",
                                      "which screen of --colours-from gives the colours when it is a tape, snapshot or\n"
                                      "      +3DOS file, numbered from 1 in file order as list shows them (default 1)"};
 
-std::string validateColoursScreenOption(const Arguments& arguments) {
-    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
+Result<void> validateColoursScreenOption(const Arguments& arguments) {
+    BLOKARO_TRY(validateScreenOption(arguments, false));
     if (arguments.value(ScreenOption.name) && !arguments.value("--colours-from"))
-        return "--screen picks the screen of --colours-from, and there is no --colours-from";
+        return usageError("--screen picks the screen of --colours-from, and there is no --colours-from");
     return {};
 }
 
@@ -389,13 +397,13 @@ ScreenChoice screenChoiceOf(const Arguments& arguments) {
     return parseScreenChoice(*value).value_or(ScreenChoice{});
 }
 
-std::string validateScreenOption(const Arguments& arguments, bool allowAll) {
+Result<void> validateScreenOption(const Arguments& arguments, bool allowAll) {
     const auto value = arguments.value(ScreenOption.name);
     if (!value) return {};
     const auto choice = parseScreenChoice(*value);
-    if (!choice) return "--screen must be a number from 1 or 'all': '" + printableName(*value) + "'";
+    if (!choice) return usageError("--screen must be a number from 1 or 'all': '" + printableName(*value) + "'");
     if (choice->all && !allowAll)
-        return "--screen=all needs a command that takes several screens (to-chunk, edit, export)";
+        return usageError("--screen=all needs a command that takes several screens (to-chunk, edit, export)");
     return {};
 }
 

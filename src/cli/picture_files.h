@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/diagnostics.h"
+#include "cli/usage_errors.h"
 #include "export/safe_file.h"
 #include "files/file_prefix.h"
 #include "files/picture_file_rules.h"
@@ -51,9 +52,9 @@ inline constexpr const char* EmptyFile = "empty file";
 // --screen, or the first screen without it (validateScreenOption has checked it).
 ScreenChoice screenChoiceOf(const Arguments& arguments);
 
-// A usage problem of --screen, or "": not a number from 1 or "all", or
-// "all" where one screen is read (allowAll false).
-[[nodiscard]] std::string validateScreenOption(const Arguments& arguments, bool allowAll);
+// A usage error of --screen: not a number from 1 or "all", or "all" where
+// one screen is read (allowAll false).
+[[nodiscard]] Result<void> validateScreenOption(const Arguments& arguments, bool allowAll);
 
 // --screen=N|all, for the table of every command that reads a screen: of
 // INPUT, with all (to-chunk, edit, export); of INPUT, one (gif, split); of
@@ -64,7 +65,7 @@ extern const OptionSpec PreviewScreenOption;
 extern const OptionSpec ColoursScreenOption;
 
 // validateScreenOption for a --screen of --colours-from, which needs one.
-[[nodiscard]] std::string validateColoursScreenOption(const Arguments& arguments);
+[[nodiscard]] Result<void> validateColoursScreenOption(const Arguments& arguments);
 
 // Chunk ▸ "Open": the file's first bytes over the start-up chunk picture,
 // with the same reports for 1536 bytes. A file that is not a chunk picture

@@ -31,14 +31,15 @@ std::optional<PreviewImage> chunkPreviewOf(const PictureInput& picture, const st
 
 }  // namespace
 
-std::string validatePreview(const Arguments& arguments) {
-    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
+Result<void> validatePreview(const Arguments& arguments) {
+    BLOKARO_TRY(validateScreenOption(arguments, false));
     // In the batch form --format names the outputs' extension; a single
     // call's OUTPUT carries its own.
     if (isBatch(arguments) != arguments.value("--format").has_value())
-        return isBatch(arguments) ? "--output-dir needs --format=bmp, jpg or png" : "--format goes with --output-dir";
+        return usageError(isBatch(arguments) ? "--output-dir needs --format=bmp, jpg or png"
+                                             : "--format goes with --output-dir");
     if (isBatch(arguments) || arguments.operands.size() < 2 || rasterFormatForName(arguments.operands[1])) return {};
-    return "OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + printableName(arguments.operands[1]) + "'";
+    return usageError("OUTPUT must end in .bmp, .jpg, .jpeg or .png: '" + printableName(arguments.operands[1]) + "'");
 }
 
 std::string previewOutputFor(const Arguments& arguments, const std::string& input) {

@@ -27,11 +27,11 @@ std::optional<int> intOption(const Arguments& arguments, const char* name, int l
     return value;
 }
 
-std::string rangeProblem(const Arguments& arguments, const char* name, int low, int high) {
+Result<void> rangeProblem(const Arguments& arguments, const char* name, int low, int high) {
     const auto value = intOption(arguments, name, low, high);
     if (value && *value < low)
-        return std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
-               std::to_string(high) + ": '" + printableName(*arguments.value(name)) + "'";
+        return usageError(std::string(name) + " must be a whole number from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ": '" + printableName(*arguments.value(name)) + "'");
     return {};
 }
 
@@ -62,15 +62,14 @@ std::string rateText(unsigned interval) {
 
 }  // namespace
 
-std::string validateProgram(const Arguments& arguments) {
+Result<void> validateProgram(const Arguments& arguments) {
     for (const auto& [name, low, high] : {std::tuple{"--fps", 1, 50}, std::tuple{"--border", 0, 7}})
-        if (std::string problem = rangeProblem(arguments, name, low, high); !problem.empty()) return problem;
-    if (std::string problem = validateColoursScreenOption(arguments); !problem.empty()) return problem;
+        BLOKARO_TRY(rangeProblem(arguments, name, low, high));
+    BLOKARO_TRY(validateColoursScreenOption(arguments));
     if (arguments.operands.size() < 2) return {};
     const std::string& output = arguments.operands[1];
     if (!programFileForExtension(extensionOf(output)))
-        return "OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'";
-
+        return usageError("OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'");
     const auto size = regularFileSize(arguments.operands[0]);
     const auto frames = size && *size % ChunkImageSize == 0 && *size > 0
                             ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))
@@ -84,8 +83,8 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
     // Any number of frames is read: whether those taken fit is the memory's to say.
     const auto frames = loadChunkFrames(input, "program", diagnostics);
     if (!frames) return;
-    if (std::string problem = frameRangeProblem(arguments, frames->size()); !problem.empty()) {
-        diagnostics.fail(input, problem);
+    if (const Result<void> checked = frameRangeProblem(arguments, frames->size()); !checked) {
+        diagnostics.failWith(input, checked.failure());
         return;
     }
     ProgramOptions options;

@@ -6,8 +6,8 @@
 
 namespace blokaro::cli {
 
-std::string validateSplit(const Arguments& arguments) {
-    if (std::string problem = validateScreenOption(arguments, false); !problem.empty()) return problem;
+Result<void> validateSplit(const Arguments& arguments) {
+    BLOKARO_TRY(validateScreenOption(arguments, false));
     if (arguments.operands.size() < 2) return {};
     return splitNameProblem(arguments.operands[1]);
 }

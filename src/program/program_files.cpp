@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/picture_file_rules.h"
+#include "libspectrum/libspectrum_calls.h"
 
 namespace blokaro {
 
@@ -25,11 +26,6 @@ std::optional<Failure> failureOf(libspectrum_error error, const char* step) {
     if (error == LIBSPECTRUM_ERROR_NONE) return std::nullopt;
     if (error == LIBSPECTRUM_ERROR_MEMORY) return Failure{Failed::Memory, 0, {}};
     return Failure{Failed::Writing, 0, std::string("libspectrum could not ") + step};
-}
-
-libspectrum_error initialise() {
-    static const libspectrum_error error = libspectrum_init();
-    return error;
 }
 
 // VAL "n": the number as text, which the ROM reads when the line runs; it
@@ -242,7 +238,7 @@ std::vector<std::uint8_t> basicLoader128(const ProgramImage& image) {
 }
 
 Result<std::vector<std::uint8_t>> programFileBytes(const ProgramImage& image, ProgramFile kind) {
-    if (auto failure = failureOf(initialise(), "start")) return *failure;
+    if (auto failure = failureOf(useLibspectrum(), "start")) return *failure;
     switch (kind) {
     case ProgramFile::Tap:
         return tapeFile(image);

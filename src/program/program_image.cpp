@@ -85,11 +85,14 @@ private:
                                 player_timing::threadFinish(threads[t], DearestAddress, 0, false)});
             return list;
         }
-        list.push_back({FrameForm::Zx0, false, zx0::pack(image), {}, ChunkImageSize, raw});
+        // A form the packer refuses (no frame or thread is one it does) is not offered.
+        if (Result<std::vector<std::uint8_t>> stream = zx0::tryPack(image))
+            list.push_back({FrameForm::Zx0, false, std::move(stream.value()), {}, ChunkImageSize, raw});
         if (threads.size() > 1) {
             const std::vector<std::uint8_t> bytes = threadBytes(threads[1]);
-            list.push_back({FrameForm::ThreadZx0, true, zx0::pack(bytes), threads[1], bytes.size(),
-                            player_timing::threadFinish(threads[1], DearestAddress, 0, true)});
+            if (Result<std::vector<std::uint8_t>> stream = zx0::tryPack(bytes))
+                list.push_back({FrameForm::ThreadZx0, true, std::move(stream.value()), threads[1], bytes.size(),
+                                player_timing::threadFinish(threads[1], DearestAddress, 0, true)});
         }
         return list;
     }

@@ -10,8 +10,8 @@ namespace blokaro {
 
 // True for the bytes of a whole .tap, .sna or .z80 file as programFileBytes
 // makes them (any frames and options, this build's player). libspectrum
-// must be set up, its messages kept, by the caller (spectrum_files'
-// useLibspectrum, as every read of a snapshot there does).
+// must be set up, its messages kept, by the caller (useLibspectrum of
+// libspectrum/libspectrum_calls.h, as every read of a snapshot does).
 [[nodiscard]] bool isProgramFile(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace blokaro

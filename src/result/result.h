@@ -11,13 +11,14 @@
 namespace blokaro {
 
 enum class Failed : unsigned char {
-    Opening,    // an input did not open
-    Reading,    // an open input could not be read
-    Input,      // an input is not what the work takes; the detail says how
-    Creating,   // an output, or the temporary file of its save, could not be made
-    Writing,    // bytes did not reach the output (its flush, sync and close included)
-    Replacing,  // a finished file could not take its target's place
-    Memory,     // the memory for the work was not there
+    Opening,       // an input did not open
+    Reading,       // an open input could not be read
+    Input,         // an input is not what the work takes; the detail says how
+    Unrecognised,  // an input is none of the kinds the work reads; the detail names them, for the caller to word
+    Creating,      // an output, or the temporary file of its save, could not be made
+    Writing,       // bytes did not reach the output (its flush, sync and close included)
+    Replacing,     // a finished file could not take its target's place
+    Memory,        // the memory for the work was not there
 };
 
 struct Failure {
@@ -66,3 +67,17 @@ private:
 };
 
 }  // namespace blokaro
+
+// One line to pass a failure on, in a function that returns a Result:
+//   BLOKARO_TRY(saveIt());                      // returns saveIt()'s failure, if any
+//   BLOKARO_TRY_VALUE(bytes, readIt(path));      // or declares bytes, its value moved out
+#define BLOKARO_TRY(expression)                                                                    \
+    do {                                                                                           \
+        if (auto&& blokaroTried = (expression); !blokaroTried.ok()) return blokaroTried.failure(); \
+    } while (false)
+#define BLOKARO_TRY_JOIN_(a, b) a##b
+#define BLOKARO_TRY_JOIN(a, b) BLOKARO_TRY_JOIN_(a, b)
+#define BLOKARO_TRY_VALUE(name, expression)                                                                        \
+    auto&& BLOKARO_TRY_JOIN(blokaroTried, __LINE__) = (expression);                                                \
+    if (!BLOKARO_TRY_JOIN(blokaroTried, __LINE__).ok()) return BLOKARO_TRY_JOIN(blokaroTried, __LINE__).failure(); \
+    auto name = std::move(BLOKARO_TRY_JOIN(blokaroTried, __LINE__).value())

@@ -24,14 +24,23 @@ constexpr std::uint8_t CodeType = 3;
 
 }  // namespace
 
+std::uint8_t plus3DosChecksum(const std::uint8_t* header) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < Plus3DosHeaderSize - 1; ++i) sum += header[i];
+    return static_cast<std::uint8_t>(sum & 0xFF);
+}
+
+bool hasPlus3DosHeader(const std::uint8_t* bytes, std::size_t size) {
+    return size >= Plus3DosHeaderSize && std::equal(Plus3DosSignature.begin(), Plus3DosSignature.end(), bytes) &&
+           plus3DosChecksum(bytes) == bytes[Plus3DosHeaderSize - 1];
+}
+
 Result<ScreenImage> readPlus3DosScreen(const std::uint8_t* bytes, std::size_t size) {
     const auto refuse = [](std::string detail) { return Failure{Failed::Input, 0, std::move(detail)}; };
     if (size < Plus3DosHeaderSize) return refuse("+3DOS header cut short: " + std::to_string(size) + " of 128 bytes");
-    unsigned sum = 0;
-    for (std::size_t i = 0; i < Plus3DosHeaderSize - 1; ++i) sum += bytes[i];
-    if ((sum & 0xFF) != bytes[Plus3DosHeaderSize - 1])
+    if (const std::uint8_t sum = plus3DosChecksum(bytes); sum != bytes[Plus3DosHeaderSize - 1])
         return refuse("+3DOS header checksum is " + std::to_string(bytes[Plus3DosHeaderSize - 1]) +
-                      ", its bytes sum to " + std::to_string(sum & 0xFF));
+                      ", its bytes sum to " + std::to_string(sum));
     const std::uint32_t fileLength = littleEndian(bytes + FileLengthAt, 4);
     const std::uint32_t dataLength = littleEndian(bytes + DataLengthAt, 2);
     if (bytes[TypeAt] != CodeType || dataLength != ScreenImageSize)

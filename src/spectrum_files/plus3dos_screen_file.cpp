@@ -1,6 +1,5 @@
 #include "spectrum_files/plus3dos_screen_file.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -16,11 +15,7 @@ bool isPlus3DosScreenFile(const std::string& path) {
     const Result<FileStart> read =
         readFileStart(path, header.data(), header.size(), SlowFileReads::TakeWhatIsThere, false);
     if (!read || read.value().count < header.size()) return false;
-    static constexpr char Signature[] = "PLUS3DOS\x1a";
-    if (!std::equal(Signature, Signature + 9, header.begin())) return false;
-    unsigned sum = 0;
-    for (std::size_t i = 0; i + 1 < header.size(); ++i) sum += header[i];
-    return (sum & 0xFF) == header.back();
+    return hasPlus3DosHeader(header.data(), header.size());
 }
 
 PictureKind pictureKindByRules(const std::string& path) {

@@ -6,17 +6,16 @@
 
 namespace blokaro {
 
-Result<std::optional<ScreenImage>> screenByContent(const std::string& path, const ScreenChoice& choice,
-                                                   SlowFileReads reads) {
-    const Result<SpectrumInput> read = readSpectrumInput(path, reads);
-    if (!read) return read.failure();
-    const SpectrumInput& input = read.value();
+Result<ScreenImage> screenByContent(const std::string& path, const ScreenChoice& choice, SlowFileReads reads) {
+    BLOKARO_TRY_VALUE(input, readSpectrumInput(path, reads));
     switch (input.outcome) {
     case SpectrumInput::Outcome::NotSpectrum: {
-        if (input.longer || input.start.size() != ScreenImageSize) return std::optional<ScreenImage>{};
+        if (input.longer || input.start.size() != ScreenImageSize)
+            return Failure{Failed::Unrecognised, 0,
+                           "neither a screen file (.scr or 6912 bytes) nor a tape, snapshot or +3DOS file"};
         ScreenImage screen{};
         std::copy(input.start.begin(), input.start.end(), screen.begin());
-        return std::optional<ScreenImage>{screen};
+        return screen;
     }
     case SpectrumInput::Outcome::Spectrum:
         break;
@@ -25,9 +24,8 @@ Result<std::optional<ScreenImage>> screenByContent(const std::string& path, cons
     const FileScreens& screens = input.screens.value();
     if (screens.empty())
         return Failure{Failed::Input, 0, std::string(spectrumFormatName(input.format)) + " without a screen"};
-    const Result<std::vector<ScreenImage>> chosen = chooseScreens(screens, {choice.number, false}, input.format);
-    if (!chosen) return chosen.failure();
-    return std::optional<ScreenImage>{chosen.value().front()};
+    BLOKARO_TRY_VALUE(chosen, chooseScreens(screens, {choice.number, false}, input.format));
+    return chosen.front();
 }
 
 }  // namespace blokaro

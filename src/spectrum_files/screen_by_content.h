@@ -3,7 +3,6 @@
 // it a screen file (no .scr name, not 6912 bytes): the chosen screen of a
 // tape, snapshot or +3DOS file, or the bytes of a pipe that brings exactly
 // 6912 (a pipe has no size for the rules to go by).
-#include <optional>
 #include <string>
 
 #include "files/file_prefix.h"
@@ -12,11 +11,11 @@
 
 namespace blokaro {
 
-// The screen, or none for a file of neither kind. choice.all is taken as
-// its first screen. A file that cannot be opened or read fails as an
-// Opening or a Reading; a tape, snapshot or +3DOS file without that screen
-// as an Input, the detail saying why.
-[[nodiscard]] Result<std::optional<ScreenImage>> screenByContent(const std::string& path, const ScreenChoice& choice,
-                                                                 SlowFileReads reads);
+// The screen; a file of neither kind fails as Unrecognised. choice.all is
+// taken as its first screen. A file that cannot be opened or read fails as
+// an Opening or a Reading; a tape, snapshot or +3DOS file without that
+// screen as an Input, the detail saying why.
+[[nodiscard]] Result<ScreenImage> screenByContent(const std::string& path, const ScreenChoice& choice,
+                                                  SlowFileReads reads);
 
 }  // namespace blokaro

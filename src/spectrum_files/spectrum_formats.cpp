@@ -1,7 +1,13 @@
 #include "spectrum_files/spectrum_formats.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+
+#include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/spectrum_readers.h"
+#include "spectrum_files/tape_blocks.h"
 
 namespace blokaro {
 
@@ -13,28 +19,17 @@ bool startsWith(const std::uint8_t* bytes, std::size_t size, std::string_view si
 
 unsigned word(const std::uint8_t* bytes, std::size_t at) { return bytes[at] | unsigned{bytes[at + 1]} << 8; }
 
-struct Signature {
-    SpectrumFormat format;
-    std::string_view text;
-    std::size_t at;
-};
-
-constexpr std::string_view Plus3DosSignature{"PLUS3DOS\x1a", 9};
-constexpr Signature Signatures[] = {
-    {SpectrumFormat::Tzx, {"ZXTape!\x1a", 8}, 0},
-    {SpectrumFormat::Pzx, "PZXT", 0},
-    {SpectrumFormat::Csw, {"Compressed Square Wave\x1a", 23}, 0},
-    {SpectrumFormat::Szx, "ZXST", 0},
-    {SpectrumFormat::Plus3Dos, Plus3DosSignature, 0},
-    {SpectrumFormat::Wav, "WAVE", 8},
-};
-
-std::optional<SpectrumFormat> bySignature(const std::uint8_t* bytes, std::size_t size) {
-    for (const Signature& signature : Signatures) {
-        if (signature.format == SpectrumFormat::Wav && !startsWith(bytes, size, "RIFF")) continue;
-        if (startsWith(bytes, size, signature.text, signature.at)) return signature.format;
-    }
-    return std::nullopt;
+bool tzxSignature(const std::uint8_t* bytes, std::size_t size) { return startsWith(bytes, size, {"ZXTape!\x1a", 8}); }
+bool pzxSignature(const std::uint8_t* bytes, std::size_t size) { return startsWith(bytes, size, "PZXT"); }
+bool cswSignature(const std::uint8_t* bytes, std::size_t size) {
+    return startsWith(bytes, size, {"Compressed Square Wave\x1a", 23});
+}
+bool wavSignature(const std::uint8_t* bytes, std::size_t size) {
+    return startsWith(bytes, size, "RIFF") && startsWith(bytes, size, "WAVE", 8);
+}
+bool szxSignature(const std::uint8_t* bytes, std::size_t size) { return startsWith(bytes, size, "ZXST"); }
+bool plus3DosSignature(const std::uint8_t* bytes, std::size_t size) {
+    return startsWith(bytes, size, Plus3DosSignature);
 }
 
 // Blocks of a length word and that many bytes, from the first byte to the
@@ -126,60 +121,102 @@ bool looksLikeSna(const std::uint8_t* bytes, std::size_t size) {
     return bytes[25] <= 2 && bytes[26] <= 7;
 }
 
+// Sampled tapes: the static blokaro-cli has no audio reader, and a picture
+// tool decodes no sound: said here, the same in every build. A CSW tape's
+// pulses are run-length coded: it holds no blocks, so no screen, and
+// libspectrum's reader loses memory on a damaged one.
+constexpr SpectrumFileFormat Formats[] = {
+    {SpectrumFormat::Tap, SpectrumFileClass::Tape, "TAP tape", "tap", false, nullptr, looksLikeTap, checkTapBlocks,
+     readTape<LIBSPECTRUM_ID_TAPE_TAP>},
+    {SpectrumFormat::Tzx, SpectrumFileClass::Tape, "TZX tape", "tzx", false, tzxSignature, nullptr, checkTzxBlocks,
+     readTape<LIBSPECTRUM_ID_TAPE_TZX>},
+    {SpectrumFormat::Pzx, SpectrumFileClass::Tape, "PZX tape", "pzx", false, pzxSignature, nullptr, checkPzxBlocks,
+     readTape<LIBSPECTRUM_ID_TAPE_PZX>},
+    {SpectrumFormat::Csw, SpectrumFileClass::Tape, "CSW tape", "csw", true, cswSignature, nullptr, nullptr,
+     refuseSampledTape},
+    {SpectrumFormat::Wav, SpectrumFileClass::Tape, "WAV tape", "wav", true, wavSignature, nullptr, nullptr,
+     refuseSampledTape},
+    {SpectrumFormat::Sna, SpectrumFileClass::Snapshot, "SNA snapshot", "sna", false, nullptr, looksLikeSna, nullptr,
+     readSnapshot<LIBSPECTRUM_ID_SNAPSHOT_SNA>},
+    {SpectrumFormat::Z80, SpectrumFileClass::Snapshot, "Z80 snapshot", "z80", false, nullptr, looksLikeZ80, nullptr,
+     readSnapshot<LIBSPECTRUM_ID_SNAPSHOT_Z80>},
+    {SpectrumFormat::Szx, SpectrumFileClass::Snapshot, "SZX snapshot", "szx", false, szxSignature, nullptr, nullptr,
+     readSnapshot<LIBSPECTRUM_ID_SNAPSHOT_SZX>},
+    {SpectrumFormat::Plus3Dos, SpectrumFileClass::Plus3Dos, "+3DOS file", "", false, plus3DosSignature, nullptr,
+     nullptr, readPlus3DosScreens},
+};
+
+// The formats without a signature, the strictest test first: a TAP's first
+// block and its checksum, a Z80's registers and header, an SNA's sizes.
+constexpr SpectrumFormat StructureOrder[] = {SpectrumFormat::Tap, SpectrumFormat::Z80, SpectrumFormat::Sna};
+
+// Each of a row's extensions, "|" between them.
+template <typename Visit>
+void forEachExtension(const SpectrumFileFormat& row, Visit visit) {
+    for (std::string_view rest = row.extensions; !rest.empty();) {
+        const std::size_t bar = std::min(rest.find('|'), rest.size());
+        visit(rest.substr(0, bar));
+        rest.remove_prefix(std::min(bar + 1, rest.size()));
+    }
+}
+
 }  // namespace
 
+std::span<const SpectrumFileFormat> spectrumFileFormats() { return Formats; }
+
+// Each row in its place, recognised one way only, and a row without a
+// signature tried in StructureOrder.
+constexpr bool rowsHoldTogether() {
+    for (std::size_t i = 0; i < std::size(Formats); ++i) {
+        const SpectrumFileFormat& row = Formats[i];
+        if (static_cast<std::size_t>(row.format) != i || (row.signature == nullptr) == (row.structure == nullptr))
+            return false;
+        bool ordered = false;
+        for (const SpectrumFormat format : StructureOrder) ordered = ordered || format == row.format;
+        if (ordered != (row.structure != nullptr)) return false;
+    }
+    return true;
+}
+static_assert(rowsHoldTogether(), "one row for each SpectrumFormat, in its order, with a signature or a structure");
+
+const SpectrumFileFormat& spectrumFileFormat(SpectrumFormat format) {
+    return Formats[static_cast<std::size_t>(format)];
+}
+
 std::optional<SpectrumFormat> recogniseSpectrumFile(const std::uint8_t* bytes, std::size_t size) {
-    if (const auto format = bySignature(bytes, size)) return format;
-    if (looksLikeTap(bytes, size)) return SpectrumFormat::Tap;
-    if (looksLikeZ80(bytes, size)) return SpectrumFormat::Z80;
-    if (looksLikeSna(bytes, size)) return SpectrumFormat::Sna;
+    if (const auto format = spectrumSignature(bytes, size)) return format;
+    for (const SpectrumFormat format : StructureOrder)
+        if (spectrumFileFormat(format).structure(bytes, size)) return format;
     return std::nullopt;
 }
 
 std::optional<SpectrumFormat> spectrumSignature(const std::uint8_t* bytes, std::size_t size) {
-    return bySignature(bytes, size);
+    for (const SpectrumFileFormat& row : Formats)
+        if (row.signature != nullptr && row.signature(bytes, size)) return row.format;
+    return std::nullopt;
 }
 
-const char* spectrumFormatName(SpectrumFormat format) {
-    switch (format) {
-    case SpectrumFormat::Tap:
-        return "TAP tape";
-    case SpectrumFormat::Tzx:
-        return "TZX tape";
-    case SpectrumFormat::Pzx:
-        return "PZX tape";
-    case SpectrumFormat::Csw:
-        return "CSW tape";
-    case SpectrumFormat::Wav:
-        return "WAV tape";
-    case SpectrumFormat::Sna:
-        return "SNA snapshot";
-    case SpectrumFormat::Z80:
-        return "Z80 snapshot";
-    case SpectrumFormat::Szx:
-        return "SZX snapshot";
-    case SpectrumFormat::Plus3Dos:
-        return "+3DOS file";
-    }
-    return "Spectrum file";
+const char* spectrumFormatName(SpectrumFormat format) { return spectrumFileFormat(format).name; }
+
+SpectrumFileClass classOf(SpectrumFormat format) { return spectrumFileFormat(format).fileClass; }
+
+bool isSpectrumExtension(std::string_view extension) {
+    bool found = false;
+    for (const SpectrumFileFormat& row : Formats)
+        forEachExtension(row, [&](std::string_view named) { found = found || named == extension; });
+    return found;
 }
 
-SpectrumFileClass classOf(SpectrumFormat format) {
-    switch (format) {
-    case SpectrumFormat::Sna:
-    case SpectrumFormat::Z80:
-    case SpectrumFormat::Szx:
-        return SpectrumFileClass::Snapshot;
-    case SpectrumFormat::Plus3Dos:
-        return SpectrumFileClass::Plus3Dos;
-    case SpectrumFormat::Tap:
-    case SpectrumFormat::Tzx:
-    case SpectrumFormat::Pzx:
-    case SpectrumFormat::Csw:
-    case SpectrumFormat::Wav:
-        break;
+std::string readSpectrumExtensions(std::optional<SpectrumFileClass> only, std::string_view before,
+                                   std::string_view between) {
+    std::string text;
+    for (const SpectrumFileFormat& row : Formats) {
+        if (row.sampled || (only && row.fileClass != *only)) continue;
+        forEachExtension(row, [&](std::string_view extension) {
+            text += (text.empty() ? "" : std::string(between)) + std::string(before) + std::string(extension);
+        });
     }
-    return SpectrumFileClass::Tape;
+    return text;
 }
 
 }  // namespace blokaro

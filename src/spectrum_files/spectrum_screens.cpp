@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
-#include "spectrum_files/libspectrum_calls.h"
+#include "libspectrum/libspectrum_calls.h"
 #include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/spectrum_readers.h"
 #include "spectrum_files/tape_blocks.h"
 #include "spectrum_files/z80_pages.h"
 
@@ -17,28 +19,6 @@ namespace {
 constexpr std::size_t RomBlockLength = ScreenImageSize + 2;  // flag, the screen, checksum
 constexpr std::size_t HeaderBlockLength = 19;
 constexpr std::size_t TapeNameLength = 10;
-
-libspectrum_id_t libspectrumId(SpectrumFormat format) {
-    switch (format) {
-    case SpectrumFormat::Tap:
-        return LIBSPECTRUM_ID_TAPE_TAP;
-    case SpectrumFormat::Tzx:
-        return LIBSPECTRUM_ID_TAPE_TZX;
-    case SpectrumFormat::Pzx:
-        return LIBSPECTRUM_ID_TAPE_PZX;
-    case SpectrumFormat::Sna:
-        return LIBSPECTRUM_ID_SNAPSHOT_SNA;
-    case SpectrumFormat::Z80:
-        return LIBSPECTRUM_ID_SNAPSHOT_Z80;
-    case SpectrumFormat::Szx:
-        return LIBSPECTRUM_ID_SNAPSHOT_SZX;
-    case SpectrumFormat::Wav:  // refused before libspectrum is asked
-    case SpectrumFormat::Csw:
-    case SpectrumFormat::Plus3Dos:
-        break;
-    }
-    return LIBSPECTRUM_ID_UNKNOWN;
-}
 
 Failure damaged(SpectrumFormat format, const std::string& reason) {
     return {Failed::Input, 0, std::string("damaged ") + spectrumFormatName(format) + ": " + reason};
@@ -72,10 +52,15 @@ struct SnapFree {
     void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
 };
 
-Result<FileScreens> readTape(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
+}  // namespace
+
+Result<FileScreens> readTapeScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format,
+                                    libspectrum_id_t id) {
+    useLibspectrum();
+    takeLibspectrumError();
     if (const Result<void> checked = checkTapeBlocks(bytes, size, format); !checked) return checked.failure();
     const std::unique_ptr<libspectrum_tape, TapeFree> tape(libspectrum_tape_alloc());
-    if (libspectrum_tape_read(tape.get(), bytes, size, libspectrumId(format), nullptr) != LIBSPECTRUM_ERROR_NONE)
+    if (libspectrum_tape_read(tape.get(), bytes, size, id, nullptr) != LIBSPECTRUM_ERROR_NONE)
         return refusedByLibspectrum(format);
     FileScreens screens;
     libspectrum_tape_iterator it = nullptr;
@@ -102,6 +87,8 @@ Result<FileScreens> readTape(const std::uint8_t* bytes, std::size_t size, Spectr
     return screens;
 }
 
+namespace {
+
 FileScreen pageScreen(const libspectrum_byte* page, int number) {
     FileScreen found;
     std::copy_n(page, ScreenImageSize, found.screen.begin());
@@ -109,11 +96,16 @@ FileScreen pageScreen(const libspectrum_byte* page, int number) {
     return found;
 }
 
-Result<FileScreens> readSnapshot(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
+}  // namespace
+
+Result<FileScreens> readSnapshotScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format,
+                                        libspectrum_id_t id) {
+    useLibspectrum();
+    takeLibspectrumError();
     if (format == SpectrumFormat::Z80)
         if (const std::optional<std::string> problem = z80PageProblem(bytes, size)) return damaged(format, *problem);
     const std::unique_ptr<libspectrum_snap, SnapFree> snap(libspectrum_snap_alloc());
-    if (libspectrum_snap_read(snap.get(), bytes, size, libspectrumId(format), nullptr) != LIBSPECTRUM_ERROR_NONE)
+    if (libspectrum_snap_read(snap.get(), bytes, size, id, nullptr) != LIBSPECTRUM_ERROR_NONE)
         return refusedByLibspectrum(format);
     const libspectrum_byte* normal = libspectrum_snap_pages(snap.get(), 5);
     if (normal == nullptr) return damaged(format, "no RAM page 5");
@@ -134,34 +126,21 @@ Result<FileScreens> readSnapshot(const std::uint8_t* bytes, std::size_t size, Sp
     return screens;
 }
 
-}  // namespace
+Result<FileScreens> refuseSampledTape(const std::uint8_t*, std::size_t, SpectrumFormat format) {
+    const std::string_view name = spectrumFormatName(format);
+    return Failure{
+        Failed::Input, 0,
+        "a sampled (" + std::string(name.substr(0, name.find(' '))) + ") tape: only tapes of data blocks are read"};
+}
+
+Result<FileScreens> readPlus3DosScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat) {
+    const Result<ScreenImage> screen = readPlus3DosScreen(bytes, size);
+    if (!screen) return screen.failure();
+    return FileScreens{{screen.value(), "data", ""}};
+}
 
 Result<FileScreens> readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
-    switch (classOf(format)) {
-    case SpectrumFileClass::Plus3Dos: {
-        const Result<ScreenImage> screen = readPlus3DosScreen(bytes, size);
-        if (!screen) return screen.failure();
-        return FileScreens{{screen.value(), "data", ""}};
-    }
-    case SpectrumFileClass::Tape:
-        // The static blokaro-cli has no audio reader, and a picture tool
-        // decodes no sound: said here, the same in every build.
-        if (format == SpectrumFormat::Wav)
-            return Failure{Failed::Input, 0, "a sampled (WAV) tape: only tapes of data blocks are read"};
-        // A CSW tape is sampled too, its pulses run-length coded: it holds no
-        // blocks, so no screen, and libspectrum's reader loses memory on a
-        // damaged one.
-        if (format == SpectrumFormat::Csw)
-            return Failure{Failed::Input, 0, "a sampled (CSW) tape: only tapes of data blocks are read"};
-        useLibspectrum();
-        takeLibspectrumError();
-        return readTape(bytes, size, format);
-    case SpectrumFileClass::Snapshot:
-        useLibspectrum();
-        takeLibspectrumError();
-        return readSnapshot(bytes, size, format);
-    }
-    return FileScreens{};
+    return spectrumFileFormat(format).readScreens(bytes, size, format);
 }
 
 }  // namespace blokaro

@@ -2,23 +2,11 @@
 // The screens held in a tape, a snapshot or a +3DOS file, in file order.
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
-
-#include "model/screen.h"
 #include "result/result.h"
+#include "spectrum_files/file_screens.h"
 #include "spectrum_files/spectrum_formats.h"
 
 namespace blokaro {
-
-struct FileScreen {
-    ScreenImage screen{};
-    std::string place;  // "block 3" on a tape, "page 7" in a snapshot, "data" after a +3DOS header
-    std::string name;   // the tape's name for it (its CODE header's), else empty
-};
-
-// Numbered from 1 in file order.
-using FileScreens = std::vector<FileScreen>;
 
 // Reads every screen of bytes, a whole file in format:
 // - a tape: each data block of exactly 6912 bytes between its flag and its
@@ -32,6 +20,7 @@ using FileScreens = std::vector<FileScreen>;
 // refused before it is asked, and so is a tape of more blocks than
 // MaxTapeBlocks or with a block kind libspectrum does not read (tape_blocks.h). A file that does not give its screens
 // (damaged, sampled) fails as Failed::Input, the detail saying why in one line; one that holds none gives none.
+// Each format's reader is its row's readScreens (spectrum_formats.h).
 Result<FileScreens> readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
 
 }  // namespace blokaro

@@ -120,7 +120,16 @@ Result<void> walk(std::size_t at, std::size_t size, SpectrumFormat format, Block
     return {};
 }
 
-Result<void> checkTzx(const std::uint8_t* bytes, std::size_t size) {
+}  // namespace
+
+Result<void> checkTapBlocks(const std::uint8_t* bytes, std::size_t size) {
+    return walk(0, size, SpectrumFormat::Tap, [&](std::size_t at, std::size_t) -> std::optional<std::uint64_t> {
+        if (size - at < 2) return std::nullopt;
+        return 2 + std::uint64_t{little(bytes + at, 2)};
+    });
+}
+
+Result<void> checkTzxBlocks(const std::uint8_t* bytes, std::size_t size) {
     std::optional<Failure> unread;
     const Result<void> walked = walk(TzxHeaderSize, size, SpectrumFormat::Tzx,
                                      [&](std::size_t at, std::size_t number) -> std::optional<std::uint64_t> {
@@ -142,31 +151,16 @@ Result<void> checkTzx(const std::uint8_t* bytes, std::size_t size) {
     return {};
 }
 
-}  // namespace
+Result<void> checkPzxBlocks(const std::uint8_t* bytes, std::size_t size) {
+    return walk(0, size, SpectrumFormat::Pzx, [&](std::size_t at, std::size_t) -> std::optional<std::uint64_t> {
+        if (size - at < PzxBlockHeaderSize) return std::nullopt;
+        return PzxBlockHeaderSize + std::uint64_t{little(bytes + at + 4, 4)};
+    });
+}
 
 Result<void> checkTapeBlocks(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format) {
-    switch (format) {
-    case SpectrumFormat::Tap:
-        return walk(0, size, format, [&](std::size_t at, std::size_t) -> std::optional<std::uint64_t> {
-            if (size - at < 2) return std::nullopt;
-            return 2 + std::uint64_t{little(bytes + at, 2)};
-        });
-    case SpectrumFormat::Tzx:
-        return checkTzx(bytes, size);
-    case SpectrumFormat::Pzx:
-        return walk(0, size, format, [&](std::size_t at, std::size_t) -> std::optional<std::uint64_t> {
-            if (size - at < PzxBlockHeaderSize) return std::nullopt;
-            return PzxBlockHeaderSize + std::uint64_t{little(bytes + at + 4, 4)};
-        });
-    case SpectrumFormat::Csw:
-    case SpectrumFormat::Wav:
-    case SpectrumFormat::Sna:
-    case SpectrumFormat::Z80:
-    case SpectrumFormat::Szx:
-    case SpectrumFormat::Plus3Dos:
-        break;
-    }
-    return {};
+    const auto check = spectrumFileFormat(format).checkBlocks;
+    return check != nullptr ? check(bytes, size) : Result<void>{};
 }
 
 }  // namespace blokaro

@@ -26,7 +26,15 @@ inline constexpr std::size_t MaxTapeBlocks = (TapeMemoryBudget - 2 * MaxSpectrum
 // MaxTapeBlocks blocks, and in a TZX no block of a kind it does not read (a
 // CSW recording, a snapshot, a call sequence, ...). Otherwise an Input
 // failure whose detail says which. A tape cut inside a block is left for
-// libspectrum to name.
+// libspectrum to name. The walk of each format's blocks is its row's
+// checkBlocks (spectrum_formats.h); a format without one passes.
 [[nodiscard]] Result<void> checkTapeBlocks(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
+
+// The walks of the formats' rows: a length word and that many bytes; a
+// TZX's header, then blocks of an ID and a length that depends on it; a
+// PZX's tags and 32-bit lengths.
+[[nodiscard]] Result<void> checkTapBlocks(const std::uint8_t* bytes, std::size_t size);
+[[nodiscard]] Result<void> checkTzxBlocks(const std::uint8_t* bytes, std::size_t size);
+[[nodiscard]] Result<void> checkPzxBlocks(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace blokaro

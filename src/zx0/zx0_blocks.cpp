@@ -1,6 +1,5 @@
 #include "zx0/zx0_blocks.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace blokaro::zx0 {
@@ -104,12 +103,6 @@ Result<std::vector<std::uint8_t>> tryWriteStream(std::span<const std::uint8_t> i
     out.bit(true);
     out.elias(256, true);
     return out.take();
-}
-
-std::vector<std::uint8_t> writeStream(std::span<const std::uint8_t> input, std::span<const Block> blocks) {
-    Result<std::vector<std::uint8_t>> stream = tryWriteStream(input, blocks);
-    if (!stream) throw std::invalid_argument(stream.failure().detail);
-    return std::move(stream.value());
 }
 
 }  // namespace blokaro::zx0

@@ -55,8 +55,4 @@ inline constexpr const char* EmptyInput = "ZX0 cannot hold an empty input";
 // it covers; otherwise Failed::Input, whose detail says which rule a block
 // breaks.
 Result<std::vector<std::uint8_t>> tryWriteStream(std::span<const std::uint8_t> input, std::span<const Block> blocks);
-// The same for callers that pass only good parses: std::invalid_argument,
-// with that detail, otherwise.
-std::vector<std::uint8_t> writeStream(std::span<const std::uint8_t> input, std::span<const Block> blocks);
-
 }  // namespace blokaro::zx0

@@ -23,7 +23,6 @@
 #include <array>
 #include <bit>
 #include <limits>
-#include <stdexcept>
 
 namespace blokaro::zx0 {
 
@@ -43,7 +42,7 @@ struct Node {
 };
 
 // Twelve bytes: a long input holds a stack of these for every offset. Bits
-// fit 32 bits for every input optimalParse takes.
+// fit 32 bits for every input tryOptimalParse takes.
 struct Candidate {
     std::uint32_t position;
     std::int32_t key;
@@ -551,22 +550,9 @@ Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, 
     return blocks;
 }
 
-std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
-    Result<std::vector<Block>> blocks = tryOptimalParse(input, options);
-    if (!blocks) throw std::invalid_argument(blocks.failure().detail);
-    return std::move(blocks.value());
-}
-
 Result<std::vector<std::uint8_t>> tryPack(std::span<const std::uint8_t> input, const PackOptions& options) {
-    const Result<std::vector<Block>> blocks = tryOptimalParse(input, options);
-    if (!blocks) return blocks.failure();
-    return tryWriteStream(input, blocks.value());
-}
-
-std::vector<std::uint8_t> pack(std::span<const std::uint8_t> input, const PackOptions& options) {
-    Result<std::vector<std::uint8_t>> stream = tryPack(input, options);
-    if (!stream) throw std::invalid_argument(stream.failure().detail);
-    return std::move(stream.value());
+    BLOKARO_TRY_VALUE(blocks, tryOptimalParse(input, options));
+    return tryWriteStream(input, blocks);
 }
 
 std::size_t packedSize(std::span<const Block> blocks) {

@@ -45,11 +45,6 @@ Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, 
 // The packed stream, or the same failures.
 Result<std::vector<std::uint8_t>> tryPack(std::span<const std::uint8_t> input, const PackOptions& options = {});
 
-// The same for callers that pass only inputs the packer takes (a frame, a
-// screen): std::invalid_argument, with the failure's detail, otherwise.
-std::vector<Block> optimalParse(std::span<const std::uint8_t> input, const PackOptions& options = {});
-std::vector<std::uint8_t> pack(std::span<const std::uint8_t> input, const PackOptions& options = {});
-
 // The packed stream's size in bytes for a parse, without writing it.
 std::size_t packedSize(std::span<const Block> blocks);
 

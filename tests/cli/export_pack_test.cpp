@@ -29,7 +29,7 @@ Packed packedFrames(const Bytes& input, DataLayout layout) {
     for (std::size_t at = 0; at < data.size(); at += size) {
         packed.frames.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
                                    data.begin() + static_cast<std::ptrdiff_t>(at + size));
-        packed.streams.push_back(zx0::pack(packed.frames.back()));
+        packed.streams.push_back(zx0::tryPack(packed.frames.back()).value());
     }
     return packed;
 }

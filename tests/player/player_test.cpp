@@ -146,7 +146,7 @@ TEST(PlayerUnpacking, TakesNoLongerThanTheProgramAllowsForIt) {
     ProgramOptions options;
     const ProgramBuild build = buildProgram(testFrames(1, Motion::noise), options);
     for (const auto& input : inputs) {
-        const std::vector<std::uint8_t> stream = zx0::pack(input);
+        const std::vector<std::uint8_t> stream = zx0::tryPack(input).value();
         for (const std::uint64_t phase : {0u, 14'000u, 40'000u}) {
             Z80Machine machine;
             machine.setFrameInterrupts(false);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "spectrum_files/libspectrum_calls.h"
+#include "libspectrum/libspectrum_calls.h"
 
 namespace blokaro::test {
 

@@ -276,6 +276,33 @@ TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
         EXPECT_EQ(recogniseSpectrumFile(c.bytes.data(), c.bytes.size()), std::nullopt) << c.what;
 }
 
+// The formats without a signature are tried strictest first: bytes that fit
+// both a version 2 Z80 header and an SNA's size are a Z80 snapshot.
+TEST(SpectrumRecognition, AZ80HeaderGoesBeforeAnSnaSize) {
+    SpectrumBytes both(27 + 49152);
+    both[29] = 1;   // interrupt mode 1; flip-flops 0 at 27 and 28, PC 0 at 6
+    both[30] = 23;  // the second header's length of version 2
+    ASSERT_EQ(both.size(), 49179U);
+    EXPECT_EQ(recogniseSpectrumFile(both.data(), both.size()), SpectrumFormat::Z80);
+    both[30] = 0;  // no second header: only the SNA's size is left
+    EXPECT_EQ(recogniseSpectrumFile(both.data(), both.size()), SpectrumFormat::Sna);
+}
+
+// The table's extensions: every format's for the refusal of an OUTPUT named
+// like one, those whose screens are read for the texts and the completion.
+TEST(SpectrumFormatTable, ExtensionsOfEveryFormatAndOfThoseRead) {
+    for (const char* extension : {"tap", "tzx", "pzx", "csw", "wav", "sna", "z80", "szx"})
+        EXPECT_TRUE(isSpectrumExtension(extension)) << extension;
+    for (const char* extension : {"", "scr", "chk", "TAP", "ta", "tapx"})
+        EXPECT_FALSE(isSpectrumExtension(extension)) << extension;
+    EXPECT_EQ(readSpectrumExtensions(SpectrumFileClass::Tape, ".", ", "), ".tap, .tzx, .pzx");
+    EXPECT_EQ(readSpectrumExtensions(SpectrumFileClass::Snapshot, ".", ", "), ".sna, .z80, .szx");
+    EXPECT_EQ(readSpectrumExtensions(SpectrumFileClass::Plus3Dos, ".", ", "), "");
+    EXPECT_EQ(readSpectrumExtensions(std::nullopt, "", "|"), "tap|tzx|pzx|sna|z80|szx");
+    for (const SpectrumFileFormat& row : spectrumFileFormats())
+        EXPECT_EQ(&spectrumFileFormat(row.format), &row) << row.name;
+}
+
 // libspectrum ends the process when memory runs out: a tape is walked before
 // it reads it, and one of more blocks than the budget allows is refused.
 TEST(SpectrumTapeBlocks, ATapeOfMoreBlocksThanTheBudgetIsRefusedBeforeLibspectrumReadsIt) {

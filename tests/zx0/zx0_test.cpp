@@ -125,12 +125,12 @@ class Zx0RoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(Zx0RoundTrip, BothDecodersGiveTheInputBack) {
     const RoundTrip& trip = GetParam();
-    const auto blocks = zx0::optimalParse(trip.input);
+    const auto blocks = zx0::tryOptimalParse(trip.input).value();
     if (trip.uses) {
         EXPECT_TRUE(hasBlock(blocks, *trip.uses, trip.usingOffset));
     }
-    const Bytes stream = zx0::writeStream(trip.input, blocks);
-    EXPECT_EQ(stream, zx0::pack(trip.input));
+    const Bytes stream = zx0::tryWriteStream(trip.input, blocks).value();
+    EXPECT_EQ(stream, zx0::tryPack(trip.input).value());
     EXPECT_EQ(stream.size(), zx0::packedSize(blocks));
     EXPECT_EQ(stream.size(), (parseBits(blocks) + 7) / 8);
     EXPECT_EQ(referenceUnpack(stream), trip.input);
@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Zx0RoundTrip, ::testing::ValuesIn(roundTrips()),
 
 TEST(Zx0Z80, TheRoutineRunsFromAnyAddress) {
     const Bytes input = randomBytes(500, 5, 4);
-    const Bytes stream = zx0::pack(input);
+    const Bytes stream = zx0::tryPack(input).value();
     for (std::uint16_t at : std::vector<std::uint16_t>{0xC000, 0xF123, 0xFE00})
         EXPECT_EQ(z80Unpack(stream, input.size(), at), input) << at;
 }
@@ -197,9 +197,9 @@ TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
     for (unsigned seed = 0; seed < 300; ++seed) {
         const int alphabet = 2 + static_cast<int>(seed % 3);
         const Bytes input = randomBytes(1 + seed % 28, seed, alphabet);
-        const auto blocks = zx0::optimalParse(input, {.dropNodesAt = 1});
+        const auto blocks = zx0::tryOptimalParse(input, {.dropNodesAt = 1}).value();
         ASSERT_EQ(parseBits(blocks), exhaustiveBits(input)) << "seed " << seed;
-        ASSERT_EQ(referenceUnpack(zx0::writeStream(input, blocks)), input) << "seed " << seed;
+        ASSERT_EQ(referenceUnpack(zx0::tryWriteStream(input, blocks).value()), input) << "seed " << seed;
     }
 }
 
@@ -219,12 +219,12 @@ TEST(Zx0Parse, ALongStillBackgroundCopiesFromAFrameBackAsTheFullSearchDoes) {
     constexpr std::size_t FrameSize = 600;
     const Bytes input = stillBackground(FrameSize, 12);
     ASSERT_GT(zx0::samePlacePairs(input), 10 * zx0::PackOptions{}.exactPairs);
-    const auto blocks = zx0::optimalParse(input);
+    const auto blocks = zx0::tryOptimalParse(input).value();
     EXPECT_TRUE(hasBlock(blocks, zx0::BlockKind::NewOffset, FrameSize));
     EXPECT_TRUE(hasBlock(blocks, zx0::BlockKind::LastOffset));
-    const auto all = zx0::optimalParse(input, {.maxCandidates = 0});
+    const auto all = zx0::tryOptimalParse(input, {.maxCandidates = 0}).value();
     EXPECT_LE(zx0::packedSize(blocks), zx0::packedSize(all) * 1001 / 1000);
-    const Bytes stream = zx0::writeStream(input, blocks);
+    const Bytes stream = zx0::tryWriteStream(input, blocks).value();
     EXPECT_EQ(referenceUnpack(stream), input);
     EXPECT_EQ(z80Unpack(stream, input.size()), input);
 }
@@ -258,9 +258,9 @@ TEST(Zx0NearestMatches, FindTheNearestPlaceOfEveryLongerCopy) {
 
 TEST(Zx0Parse, ALimitOnCandidatesStillGivesTheInputBack) {
     const Bytes input = randomBytes(5000, 6, 2);
-    const Bytes stream = zx0::pack(input, {.exactPairs = 0, .maxCandidates = 4});
+    const Bytes stream = zx0::tryPack(input, {.exactPairs = 0, .maxCandidates = 4}).value();
     EXPECT_EQ(referenceUnpack(stream), input);
-    EXPECT_GE(stream.size(), zx0::pack(input).size());
+    EXPECT_GE(stream.size(), zx0::tryPack(input).value().size());
 }
 
 // Dropping the nodes no path can take after every few new ones (1) or
@@ -281,21 +281,19 @@ TEST(Zx0Parse, DroppingUnreachableNodesLeavesTheStreamAsItWas) {
         often.dropNodesAt = 1;
         zx0::PackOptions never = options;
         never.dropNodesAt = std::numeric_limits<std::size_t>::max();
-        const Bytes stream = zx0::pack(input, often);
-        EXPECT_EQ(stream, zx0::pack(input, never)) << input.size();
+        const Bytes stream = zx0::tryPack(input, often).value();
+        EXPECT_EQ(stream, zx0::tryPack(input, never).value()) << input.size();
         EXPECT_EQ(referenceUnpack(stream), input) << input.size();
     }
 }
 
-// Each as a Failure of the input whose detail says which rule is broken; the
-// forms without a Result throw the same words.
+// Each as a Failure of the input whose detail says which rule is broken.
 TEST(Zx0Refusals, AnEmptyInputAndBrokenParsesAreRefused) {
     const auto empty = zx0::tryPack({});
     ASSERT_FALSE(empty.ok());
     EXPECT_EQ(empty.failure().what, Failed::Input);
     EXPECT_EQ(empty.failure().detail, zx0::EmptyInput);
     EXPECT_FALSE(zx0::tryOptimalParse({}).ok());
-    EXPECT_THROW(zx0::pack({}), std::invalid_argument);
     const Bytes in{1, 2, 1, 2, 1, 2};
     using K = zx0::BlockKind;
     const std::vector<std::vector<zx0::Block>> broken = {
@@ -313,10 +311,9 @@ TEST(Zx0Refusals, AnEmptyInputAndBrokenParsesAreRefused) {
         ASSERT_FALSE(stream.ok()) << i;
         EXPECT_EQ(stream.failure().what, Failed::Input) << i;
         EXPECT_EQ(stream.failure().detail.rfind("ZX0 block", 0), 0u) << stream.failure().detail;
-        EXPECT_THROW(zx0::writeStream(in, broken[i]), std::invalid_argument) << i;
     }
     const std::vector<zx0::Block> good = {{K::Literals, 2, 0}, {K::NewOffset, 4, 2}};
-    EXPECT_EQ(referenceUnpack(zx0::writeStream(in, good)), in);
+    EXPECT_EQ(referenceUnpack(zx0::tryWriteStream(in, good).value()), in);
 }
 
 }  // namespace

@@ -1,10 +1,7 @@
-#include "spectrum_files/libspectrum_calls.h"
-
-#include <libspectrum.h>
+#include "libspectrum/libspectrum_calls.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 
 namespace blokaro {
 
@@ -26,12 +23,12 @@ libspectrum_error keepError(libspectrum_error error, const char* format, va_list
 
 }  // namespace
 
-void useLibspectrum() {
-    static std::once_flag once;
-    std::call_once(once, [] {
+libspectrum_error useLibspectrum() {
+    static const libspectrum_error started = [] {
         libspectrum_error_function = keepError;
-        libspectrum_init();
-    });
+        return libspectrum_init();
+    }();
+    return started;
 }
 
 std::string takeLibspectrumError() {
