@@ -354,10 +354,10 @@ std::vector<CommandSpec> buildTable() {
                      "its time in the clip unless --delay is given. A clip is read by the helper blokaro-video,\n"
                      "installed beside blokaro-cli; a clip of more than " +
                      number(video::MaxClipFrames) +
-                     " frames is refused. A 256 x 192 picture gives "
-                     "each cell its 4 x 4 block of pixels, a 64 x 48\n"
-                     "picture one pixel a cell; any other size is first scaled to 256 x 192 by --fit, by area\n"
-                     "averaging in linear light. A cell's brightness is the mean luminance of its pixels (sRGB\n"
+                     " frames is refused.\n"
+                     "A 256 x 192 picture gives each cell its 4 x 4 block of pixels, a 64 x 48 picture one pixel\n"
+                     "a cell; any other size is first scaled to 256 x 192 by --fit, by area averaging in linear\n"
+                     "light. A cell's brightness is the mean luminance of its pixels (sRGB\n"
                      "decoded to linear light, alpha over black, Y = 0.2126 R + 0.7152 G + 0.0722 B); it gets the\n"
                      "level whose share of lit pixels is nearest (0, then (L + 1)/16), a tie going to the lower.\n"
                      "Before the level choice the brightness b is stretched by --normalize, then raised by --gamma,\n"
