@@ -4,10 +4,10 @@
 #include <string>
 
 #include "app/clip_loading.h"
+#include "app/dropped_frames.h"
 #include "model/chunk.h"
 #include "model/screen.h"
 #include "render/preview_image.h"
-#include "spectrum_files/dropped_frames.h"
 
 namespace blokaro {
 

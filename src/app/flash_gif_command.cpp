@@ -1,10 +1,10 @@
 #include "app/flash_gif_command.h"
 
+#include "app/dropped_frames.h"
 #include "export/safe_gif_file.h"
 #include "files/file_prefix.h"
 #include "files/picture_file_rules.h"
 #include "gif/flash_gif.h"
-#include "spectrum_files/dropped_frames.h"
 #include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/screen_by_content.h"
 

@@ -1,4 +1,4 @@
-#include "spectrum_files/dropped_frames.h"
+#include "app/dropped_frames.h"
 
 #include <algorithm>
 
