@@ -69,7 +69,8 @@ Result<void> validateProgram(const Arguments& arguments) {
     if (arguments.operands.size() < 2) return {};
     const std::string& output = arguments.operands[1];
     if (!programFileForExtension(extensionOf(output)))
-        return usageError("OUTPUT must end in .tap, .sna or .z80: '" + printableName(output) + "'");
+        return usageError("OUTPUT must end in " + programFileExtensions(", ", " or ") + ": '" + printableName(output) +
+                          "'");
     const auto size = regularFileSize(arguments.operands[0]);
     const auto frames = size && *size % ChunkImageSize == 0 && *size > 0
                             ? std::optional<std::size_t>(static_cast<std::size_t>(*size / ChunkImageSize))

@@ -192,14 +192,45 @@ Result<std::vector<std::uint8_t>> snapshotFile(const ProgramImage& image, libspe
     return taken(data, length);
 }
 
+// The files program writes, in ProgramFile's order: each for either machine,
+// the snapshots in the 48K or 128K form the image's machine asks for.
+struct ProgramFileFormat {
+    ProgramFile kind;
+    const char* extension;
+    Result<std::vector<std::uint8_t>> (*write)(const ProgramImage& image);
+};
+
+constexpr ProgramFileFormat ProgramFiles[] = {
+    {ProgramFile::Tap, "tap", tapeFile},
+    {ProgramFile::Sna, "sna",
+     [](const ProgramImage& image) { return snapshotFile(image, LIBSPECTRUM_ID_SNAPSHOT_SNA); }},
+    {ProgramFile::Z80, "z80",
+     [](const ProgramImage& image) { return snapshotFile(image, LIBSPECTRUM_ID_SNAPSHOT_Z80); }},
+};
+
+constexpr bool inKindOrder() {
+    for (std::size_t i = 0; i < std::size(ProgramFiles); ++i)
+        if (static_cast<std::size_t>(ProgramFiles[i].kind) != i) return false;
+    return true;
+}
+static_assert(inKindOrder(), "ProgramFiles holds one row a ProgramFile, in its order");
+
 }  // namespace
 
 std::optional<ProgramFile> programFileForExtension(std::string_view extension) {
     const std::string lower = lowerCase(std::string(extension));
-    if (lower == "tap") return ProgramFile::Tap;
-    if (lower == "sna") return ProgramFile::Sna;
-    if (lower == "z80") return ProgramFile::Z80;
+    for (const ProgramFileFormat& format : ProgramFiles)
+        if (lower == format.extension) return format.kind;
     return std::nullopt;
+}
+
+std::string programFileExtensions(const char* separator, const char* last) {
+    std::string text;
+    for (std::size_t i = 0; i < std::size(ProgramFiles); ++i) {
+        if (i > 0) text += i + 1 == std::size(ProgramFiles) ? last : separator;
+        text += std::string(".") + ProgramFiles[i].extension;
+    }
+    return text;
 }
 
 std::vector<std::uint8_t> basicLoader(const ProgramImage& image) {
@@ -239,15 +270,7 @@ std::vector<std::uint8_t> basicLoader128(const ProgramImage& image) {
 
 Result<std::vector<std::uint8_t>> programFileBytes(const ProgramImage& image, ProgramFile kind) {
     if (auto failure = failureOf(useLibspectrum(), "start")) return *failure;
-    switch (kind) {
-    case ProgramFile::Tap:
-        return tapeFile(image);
-    case ProgramFile::Sna:
-        return snapshotFile(image, LIBSPECTRUM_ID_SNAPSHOT_SNA);
-    case ProgramFile::Z80:
-        return snapshotFile(image, LIBSPECTRUM_ID_SNAPSHOT_Z80);
-    }
-    return Failure{Failed::Writing, 0, "no such program file"};
+    return ProgramFiles[static_cast<std::size_t>(kind)].write(image);
 }
 
 }  // namespace blokaro

@@ -3,6 +3,7 @@
 // a BASIC loader that starts it, or a 48K snapshot that is already running.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,8 @@ enum class ProgramFile { Tap, Sna, Z80 };
 
 // By an extension without its dot, in any case: "tap", "sna", "z80".
 [[nodiscard]] std::optional<ProgramFile> programFileForExtension(std::string_view extension);
+// The extensions with their dots, for texts: ".tap, .sna or .z80".
+[[nodiscard]] std::string programFileExtensions(const char* separator, const char* last);
 
 // The BASIC line that loads the frames' block, the player's (and, after
 // them, the attribute block when there is one) and runs the player, as the
