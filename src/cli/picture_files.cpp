@@ -107,8 +107,7 @@ std::optional<std::vector<ScreenImage>> laterScreens(const std::string& path, co
     const std::size_t count = screensInFile(path);
     if (choice.all && count <= 1) return std::vector<ScreenImage>{};
     if (!choice.all && static_cast<std::size_t>(choice.number) > count) {
-        diagnostics.fail(path, "no screen " + std::to_string(choice.number) + ": the screen file holds " +
-                                   std::to_string(count) + (count == 1 ? " screen" : " screens"));
+        diagnostics.fail(path, noSuchScreen(choice.number, "screen file", count));
         return std::nullopt;
     }
     if (count > MaxSpectrumFileSize / ScreenImageSize) {

@@ -11,6 +11,11 @@ std::optional<ScreenChoice> parseScreenChoice(const std::string& text) {
     return ScreenChoice{number, false};
 }
 
+std::string noSuchScreen(int number, const std::string& holder, std::size_t count) {
+    return "no screen " + std::to_string(number) + ": the " + holder + " holds " + std::to_string(count) +
+           (count == 1 ? " screen" : " screens");
+}
+
 Result<std::vector<ScreenImage>> chooseScreens(const FileScreens& screens, const ScreenChoice& choice,
                                                SpectrumFormat format) {
     std::vector<ScreenImage> chosen;
@@ -19,9 +24,7 @@ Result<std::vector<ScreenImage>> chooseScreens(const FileScreens& screens, const
     } else if (static_cast<std::size_t>(choice.number) <= screens.size()) {
         chosen.push_back(screens[static_cast<std::size_t>(choice.number) - 1].screen);
     } else {
-        return Failure{Failed::Input, 0,
-                       "no screen " + std::to_string(choice.number) + ": the " + spectrumFormatName(format) +
-                           " holds " + std::to_string(screens.size()) + (screens.size() == 1 ? " screen" : " screens")};
+        return Failure{Failed::Input, 0, noSuchScreen(choice.number, spectrumFormatName(format), screens.size())};
     }
     return chosen;
 }
