@@ -328,10 +328,7 @@ pattern_nibble:
 ; is the leftmost pixel. Aligned to 64 bytes for make_tables.
         ds (64 - ($ and 63)) and 63
 patterns:
-        db 0,1,5,5,5,5,5,5,13,7,15,15,15,15,15,15
-        db 0,0,0,0,2,2,10,10,10,10,10,10,11,11,15,15
-        db 0,4,4,5,5,5,5,5,5,13,13,15,15,15,15,15
-        db 0,0,0,0,0,8,8,10,10,10,10,10,10,14,14,15
+        include "dither_patterns.asm"   ; written at build time from the pictures' patterns
 
 
         ds vectors + 257 - $    ; (an error if the start-up code is too long)
