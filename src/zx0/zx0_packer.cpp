@@ -56,11 +56,13 @@ struct Candidate {
 class CandidateStack {
 public:
     bool keeps(Cost key, Cost slack) const { return items_.empty() || key - items_.front().key <= slack; }
-    void push(std::uint32_t position, Cost key, std::int32_t node) {
+    // Inlined: the parse pushes about one a pair.
+    [[gnu::always_inline]] void push(std::uint32_t position, Cost key, std::int32_t node) {
         push(Candidate{position, static_cast<std::int32_t>(key), node});
     }
-    void push(const Candidate& candidate) {
+    [[gnu::always_inline]] void push(const Candidate& candidate) {
         while (!items_.empty() && items_.back().key >= candidate.key) items_.pop_back();
+        if (items_.size() == items_.capacity()) grow();
         items_.push_back(candidate);
     }
     void clear() { items_.clear(); }
@@ -85,6 +87,7 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void grow() { items_.reserve(std::max<std::size_t>(8, 2 * items_.capacity())); }
     std::vector<Candidate> items_;
 };
 
@@ -363,7 +366,9 @@ Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, 
         // A copy ending here that the best one here outdoes: from that one,
         // the same literals and a new copy from this offset cost no more than
         // these literals and a copy from the last offset. The limited search
-        // keeps neither literals after it nor its run.
+        // does not keep its run going; literals after it it keeps, as a copy
+        // of one byte from the last offset has no such stand-in (sparse
+        // screens take them between bytes of a pattern a few bytes back).
         auto outdone = [&](const PendingMatch& match) {
             return match.cost >= bestMatchCost + eliasBits((match.offset - 1u) / 128 + 1) + 8;
         };
@@ -517,7 +522,6 @@ Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, 
         }
         // Only now: literals after a match need at least one byte.
         for (PendingMatch& match : pending) {
-            if (limited && outdone(match)) continue;
             const Cost key = match.cost - 8 * static_cast<Cost>(i);
             if (literalsAfter[match.offset].keeps(key, slack)) {
                 literalsAfter[match.offset].push(i, key, nodeFor(match, i));

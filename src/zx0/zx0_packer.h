@@ -26,7 +26,7 @@ struct PackOptions {
     // within 0.05 % of the optimal size on chunk streams and screens
     // (docs/zx0.md). maxCandidates 0: all pairs always.
     std::size_t exactPairs = 400'000;
-    std::size_t maxCandidates = 128;
+    std::size_t maxCandidates = 256;
     // Memory only, never the result: once the parse holds this many nodes
     // (12 bytes each; and then twice those it kept) it drops those no path
     // can still take. A 64 KiB input creates tens of millions.

@@ -229,6 +229,41 @@ TEST(Zx0Parse, ALongStillBackgroundCopiesFromAFrameBackAsTheFullSearchDoes) {
     EXPECT_EQ(z80Unpack(stream, input.size()), input);
 }
 
+// A nearly empty picture: zeros but for a few short patterns with gaps, each
+// drawn at scattered places. Its pairs are far too many for all of them to be
+// looked at, and its best parse copies a pattern's bytes one at a time from
+// the last offset between single literals.
+Bytes sparsePicture(std::uint32_t seed, std::size_t size) {
+    Bytes picture(size, 0);
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fffu;
+    };
+    for (int pattern = 0; pattern < 24; ++pattern) {
+        const std::size_t at = next() % (size - 16);
+        const auto value = static_cast<std::uint8_t>(next() % 4 + 1);
+        for (std::size_t j = 0; j < 12; j += 1 + next() % 3) picture[at + j] = value;
+    }
+    return picture;
+}
+
+TEST(Zx0Parse, ASparsePicturePacksAsSmallAsTheSearchOfAllPairs) {
+    // Seeds 9 and 76 came out a byte larger while literals after a copy that
+    // another outdoes were not kept.
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 76u}) {
+        const Bytes input = sparsePicture(seed, 2048);
+        ASSERT_GT(zx0::samePlacePairs(input), 4 * zx0::PackOptions{}.exactPairs);
+        const auto limited = zx0::tryOptimalParse(input);
+        const auto all = zx0::tryOptimalParse(input, {.maxCandidates = 0});
+        ASSERT_TRUE(limited && all);
+        EXPECT_EQ(zx0::packedSize(limited.value()), zx0::packedSize(all.value())) << "seed " << seed;
+        const auto stream = zx0::tryWriteStream(input, limited.value());
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(referenceUnpack(stream.value()), input) << "seed " << seed;
+        EXPECT_EQ(z80Unpack(stream.value(), input.size()), input) << "seed " << seed;
+    }
+}
+
 // For every length, the nearest place within reach that repeats it, against
 // trying every offset; inputs of one to four values, so that long repeats,
 // runs and ties abound.
