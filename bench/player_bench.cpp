@@ -12,8 +12,8 @@
 #include <random>
 
 #include "disc_animation.h"
-#include "program/program_files.h"
 #include "program/program_image.h"
+#include "program/program_writers.h"
 #include "ratio.h"
 #include "snapshot_machine.h"
 #include "z80/chunk_player_128_code.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/plus3dos_format.h"
 #include "spectrum_files/spectrum_formats.h"
 #include "spectrum_files/spectrum_input.h"
 #include "spectrum_files/spectrum_screens.h"

@@ -3,7 +3,7 @@
 #include "app/flash_gif_command.h"
 #include "export/raster_export.h"
 #include "export/safe_file.h"
-#include "export/split_files.h"
+#include "export/split_screen.h"
 #include "model/chunk.h"
 
 namespace blokaro {

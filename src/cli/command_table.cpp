@@ -8,7 +8,7 @@
 #include "cli/clip_inputs.h"
 #include "cli/commands.h"
 #include "cli/import_outputs.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "codedata/data_layouts.h"
 #include "codedata/data_writers.h"
 #include "export/raster_export.h"

@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/frame_range.h"
 #include "cli/output_checks.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "model/chunk.h"
 #include "model/conversion.h"
 

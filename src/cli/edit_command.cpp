@@ -4,7 +4,7 @@
 #include "cli/batch.h"
 #include "cli/commands.h"
 #include "cli/output_checks.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "model/edits.h"
 #include "spectrum_files/spectrum_input.h"
 

@@ -4,7 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/frame_range.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "codedata/data_layouts.h"
 #include "codedata/data_names.h"
 #include "codedata/data_writers.h"

@@ -6,7 +6,7 @@
 
 #include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "export/safe_gif_file.h"
 #include "gif/flash_gif.h"
 #include "spectrum_files/plus3dos_screen_file.h"

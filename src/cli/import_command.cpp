@@ -11,7 +11,7 @@
 #include "cli/clip_workers.h"
 #include "cli/commands.h"
 #include "cli/import_outputs.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "colour/colour_error.h"
 #include "colour/screen_converter.h"
 #include "export/safe_file.h"

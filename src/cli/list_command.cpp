@@ -2,7 +2,7 @@
 #include <cerrno>
 
 #include "cli/commands.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "spectrum_files/plus3dos_screen_file.h"
 #include "spectrum_files/spectrum_input.h"
 

@@ -1,7 +1,7 @@
 // preview: the BMP, JPEG or PNG image that the save commands write of either preview.
 #include "cli/batch.h"
 #include "cli/commands.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "export/raster_export.h"
 #include "render/renderers.h"
 

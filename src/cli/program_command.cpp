@@ -7,11 +7,11 @@
 
 #include "cli/commands.h"
 #include "cli/frame_range.h"
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 #include "export/safe_file.h"
 #include "files/path_parts.h"
-#include "program/program_files.h"
 #include "program/program_image.h"
+#include "program/program_writers.h"
 
 namespace blokaro::cli {
 

@@ -1,8 +1,8 @@
 // split: "Split data and attributes", a screen's bitmap and attributes as two files.
 #include "cli/commands.h"
 #include "cli/output_checks.h"
-#include "cli/picture_files.h"
-#include "export/split_files.h"
+#include "cli/picture_io.h"
+#include "export/split_screen.h"
 
 namespace blokaro::cli {
 

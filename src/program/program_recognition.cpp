@@ -46,7 +46,7 @@ bool isHeader(const TapBlock& block, std::uint8_t type, std::string_view name) {
     return std::memcmp(block.data + 2, padded.data(), padded.size()) == 0;
 }
 
-// The blocks of program_files' tape: the loader's header and line 10 that
+// The blocks of program_writers' tape: the loader's header and line 10 that
 // starts with CLEAR VAL, the frames' and the player's CODE, and perhaps the
 // colours'.
 bool isProgramTape(const std::uint8_t* bytes, std::size_t size) {

@@ -5,7 +5,7 @@
 
 #include "files/file_prefix.h"
 #include "model/screen.h"
-#include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/plus3dos_format.h"
 
 namespace blokaro {
 

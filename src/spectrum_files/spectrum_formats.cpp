@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/plus3dos_format.h"
 #include "spectrum_files/spectrum_readers.h"
 #include "spectrum_files/tape_blocks.h"
 

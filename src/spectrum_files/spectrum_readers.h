@@ -19,7 +19,7 @@ Result<FileScreens> readSnapshotScreens(const std::uint8_t* bytes, std::size_t s
                                         libspectrum_id_t id);
 // A sampled tape's refusal: "a sampled (WAV) tape: only tapes of data blocks are read".
 Result<FileScreens> refuseSampledTape(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
-// The screen after a +3DOS header (plus3dos_file.h), "data".
+// The screen after a +3DOS header (plus3dos_format.h), "data".
 Result<FileScreens> readPlus3DosScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
 
 template <libspectrum_id_t Id>

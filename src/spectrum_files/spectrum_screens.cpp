@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "libspectrum/libspectrum_calls.h"
-#include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/plus3dos_format.h"
 #include "spectrum_files/spectrum_readers.h"
 #include "spectrum_files/tape_blocks.h"
 #include "spectrum_files/z80_pages.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "cli_runner.h"
-#include "export/split_files.h"
+#include "export/split_screen.h"
 #include "fixtures.h"
 #include "model/edits.h"
 

@@ -16,7 +16,7 @@
 
 #include "child_process.h"
 #include "export/safe_file.h"
-#include "export/split_files.h"
+#include "export/split_screen.h"
 #include "export_test_support.h"
 
 namespace blokaro::test {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "disc_animation.h"
-#include "program/program_files.h"
 #include "program/program_image.h"
+#include "program/program_writers.h"
 #include "snapshot_machine.h"
 #include "support/scratch_folder.h"
 #include "z80/chunk_player_128_code.h"

@@ -13,8 +13,8 @@
 
 #include "disc_animation.h"
 #include "program/player_timing.h"
-#include "program/program_files.h"
 #include "program/program_image.h"
+#include "program/program_writers.h"
 #include "snapshot_machine.h"
 #include "z80/chunk_player_code.h"
 #include "zx0/zx0_packer.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "program/program_files.h"
+#include "program/program_writers.h"
 #include "support/z80_machine.h"
 
 namespace blokaro::test {

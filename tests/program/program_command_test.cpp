@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/cli_runner.h"
-#include "program/program_files.h"
 #include "program/program_image.h"
+#include "program/program_writers.h"
 #include "support/scratch_folder.h"
 
 namespace blokaro::test {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "program/program_files.h"
 #include "program/program_image.h"
+#include "program/program_writers.h"
 #include "support/z80_machine.h"
 #include "z80/chunk_player_code.h"
 

@@ -1,4 +1,4 @@
-#include "spectrum_files/plus3dos_file.h"
+#include "spectrum_files/plus3dos_format.h"
 
 #include <algorithm>
 #include <string>

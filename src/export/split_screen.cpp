@@ -1,4 +1,4 @@
-#include "export/split_files.h"
+#include "export/split_screen.h"
 
 #include <unistd.h>
 

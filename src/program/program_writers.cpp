@@ -1,6 +1,6 @@
 // Tapes and snapshots through libspectrum, which writes exactly the formats
 // emulators read (.tap blocks with their checksums, .sna, .z80 version 3).
-#include "program/program_files.h"
+#include "program/program_writers.h"
 
 #include <libspectrum.h>
 

@@ -1,4 +1,4 @@
-#include "cli/picture_files.h"
+#include "cli/picture_io.h"
 
 #include <algorithm>
 #include <cstdint>
