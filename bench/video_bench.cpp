@@ -39,15 +39,15 @@ const test::ScratchFolder& clipFolder() {
 const std::string& clipFile() {
     static const std::string path = [] {
         const std::string file = clipFolder() / "clip.mp4";
-        test::ClipSpec spec;
-        spec.codec = test::ClipCodec::H264;
-        spec.container = "mp4";
-        spec.crf = 23;
-        spec.count = ClipFrames;
-        spec.lastDuration = 40;
-        spec.times.resize(ClipFrames);
-        for (int i = 0; i < ClipFrames; ++i) spec.times[static_cast<std::size_t>(i)] = 40 * i;
-        spec.paint = [](int index, RgbaImage& frame) {
+        test::ClipRecipe recipe;
+        recipe.codec = test::ClipCodec::H264;
+        recipe.container = "mp4";
+        recipe.crf = 23;
+        recipe.count = ClipFrames;
+        recipe.lastDuration = 40;
+        recipe.times.resize(ClipFrames);
+        for (int i = 0; i < ClipFrames; ++i) recipe.times[static_cast<std::size_t>(i)] = 40 * i;
+        recipe.paint = [](int index, RgbaImage& frame) {
             if (frame.pixels.empty()) frame = test::solidImage(1920, 1080, 0, 0, 0);
             const double phase = index * 0.08;
             std::uint32_t seed = static_cast<std::uint32_t>(index) * 2654435761u;
@@ -62,7 +62,7 @@ const std::string& clipFile() {
                     p[2] = static_cast<std::uint8_t>(std::clamp(127 - static_cast<int>(60 * wave) + noise, 0, 255));
                 }
         };
-        test::writeClip(spec, file);
+        test::writeClip(recipe, file);
         return file;
     }();
     return path;

@@ -28,13 +28,13 @@ int main(int argc, char** argv) {
         {"h264.mp4", ClipCodec::H264, "mp4", 0},
     };
     for (const Seed& seed : seeds) {
-        ClipSpec spec;
-        spec.codec = seed.codec;
-        spec.container = seed.container;
-        spec.rotation = seed.rotation;
-        for (std::uint32_t i = 0; i < 3; ++i) spec.frames.push_back(noisyPicture(32, 16, i + 5));
+        ClipRecipe recipe;
+        recipe.codec = seed.codec;
+        recipe.container = seed.container;
+        recipe.rotation = seed.rotation;
+        for (std::uint32_t i = 0; i < 3; ++i) recipe.frames.push_back(noisyPicture(32, 16, i + 5));
         const std::string clip = folder + "/clip.tmp";
-        if (!writeClip(spec, clip)) return 1;
+        if (!writeClip(recipe, clip)) return 1;
         std::ifstream in(clip, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (const char pick : {'\0', '\x17'}) {

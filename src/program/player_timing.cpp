@@ -60,6 +60,18 @@ private:
     std::uint64_t nextInterrupt_;
 };
 
+// The wait before a draw, as frame_pad runs it: pad units of a DJNZ loop of
+// PAD_STEPS turns and the step to the next unit.
+void countPad(Clock& clock, unsigned pad, Where where) {
+    for (unsigned unit = 0; unit < pad; ++unit) {
+        clock.op(7, where);
+        for (unsigned step = 1; step < 18; ++step) clock.op(13, where);
+        clock.op(8, where);
+        clock.op(4, where);
+        clock.op(unit + 1 < pad ? 12 : 7, where);
+    }
+}
+
 // From the interrupt that ends the wait to the call of the draw: the halt's
 // interrupt (in the player's loop, which frame_interrupt takes for a
 // thread's page), the loop's test of the tick, the wait and the form's test.
@@ -72,13 +84,7 @@ Clock wokenClock(unsigned pad, bool thread) {
         clock.op(12, w);
     } else {
         clock.op(7, w);
-        for (unsigned unit = 0; unit < pad; ++unit) {
-            clock.op(7, w);
-            for (unsigned step = 1; step < 18; ++step) clock.op(13, w);
-            clock.op(8, w);
-            clock.op(4, w);
-            clock.op(unit + 1 < pad ? 12 : 7, w);
-        }
+        countPad(clock, pad, w);
     }
     for (const unsigned length : {16u, 13u, 8u, thread ? 12u : 7u, 17u}) clock.op(length, w);
     return clock;
@@ -254,13 +260,7 @@ std::uint64_t finish128(const Draw128& draw, unsigned pad) {
                            : 2 + InterruptAcknowledge + HandlerElsewhere + SwapToCopy,
                 machine);
     const Where e = Where::elsewhere;
-    for (unsigned unit = 0; unit < pad; ++unit) {
-        clock.op(7, e);
-        for (unsigned step = 1; step < 18; ++step) clock.op(13, e);
-        clock.op(8, e);
-        clock.op(4, e);
-        clock.op(unit + 1 < pad ? 12 : 7, e);
-    }
+    countPad(clock, pad, e);
     // LDIR of the data from its bank at C000h (or bank 2, or bank 5's
     // 5F00h on: counted as contended there) into the buffer in bank 2.
     constexpr std::uint32_t From = 0xC000;

@@ -45,9 +45,9 @@ protected:
     }
     // A lossless clip of the frames, so that each shows as its PNG would.
     std::string clipOf(const std::vector<RgbaImage>& frames, const std::string& name = "clip.mkv") {
-        ClipSpec spec;
-        spec.frames = frames;
-        EXPECT_TRUE(writeClip(spec, dir / name));
+        ClipRecipe recipe;
+        recipe.frames = frames;
+        EXPECT_TRUE(writeClip(recipe, dir / name));
         return dir / name;
     }
     const std::string& status() const { return platform.statuses.back(); }
@@ -175,12 +175,12 @@ TEST_F(ClipDrop, AClipThatFailsSaysWhyInTheStatusLineAndOffersNoFrames) {
 
 // The frame budget of an animated GIF's drop: 10000.
 TEST_F(ClipDrop, AClipOfMoreFramesThanTheBudgetIsRefused) {
-    ClipSpec spec;
-    spec.count = 10001;
-    spec.paint = [](int, RgbaImage& frame) { frame = solidImage(16, 16, 90, 30, 200); };
-    spec.lastDuration = 10;
-    for (int i = 0; i < spec.count; ++i) spec.times.push_back(i * 10);
-    ASSERT_TRUE(writeClip(spec, dir / "long.mkv"));
+    ClipRecipe recipe;
+    recipe.count = 10001;
+    recipe.paint = [](int, RgbaImage& frame) { frame = solidImage(16, 16, 90, 30, 200); };
+    recipe.lastDuration = 10;
+    for (int i = 0; i < recipe.count; ++i) recipe.times.push_back(i * 10);
+    ASSERT_TRUE(writeClip(recipe, dir / "long.mkv"));
     drop(dir / "long.mkv");
     platform.finishBackground();
     run();

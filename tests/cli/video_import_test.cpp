@@ -121,12 +121,12 @@ TEST_F(CliVideoImport, ALosslessClipGivesWhatItsFramesGiveAsPictures) {
         {"matroska", false, {}, "out.gif"},
     };
     for (const Case& c : cases) {
-        ClipSpec spec;
-        spec.container = c.container;
-        spec.frames = frames;
-        spec.withAudio = c.withAudio;
+        ClipRecipe recipe;
+        recipe.container = c.container;
+        recipe.frames = frames;
+        recipe.withAudio = c.withAudio;
         const std::string clip = folder / "clip.bin";
-        ASSERT_TRUE(writeClip(spec, clip));
+        ASSERT_TRUE(writeClip(recipe, clip));
         std::vector<std::string> words = c.options;
         words.push_back(clip);
         words.push_back(folder / ("clip-" + c.output));
@@ -154,15 +154,15 @@ TEST_F(CliVideoImport, ALossyClipIsWithinALevelOfItsFrames) {
     std::vector<RgbaImage> frames;
     for (int i = 0; i < 3; ++i) frames.push_back(rampFrame(160, 120, 10 * i));
     for (const ClipCodec codec : {ClipCodec::Mpeg4, ClipCodec::H264}) {
-        ClipSpec spec;
-        spec.codec = codec;
-        spec.container = codec == ClipCodec::H264 ? "mp4" : "avi";
-        spec.frames = frames;
+        ClipRecipe recipe;
+        recipe.codec = codec;
+        recipe.container = codec == ClipCodec::H264 ? "mp4" : "avi";
+        recipe.frames = frames;
         const std::string clip = folder / "clip.bin";
-        ASSERT_TRUE(writeClip(spec, clip));
+        ASSERT_TRUE(writeClip(recipe, clip));
         const CliRun run = import({"--dither=none", clip, folder / "out.chk"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        SCOPED_TRACE(spec.container);
+        SCOPED_TRACE(recipe.container);
         ChunkingOptions plain;
         plain.dither = Dither::None;
         Bytes expected;
@@ -179,10 +179,10 @@ class CliVideoTimes : public CliVideoImport {
 protected:
     void SetUp() override {
         frames = noisyFrames(4, 64, 48);
-        ClipSpec spec;
-        spec.frames = frames;
-        spec.times = {0, 100, 350, 400};
-        ASSERT_TRUE(writeClip(spec, clip));
+        ClipRecipe recipe;
+        recipe.frames = frames;
+        recipe.times = {0, 100, 350, 400};
+        ASSERT_TRUE(writeClip(recipe, clip));
     }
     std::vector<RgbaImage> frames;
     const std::string clip = folder / "clip.mkv";
@@ -232,11 +232,11 @@ TEST_F(CliVideoTimes, RefusalsLeaveTheOutputUntouched) {
     const std::string picture = pngsOf({frames[0]})[0];
     // 12 s of two small frames.
     const std::string longClip = folder / "long.mkv";
-    ClipSpec spec;
-    spec.frames = noisyFrames(2, 16, 16);
-    spec.times = {0, 6000};
-    spec.lastDuration = 6000;
-    ASSERT_TRUE(writeClip(spec, longClip));
+    ClipRecipe recipe;
+    recipe.frames = noisyFrames(2, 16, 16);
+    recipe.times = {0, 6000};
+    recipe.lastDuration = 6000;
+    ASSERT_TRUE(writeClip(recipe, longClip));
     struct Case {
         std::vector<std::string> words;
         int exitCode;
@@ -274,7 +274,7 @@ TEST_F(CliVideoTimes, RefusalsLeaveTheOutputUntouched) {
 // A clip turned, or with wide pixels, as a player shows it.
 TEST_F(CliVideoImport, RotationAndPixelAspectAreHonoured) {
     const RgbaImage frame = rampFrame(96, 64, 0);
-    ClipSpec turned;
+    ClipRecipe turned;
     turned.container = "mov";
     turned.frames = {frame};
     turned.rotation = 90;
@@ -292,7 +292,7 @@ TEST_F(CliVideoImport, RotationAndPixelAspectAreHonoured) {
         for (int x = 0; x < 96; ++x)
             std::fill_n(wide.row(y) + 4 * x, 3, static_cast<std::uint8_t>(std::clamp(39 + 2 * x, 40, 228)));
     }
-    ClipSpec stretched;
+    ClipRecipe stretched;
     stretched.frames = {narrow};
     stretched.aspectNum = 2;
     ASSERT_TRUE(writeClip(stretched, folder / "wide.mkv"));
@@ -304,9 +304,9 @@ TEST_F(CliVideoImport, RotationAndPixelAspectAreHonoured) {
 }
 
 TEST_F(CliVideoImport, ADamagedClipOrOneWithoutVideoFailsInOneLine) {
-    ClipSpec spec;
-    spec.frames = noisyFrames(6, 64, 48);
-    ASSERT_TRUE(writeClip(spec, folder / "whole.mkv"));
+    ClipRecipe recipe;
+    recipe.frames = noisyFrames(6, 64, 48);
+    ASSERT_TRUE(writeClip(recipe, folder / "whole.mkv"));
     Bytes cut = readBytes(folder / "whole.mkv");
     cut.resize(cut.size() / 2);
     writeBytes(folder / "cut.mkv", cut);

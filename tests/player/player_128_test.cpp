@@ -34,14 +34,6 @@ std::vector<ChunkImage> noise(std::size_t count) {
     return frames;
 }
 
-ScreenImage expectedScreen(const ChunkImage& frame, const std::optional<std::array<std::uint8_t, 768>>& attributes) {
-    ScreenImage screen{};
-    chunkToScreenBitmap(frame, screen.data());
-    for (std::size_t i = 0; i < ScreenAttributeCount; ++i)
-        screen[ScreenBitmapSize + i] = attributes ? (*attributes)[i] : DefaultAttribute;
-    return screen;
-}
-
 bool showing(const Z80Machine& machine, const ScreenImage& expected) {
     const auto shown = machine.shownScreen();
     return std::equal(expected.begin(), expected.end(), shown.begin());

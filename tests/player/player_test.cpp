@@ -43,14 +43,6 @@ std::vector<ChunkImage> testFrames(std::size_t count, Motion motion) {
     return frames;
 }
 
-ScreenImage expectedScreen(const ChunkImage& frame, const std::optional<std::array<std::uint8_t, 768>>& attributes) {
-    ScreenImage screen{};
-    chunkToScreenBitmap(frame, screen.data());
-    for (std::size_t i = 0; i < ScreenAttributeCount; ++i)
-        screen[ScreenBitmapSize + i] = attributes ? (*attributes)[i] : DefaultAttribute;
-    return screen;
-}
-
 struct PlayerCase {
     const char* name;
     std::size_t frames;

@@ -40,4 +40,12 @@ void startFromSnapshot(Z80Machine& machine, const std::vector<std::uint8_t>& fil
     machine.setPc(libspectrum_snap_pc(snap.get()));
 }
 
+ScreenImage expectedScreen(const ChunkImage& frame, const std::optional<std::array<std::uint8_t, 768>>& attributes) {
+    ScreenImage screen{};
+    chunkToScreenBitmap(frame, screen.data());
+    for (std::size_t i = 0; i < ScreenAttributeCount; ++i)
+        screen[ScreenBitmapSize + i] = attributes ? (*attributes)[i] : DefaultAttribute;
+    return screen;
+}
+
 }  // namespace blokaro::test

@@ -137,58 +137,60 @@ bool writeAudio(AVFormatContext* format, Coder& audio, AVStream* stream) {
 
 }  // namespace
 
-bool writeClip(const ClipSpec& spec, const std::string& path) {
-    const std::size_t count = spec.paint ? static_cast<std::size_t>(spec.count) : spec.frames.size();
+bool writeClip(const ClipRecipe& recipe, const std::string& path) {
+    const std::size_t count = recipe.paint ? static_cast<std::size_t>(recipe.count) : recipe.frames.size();
     RgbaImage painted;
-    if (spec.paint) spec.paint(0, painted);
-    const RgbaImage& first = spec.paint ? painted : spec.frames.at(0);
+    if (recipe.paint) recipe.paint(0, painted);
+    const RgbaImage& first = recipe.paint ? painted : recipe.frames.at(0);
     if (count == 0) return false;
     const int width = first.width, height = first.height;
     Muxer muxer;
-    if (!check(avformat_alloc_output_context2(&muxer.format, nullptr, spec.container.c_str(), path.c_str()), "muxer"))
+    if (!check(avformat_alloc_output_context2(&muxer.format, nullptr, recipe.container.c_str(), path.c_str()), "muxer"))
         return false;
     AVFormatContext* format = muxer.format;
     Coder video;
-    const bool lossless = spec.codec == ClipCodec::Ffv1;
-    const char* encoder = spec.codec == ClipCodec::H264 ? "libx264" : spec.codec == ClipCodec::Vp8 ? "libvpx" : nullptr;
+    const bool lossless = recipe.codec == ClipCodec::Ffv1;
+    const char* encoder = recipe.codec == ClipCodec::H264  ? "libx264"
+                          : recipe.codec == ClipCodec::Vp8 ? "libvpx"
+                                                           : nullptr;
     if (!openCoder(video, lossless ? AV_CODEC_ID_FFV1 : AV_CODEC_ID_MPEG4, encoder, format)) return false;
     AVCodecContext* coder = video.context;
     coder->width = width;
     coder->height = height;
     coder->pix_fmt = lossless ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_YUV420P;
     // AVI has a fixed rate: a frame per tick of the time base.
-    const bool avi = spec.container == "avi";
+    const bool avi = recipe.container == "avi";
     coder->time_base = avi ? AVRational{1, 10} : Millisecond;
-    coder->sample_aspect_ratio = {spec.aspectNum, spec.aspectDen};
+    coder->sample_aspect_ratio = {recipe.aspectNum, recipe.aspectDen};
     coder->max_b_frames = 0;
     coder->gop_size = 12;
-    if (spec.codec == ClipCodec::Mpeg4) {
+    if (recipe.codec == ClipCodec::Mpeg4) {
         coder->flags |= AV_CODEC_FLAG_QSCALE;
         coder->global_quality = FF_QP2LAMBDA * 2;
     }
-    if (spec.codec == ClipCodec::H264) {
+    if (recipe.codec == ClipCodec::H264) {
         av_opt_set(coder->priv_data, "preset", "veryfast", 0);
-        av_opt_set(coder->priv_data, "crf", std::to_string(spec.crf).c_str(), 0);
+        av_opt_set(coder->priv_data, "crf", std::to_string(recipe.crf).c_str(), 0);
     }
     if (!check(avcodec_open2(coder, nullptr, nullptr), "open video")) return false;
     AVStream* stream = avformat_new_stream(format, nullptr);
     avcodec_parameters_from_context(stream->codecpar, coder);
     stream->time_base = coder->time_base;
     // The rate a muxer writes as the frames' usual duration: the last one's.
-    stream->avg_frame_rate = {1000, static_cast<int>(spec.lastDuration)};
+    stream->avg_frame_rate = {1000, static_cast<int>(recipe.lastDuration)};
     stream->sample_aspect_ratio = coder->sample_aspect_ratio;
-    if (spec.rotation != 0) {
+    if (recipe.rotation != 0) {
         auto* matrix = reinterpret_cast<std::int32_t*>(
             av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
         // FFmpeg's players turn a frame clockwise by the angle set here.
-        av_display_rotation_set(matrix, spec.rotation);
+        av_display_rotation_set(matrix, recipe.rotation);
     }
     Coder audio;
     AVStream* audioStream = nullptr;
-    if (spec.withAudio && !addAudio(format, audio, audioStream)) return false;
+    if (recipe.withAudio && !addAudio(format, audio, audioStream)) return false;
     if (!check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "open file")) return false;
     if (!check(avformat_write_header(format, nullptr), "header")) return false;
-    if (spec.withAudio && !writeAudio(format, audio, audioStream)) return false;
+    if (recipe.withAudio && !writeAudio(format, audio, audioStream)) return false;
 
     std::map<std::int64_t, std::int64_t> durations;
     for (std::size_t i = 0; i < count; ++i) {
@@ -197,11 +199,11 @@ bool writeClip(const ClipSpec& spec, const std::string& path) {
         frame->width = width;
         frame->height = height;
         av_frame_get_buffer(frame, 0);
-        if (spec.paint && i > 0) spec.paint(static_cast<int>(i), painted);
-        fill(spec.paint ? painted : spec.frames[i], frame);
-        frame->pts = spec.times.empty() ? static_cast<std::int64_t>(i) * 100 : spec.times[i];
-        const std::int64_t next = i + 1 < count ? (spec.times.empty() ? frame->pts + 100 : spec.times[i + 1])
-                                                : frame->pts + spec.lastDuration;
+        if (recipe.paint && i > 0) recipe.paint(static_cast<int>(i), painted);
+        fill(recipe.paint ? painted : recipe.frames[i], frame);
+        frame->pts = recipe.times.empty() ? static_cast<std::int64_t>(i) * 100 : recipe.times[i];
+        const std::int64_t next = i + 1 < count ? (recipe.times.empty() ? frame->pts + 100 : recipe.times[i + 1])
+                                                : frame->pts + recipe.lastDuration;
         frame->pts = av_rescale_q(frame->pts, Millisecond, coder->time_base);
         frame->pkt_duration = av_rescale_q(next, Millisecond, coder->time_base) - frame->pts;
         durations[frame->pts] = frame->pkt_duration;

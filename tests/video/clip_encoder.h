@@ -14,7 +14,7 @@ namespace blokaro::test {
 
 enum class ClipCodec { Ffv1, Mpeg4, H264, Vp8 };
 
-struct ClipSpec {
+struct ClipRecipe {
     ClipCodec codec = ClipCodec::Ffv1;
     std::string container = "matroska";  // FFmpeg's muxer name: matroska, webm, avi, mp4, mov
     std::vector<RgbaImage> frames;       // all of one size
@@ -32,7 +32,7 @@ struct ClipSpec {
 };
 
 // Writes the clip to path; false (with a gtest failure) when FFmpeg refuses.
-bool writeClip(const ClipSpec& spec, const std::string& path);
+bool writeClip(const ClipRecipe& recipe, const std::string& path);
 // A Matroska file with one PCM audio stream and no video.
 bool writeAudioOnly(const std::string& path);
 

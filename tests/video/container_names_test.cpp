@@ -31,12 +31,12 @@ TEST(ClipContainers, AreNamedAsUsersKnowThem) {
     };
     ScratchFolder folder;
     for (const auto& c : cases) {
-        ClipSpec spec;
-        spec.codec = c.codec;
-        spec.container = c.container;
-        spec.frames.assign(2, RgbaImage{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 200)});
+        ClipRecipe recipe;
+        recipe.codec = c.codec;
+        recipe.container = c.container;
+        recipe.frames.assign(2, RgbaImage{16, 16, std::vector<std::uint8_t>(16 * 16 * 4, 200)});
         const std::string path = folder / (std::string("clip.") + c.container);
-        ASSERT_TRUE(writeClip(spec, path)) << c.container;
+        ASSERT_TRUE(writeClip(recipe, path)) << c.container;
         OpenedOnly output;
         const Result<void> decoded = video::decodeClipFile(path, {}, output);
         ASSERT_TRUE(decoded.ok()) << c.container << ": " << decoded.failure().detail;
