@@ -84,6 +84,8 @@ player_routines equ PLAYER - 4096 ; the thread's byte routines, when they are ma
         public player_routines, player_end, frame_drawn, frame_start, thread_set, thread_row_even, thread_row_odd
         public thread_row_third, thread_exit, play_wait, frame_pad
 
+        include "chunk_player_parts.asm" ; the parts the 128K player shares
+
         org PLAYER
 
 ; The thread's own routines, one in each 16-byte slot of the page after the
@@ -94,65 +96,9 @@ thread_set:                     ; the next word is the screen address to go on a
         ld d,h
         ret
         ds thread_set + 16 - $
-thread_row_even:                ; four lines down, back to the row's first byte
-        ld a,l
-        sub 32
-        ld l,a
-        set 2,h
-        ld d,h
-        ret
-        ds thread_row_even + 16 - $
-thread_row_odd:                 ; the next character row (L is there already)
-        res 2,h
-        ld d,h
-        ret
-        ds thread_row_odd + 16 - $
-thread_row_third:               ; the next third (L wrapped to 0)
-        ld a,h
-        add a,4
-        ld h,a
-        ld d,a
-        ret
-        ds thread_row_third + 16 - $
-thread_exit:                    ; the word after it is the thread's end
-        ld (thread_end),sp
-thread_exit_sp:
-        ld sp,0
-        ret
-        ds thread_exit + 16 - $
+        thread_steps
 
-; The 256 byte routines at player_routines, from the tables: routine v
-; stores line k of byte v, T0..T3[v], down the four lines, then goes back
-; to the first line (D) and on to the next byte.
-make_routines:
-        ld hl,player_routines
-        ld de,TABLES
-make_routines_one:
-        ld d,high TABLES
-        ld b,4
-make_routines_line:
-        ld (hl),36h             ; ld (hl),n
-        inc hl
-        ld a,(de)
-        ld (hl),a
-        inc hl
-        ld (hl),24h             ; inc h
-        inc hl
-        inc d
-        djnz make_routines_line
-        dec hl
-        ld (hl),62h             ; ld h,d over the last inc h
-        inc hl
-        ld (hl),2Ch             ; inc l
-        inc hl
-        ld (hl),0C9h            ; ret
-        ld a,l
-        or 15
-        ld l,a
-        inc hl
-        inc e
-        jr nz,make_routines_one
-        ret
+        routines_maker
 
 ; The records from next_source, for frames_left of them, then from the loop.
 play_from_start:
@@ -192,25 +138,7 @@ play_not_packed:
         ld de,FRAME_SIZE
         add hl,de
         ld (next_source),hl
-play_wait:
-        ; Draw when the tick count reaches due (a late frame at once).
-        ld hl,(ticks)
-        ld de,(due)
-        or a
-        sbc hl,de
-        bit 7,h
-        jr z,play_pad
-        halt
-        jr play_wait
-play_pad:
-        ld a,(frame_pad)
-        or a
-        jr z,frame_start
-play_pad_unit:
-        ld b,PAD_STEPS
-        djnz $
-        dec a
-        jr nz,play_pad_unit
+        turn_wait
 frame_start:
         ld hl,(frame_data)
         ld a,(frame_form)
@@ -280,55 +208,7 @@ attributes_set:
         ld (shown),hl
         jp play_set_vectors
 
-; T0..T3 at TABLES: byte v of table k is the pattern line k of the cell in
-; v's low nibble (the left one) in the high four pixels and of the cell in
-; the high nibble in the low four.
-make_tables:
-        ld hl,TABLES
-        ld de,patterns
-make_tables_line:
-        ld a,l
-        and 15
-        call pattern_nibble
-        rlca
-        rlca
-        rlca
-        rlca
-        ld b,a
-        ld a,l
-        rrca
-        rrca
-        rrca
-        rrca
-        and 15
-        call pattern_nibble
-        or b
-        ld (hl),a
-        inc l
-        jr nz,make_tables_line
-        ld a,e
-        add a,16
-        ld e,a
-        inc h
-        ld a,h
-        cp (high TABLES) + 4
-        jr nz,make_tables_line
-        ret
-
-; A = the pattern nibble of level A on the line DE points at (DE 16-aligned).
-pattern_nibble:
-        push de
-        or e
-        ld e,a
-        ld a,(de)
-        pop de
-        ret
-
-; The dither pattern of each level, line by line (16 levels a line); bit 3
-; is the leftmost pixel. Aligned to 64 bytes for make_tables.
-        ds (64 - ($ and 63)) and 63
-patterns:
-        include "dither_patterns.asm"   ; written at build time from the pictures' patterns
+        tables_maker
 
 
         ds vectors + 257 - $    ; (an error if the start-up code is too long)
@@ -365,98 +245,8 @@ play_set_vectors:
         ei
         jp play_from_start
 
-; Runs the thread at HL with interrupts on: see frame_interrupt.
-draw_thread:
-        ld (thread_exit_sp+1),sp
-        di
-        ld sp,hl
-        ei
-        ret                     ; into the first routine; no interrupt comes before it
-
-; Draws the frame at HL (FRAME_SIZE bytes, the .chk order: 48 rows of 32
-; bytes, the left cell of each byte in its low nibble) into the bitmap.
-; Each chunk row is four pixel lines, 256 bytes apart on the screen, and the
-; four tables are 256 bytes apart too: a byte's four lookups walk down both
-; together, the next byte's walk back up. Uses AF, BC, DE, HL.
-draw_frame:
-        ld (draw_exit+1),sp
-        dec hl
-        ld b,(hl)
-        dec hl
-        ld c,(hl)               ; BC = the word below the frame, as if just read
-        inc hl
-        inc hl
-        ld sp,hl
-        ld hl,SCREEN
-        ld d,high TABLES
-        and a                   ; an even row first
-        jp draw_row
-
-; After an even row: back to its first byte, four lines down, for the odd
-; row. It lies before draw_row so that it falls into it.
-draw_after_even:
-        ld a,l
-        sub 32
-        ld l,a
-        set 2,h
-        scf                     ; for the odd row
-
-; One chunk row: HL its first screen byte, D the first table, the carry
-; set for an odd row (nothing in the row touches it). It ends with L 32
-; further on (the next character row, 0 after a third's last) and H, D as
-; they were; an even row (H's bit 2 clear) is followed by the odd one four
-; lines down, an odd one by the next character row's even row.
-draw_row:
-        rept 16
-        pop bc
-        ld e,c
-        ld a,(de)
-        ld (hl),a
-        inc d
-        inc h
-        ld a,(de)
-        ld (hl),a
-        inc d
-        inc h
-        ld a,(de)
-        ld (hl),a
-        inc d
-        inc h
-        ld a,(de)
-        ld (hl),a
-        inc l
-        ld e,b
-        ld a,(de)
-        ld (hl),a
-        dec d
-        dec h
-        ld a,(de)
-        ld (hl),a
-        dec d
-        dec h
-        ld a,(de)
-        ld (hl),a
-        dec d
-        dec h
-        ld a,(de)
-        ld (hl),a
-        inc l
-        endm
-        jp nc,draw_after_even
-        ; After an odd row: the last INC L left Z set if L wrapped, at the
-        ; end of a third; neither RES nor CCF touches it.
-        res 2,h
-        ccf                     ; clear, for an even row
-        jp nz,draw_row          ; the next character row of this third
-        ld a,h
-        add a,8
-        ld h,a
-        cp high ATTRIBUTES
-        ccf                     ; clear below the attributes
-        jp nz,draw_row
-draw_exit:
-        ld sp,0
-        ret
+        thread_runner
+        raw_drawer
 
 ; The stack, in what is left before the handler: the main code goes at
 ; most 8 bytes deep (the call of the decompressor and its 6 bytes), and an
@@ -466,51 +256,7 @@ player_stack:
 
         ds VECTOR * 257 - $     ; the handler's address, as the vector table gives it
 
-; The frame interrupt. The draws read the frame with POP or RET, so the
-; return address the processor has just pushed may lie on the word last
-; read, which the handler writes back: in a thread (the interrupted address
-; in a routine's slot) the routine's own address, or the screen address
-; thread_set has just taken into HL; elsewhere BC, the word draw_frame has
-; just read. Anywhere else the word under the stack pointer is free, and
-; writing there does no harm. It counts the tick in the alternate HL and
-; keeps AF in the alternate AF, which nothing else uses.
-frame_interrupt:
-        ex (sp),hl              ; HL = the interrupted address; HL on the stack
-        ld (interrupt_return+1),hl
-        ex af,af'
-        ld a,h
-        sub high player_routines
-        cp 1 + (high thread_exit) - (high player_routines)
-        jr nc,interrupt_bc
-        ld a,l
-        and 0F0h
-        cp l
-        ld l,a
-        jr z,interrupt_put      ; at a routine's start
-        cp low thread_set
-        jr nz,interrupt_put
-        ld a,h
-        cp high thread_set
-        jr nz,interrupt_put
-        pop hl                  ; in thread_set: the word was its screen address, HL's
-        jr interrupt_tick
-interrupt_bc:
-        ld h,b
-        ld l,c
-interrupt_put:
-        ex (sp),hl              ; the word back; HL as it was
-        inc sp
-        inc sp
-interrupt_tick:
-        ex af,af'
-        exx
-        ld hl,(ticks)
-        inc hl
-        ld (ticks),hl
-        exx
-        ei
-interrupt_return:
-        jp 0                    ; the interrupted instruction
+        interrupt_handler
 
         include "unpack_zx0.asm"
 ; One past the last byte, which must lie at 10000h or below: the player's

@@ -2,7 +2,8 @@
 ; frame drawn into the screen not on show (bank 7 while bank 5 shows, and
 ; back) and shown whole by one OUT to port 7FFD at the frame interrupt after
 ; its draw, looping for ever. The patterns, the draws, the thread's routines
-; and the interrupt's care of the word it pushes are chunk_player's.
+; and the interrupt's care of the word it pushes are the 48K player's, from
+; chunk_player_parts.asm.
 ;
 ; The code, its vectors, stack, the thread's routines (when a program has
 ; threads) and the buffer a frame is drawn from lie in bank 2 (8000h-
@@ -40,6 +41,8 @@ VECTOR          equ 0BDh
         public param_routines, ticks, shown, shown_screen, player_frames, player_end, frame_pad
         public tape_load, tape_banks, player_routines, thread_set, thread_row_even, thread_row_odd, thread_row_third, thread_exit
 
+        include "chunk_player_parts.asm" ; the parts the 48K player shares
+
         org PLAYER
 
 ; The thread's own routines, one in each 16-byte slot of the page after the
@@ -56,32 +59,7 @@ thread_set:
         ld d,a
         ret
         ds thread_set + 16 - $
-thread_row_even:
-        ld a,l
-        sub 32
-        ld l,a
-        set 2,h
-        ld d,h
-        ret
-        ds thread_row_even + 16 - $
-thread_row_odd:
-        res 2,h
-        ld d,h
-        ret
-        ds thread_row_odd + 16 - $
-thread_row_third:
-        ld a,h
-        add a,4
-        ld h,a
-        ld d,a
-        ret
-        ds thread_row_third + 16 - $
-thread_exit:
-        ld (thread_end),sp
-thread_exit_sp:
-        ld sp,0
-        ret
-        ds thread_exit + 16 - $
+        thread_steps
 
 ; The entry point.
 play:
@@ -162,25 +140,7 @@ play_next:
         ld hl,(due)
         add hl,de
         ld (due),hl
-play_wait:
-        ; Draw when the tick count reaches due (a late frame at once).
-        ld hl,(ticks)
-        ld de,(due)
-        or a
-        sbc hl,de
-        bit 7,h
-        jr z,play_pad
-        halt
-        jr play_wait
-play_pad:
-        ld a,(frame_pad)
-        or a
-        jr z,frame_start
-play_pad_unit:
-        ld b,PAD_STEPS
-        djnz $
-        dec a
-        jr nz,play_pad_unit
+        turn_wait
 frame_start:
         ld hl,(frame_data)
         ld de,(param_buffer)
@@ -237,162 +197,10 @@ page:
         out (c),a
         ret
 
-; Runs the thread at HL with interrupts on: see frame_interrupt.
-draw_thread:
-        ld (thread_exit_sp+1),sp
-        di
-        ld sp,hl
-        ei
-        ret
-
-; The 256 byte routines at player_routines, as chunk_player makes them.
-make_routines:
-        ld hl,player_routines
-        ld de,TABLES
-make_routines_one:
-        ld d,high TABLES
-        ld b,4
-make_routines_line:
-        ld (hl),36h             ; ld (hl),n
-        inc hl
-        ld a,(de)
-        ld (hl),a
-        inc hl
-        ld (hl),24h             ; inc h
-        inc hl
-        inc d
-        djnz make_routines_line
-        dec hl
-        ld (hl),62h             ; ld h,d over the last inc h
-        inc hl
-        ld (hl),2Ch             ; inc l
-        inc hl
-        ld (hl),0C9h            ; ret
-        ld a,l
-        or 15
-        ld l,a
-        inc hl
-        inc e
-        jr nz,make_routines_one
-        ret
-
-; T0..T3 at TABLES, as chunk_player's make_tables builds them.
-make_tables:
-        ld hl,TABLES
-        ld de,patterns
-make_tables_line:
-        ld a,l
-        and 15
-        call pattern_nibble
-        rlca
-        rlca
-        rlca
-        rlca
-        ld b,a
-        ld a,l
-        rrca
-        rrca
-        rrca
-        rrca
-        and 15
-        call pattern_nibble
-        or b
-        ld (hl),a
-        inc l
-        jr nz,make_tables_line
-        ld a,e
-        add a,16
-        ld e,a
-        inc h
-        ld a,h
-        cp (high TABLES) + 4
-        jr nz,make_tables_line
-        ret
-
-pattern_nibble:
-        push de
-        or e
-        ld e,a
-        ld a,(de)
-        pop de
-        ret
-
-        ds (64 - ($ and 63)) and 63
-patterns:
-        include "dither_patterns.asm"   ; written at build time from the pictures' patterns
-
-; Draws the frame at HL into the screen at draw_screen, as chunk_player's
-; draw_frame does into 4000h.
-draw_frame:
-        ld (draw_exit+1),sp
-        dec hl
-        ld b,(hl)
-        dec hl
-        ld c,(hl)
-        inc hl
-        inc hl
-        ld sp,hl
-draw_screen:
-        ld hl,4000h
-        ld d,high TABLES
-        and a
-        jp draw_row
-draw_after_even:
-        ld a,l
-        sub 32
-        ld l,a
-        set 2,h
-        scf
-draw_row:
-        rept 16
-        pop bc
-        ld e,c
-        ld a,(de)
-        ld (hl),a
-        inc d
-        inc h
-        ld a,(de)
-        ld (hl),a
-        inc d
-        inc h
-        ld a,(de)
-        ld (hl),a
-        inc d
-        inc h
-        ld a,(de)
-        ld (hl),a
-        inc l
-        ld e,b
-        ld a,(de)
-        ld (hl),a
-        dec d
-        dec h
-        ld a,(de)
-        ld (hl),a
-        dec d
-        dec h
-        ld a,(de)
-        ld (hl),a
-        dec d
-        dec h
-        ld a,(de)
-        ld (hl),a
-        inc l
-        endm
-        jp nc,draw_after_even
-        res 2,h
-        ccf
-        jp nz,draw_row
-        ld a,h
-        add a,8
-        ld h,a
-draw_end:
-        cp 58h
-        ccf
-        jp nz,draw_row
-draw_exit:
-        ld sp,0
-        ret
+        thread_runner
+        routines_maker
+        tables_maker
+        raw_drawer
 
 ; The tape's loader, which the BASIC line runs (from 128 BASIC: the 48
 ; BASIC ROM is paged in while a statement runs) once bank 5's screen and
@@ -435,48 +243,7 @@ player_stack:
 
         ds VECTOR * 257 - $
 
-; The frame interrupt, chunk_player's: the word the processor has just
-; pushed may lie on the word last read, which it writes back (in a thread's
-; routine that routine's address, in thread_set the screen address it has
-; just taken, elsewhere BC, the word draw_frame has just read); then the
-; tick. It keeps AF in the alternate AF, which nothing else uses.
-frame_interrupt:
-        ex (sp),hl
-        ld (interrupt_return+1),hl
-        ex af,af'
-        ld a,h
-        sub high player_routines
-        cp 1 + (high thread_exit) - (high player_routines)
-        jr nc,interrupt_bc
-        ld a,l
-        and 0F0h
-        cp l
-        ld l,a
-        jr z,interrupt_put
-        cp low thread_set
-        jr nz,interrupt_put
-        ld a,h
-        cp high thread_set
-        jr nz,interrupt_put
-        pop hl
-        jr interrupt_tick
-interrupt_bc:
-        ld h,b
-        ld l,c
-interrupt_put:
-        ex (sp),hl
-        inc sp
-        inc sp
-interrupt_tick:
-        ex af,af'
-        exx
-        ld hl,(ticks)
-        inc hl
-        ld (ticks),hl
-        exx
-        ei
-interrupt_return:
-        jp 0
+        interrupt_handler
 
         ds (256 - ($ and 255)) and 255
 vectors:
