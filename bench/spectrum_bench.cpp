@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 #include "ratio.h"
 #include "scratch_folder.h"
 #include "spectrum_files/spectrum_input.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "colour/picture_screens.h"
-#include "files/file_prefix.h"
-#include "files/path_parts.h"
+#include "file_system/file_prefix.h"
+#include "file_system/path_parts.h"
 #include "image/image_decoder.h"
 #include "model/chunk.h"
 #include "spectrum_files/plus3dos_screen_file.h"

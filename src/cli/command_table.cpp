@@ -12,7 +12,7 @@
 #include "codedata/data_layouts.h"
 #include "codedata/data_writers.h"
 #include "export/raster_export.h"
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 #include "image/image_decoder.h"
 #include "levels/levels.h"
 #include "levels/tone_curve.h"

@@ -10,9 +10,9 @@
 #include "codedata/data_writers.h"
 #include "codedata/pattern_tables.h"
 #include "export/safe_file.h"
-#include "files/file_prefix.h"
-#include "files/path_parts.h"
-#include "files/picture_file_rules.h"
+#include "file_system/file_prefix.h"
+#include "file_system/path_parts.h"
+#include "file_system/picture_file_rules.h"
 #include "spectrum_files/spectrum_input.h"
 #include "zx0/zx0_packer.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "cli/diagnostics.h"
-#include "files/file_prefix.h"
-#include "files/path_parts.h"
+#include "file_system/file_prefix.h"
+#include "file_system/path_parts.h"
 #include "image/image_decoder.h"
 #include "model/chunk.h"
 #include "model/screen.h"

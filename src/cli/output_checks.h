@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/usage_errors.h"
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 #include "image/image_decoder.h"
 
 namespace blokaro::cli {

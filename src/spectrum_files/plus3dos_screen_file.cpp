@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 #include "model/screen.h"
 #include "spectrum_files/plus3dos_format.h"
 

@@ -5,7 +5,7 @@
 // data, so such a file is a screen by its content, whatever its name.
 #include <string>
 
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 
 namespace blokaro {
 

@@ -5,7 +5,7 @@
 // 6912 (a pipe has no size for the rules to go by).
 #include <string>
 
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 #include "model/screen.h"
 #include "spectrum_files/screen_choice.h"
 

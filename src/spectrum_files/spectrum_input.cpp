@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "files/file_prefix.h"
-#include "files/picture_file_rules.h"
+#include "file_system/file_prefix.h"
+#include "file_system/picture_file_rules.h"
 
 namespace blokaro {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 #include "spectrum_files/spectrum_screens.h"
 
 namespace blokaro {

@@ -1,4 +1,4 @@
-#include "files/path_parts.h"
+#include "file_system/path_parts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 
-#include "files/file_prefix.h"
-#include "files/path_parts.h"
-#include "files/picture_file_rules.h"
+#include "file_system/file_prefix.h"
+#include "file_system/path_parts.h"
+#include "file_system/picture_file_rules.h"
 #include "scratch_folder.h"
 
 namespace blokaro::test {

@@ -1,4 +1,4 @@
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 
 #include <sys/stat.h>
 

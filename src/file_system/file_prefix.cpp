@@ -1,4 +1,4 @@
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
