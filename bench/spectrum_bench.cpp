@@ -9,8 +9,8 @@
 #include "file_system/file_prefix.h"
 #include "ratio.h"
 #include "scratch_folder.h"
-#include "spectrum_files/spectrum_input.h"
 #include "spectrum_fixtures.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::bench {
 namespace {

@@ -7,8 +7,8 @@
 #include "file_system/path_parts.h"
 #include "image/image_decoder.h"
 #include "model/chunk.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/spectrum_input.h"
 #include "video/video_signature.h"
 
 namespace blokaro {

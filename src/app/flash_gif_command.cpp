@@ -5,8 +5,8 @@
 #include "file_system/file_prefix.h"
 #include "file_system/picture_file_rules.h"
 #include "gif/flash_gif.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/screen_by_content.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/screen_by_content.h"
 
 namespace blokaro {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/platform.h"
-#include "spectrum_files/screen_choice.h"
+#include "spectrum_readers/screen_choice.h"
 
 namespace blokaro {
 

@@ -6,7 +6,7 @@
 #include "cli/output_checks.h"
 #include "cli/picture_io.h"
 #include "model/edits.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 

@@ -13,7 +13,7 @@
 #include "file_system/file_prefix.h"
 #include "file_system/path_parts.h"
 #include "file_system/picture_file_rules.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/spectrum_input.h"
 #include "zx0/zx0_packer.h"
 
 namespace blokaro::cli {

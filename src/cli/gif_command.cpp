@@ -9,8 +9,8 @@
 #include "cli/picture_io.h"
 #include "export/safe_gif_file.h"
 #include "gif/flash_gif.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/screen_by_content.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/screen_by_content.h"
 
 namespace blokaro::cli {
 

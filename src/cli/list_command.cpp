@@ -3,8 +3,8 @@
 
 #include "cli/commands.h"
 #include "cli/picture_io.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 

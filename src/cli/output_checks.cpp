@@ -11,9 +11,9 @@
 #include "model/chunk.h"
 #include "model/screen.h"
 #include "program/program_recognition.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/spectrum_formats.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/spectrum_formats.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "image/image_decoder.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 

@@ -19,7 +19,7 @@
 #include "file_system/picture_file_rules.h"
 #include "model/chunk.h"
 #include "model/screen.h"
-#include "spectrum_files/screen_choice.h"
+#include "spectrum_readers/screen_choice.h"
 
 namespace blokaro::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "spectrum_files/spectrum_screens.h"
+#include "spectrum_readers/spectrum_screens.h"
 
 namespace blokaro {
 

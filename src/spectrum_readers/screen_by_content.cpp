@@ -1,8 +1,8 @@
-#include "spectrum_files/screen_by_content.h"
+#include "spectrum_readers/screen_by_content.h"
 
 #include <algorithm>
 
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "result/result.h"
-#include "spectrum_files/file_screens.h"
+#include "spectrum_readers/file_screens.h"
 
 namespace blokaro {
 

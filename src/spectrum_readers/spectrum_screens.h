@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include "result/result.h"
-#include "spectrum_files/file_screens.h"
-#include "spectrum_files/spectrum_formats.h"
+#include "spectrum_readers/file_screens.h"
+#include "spectrum_readers/spectrum_formats.h"
 
 namespace blokaro {
 

@@ -1,4 +1,4 @@
-#include "spectrum_files/spectrum_screens.h"
+#include "spectrum_readers/spectrum_screens.h"
 
 #include <libspectrum.h>
 
@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "libspectrum/libspectrum_calls.h"
-#include "spectrum_files/plus3dos_format.h"
-#include "spectrum_files/spectrum_readers.h"
-#include "spectrum_files/tape_blocks.h"
-#include "spectrum_files/z80_pages.h"
+#include "spectrum_readers/plus3dos_format.h"
+#include "spectrum_readers/spectrum_readers.h"
+#include "spectrum_readers/tape_blocks.h"
+#include "spectrum_readers/z80_pages.h"
 
 namespace blokaro {
 

@@ -1,4 +1,4 @@
-#include "spectrum_files/screen_choice.h"
+#include "spectrum_readers/screen_choice.h"
 
 namespace blokaro {
 

@@ -1,4 +1,4 @@
-#include "spectrum_files/plus3dos_format.h"
+#include "spectrum_readers/plus3dos_format.h"
 
 #include <algorithm>
 #include <string>

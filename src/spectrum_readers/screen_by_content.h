@@ -7,7 +7,7 @@
 
 #include "file_system/file_prefix.h"
 #include "model/screen.h"
-#include "spectrum_files/screen_choice.h"
+#include "spectrum_readers/screen_choice.h"
 
 namespace blokaro {
 

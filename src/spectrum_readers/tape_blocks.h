@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "result/result.h"
-#include "spectrum_files/spectrum_formats.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/spectrum_formats.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro {
 

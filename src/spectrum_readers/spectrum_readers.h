@@ -1,15 +1,15 @@
 #pragma once
 // The screen readers the formats' table (spectrum_formats.cpp) names, one
 // for each kind of content; libspectrum's for tapes and snapshots, told the
-// format's id by their template argument. Inside spectrum_files only.
+// format's id by their template argument. Inside spectrum_readers only.
 #include <libspectrum.h>
 
 #include <cstddef>
 #include <cstdint>
 
 #include "result/result.h"
-#include "spectrum_files/file_screens.h"
-#include "spectrum_files/spectrum_formats.h"
+#include "spectrum_readers/file_screens.h"
+#include "spectrum_readers/spectrum_formats.h"
 
 namespace blokaro {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "file_system/file_prefix.h"
-#include "spectrum_files/spectrum_screens.h"
+#include "spectrum_readers/spectrum_screens.h"
 
 namespace blokaro {
 

@@ -1,13 +1,13 @@
-#include "spectrum_files/spectrum_formats.h"
+#include "spectrum_readers/spectrum_formats.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string_view>
 
-#include "spectrum_files/plus3dos_format.h"
-#include "spectrum_files/spectrum_readers.h"
-#include "spectrum_files/tape_blocks.h"
+#include "spectrum_readers/plus3dos_format.h"
+#include "spectrum_readers/spectrum_readers.h"
+#include "spectrum_readers/tape_blocks.h"
 
 namespace blokaro {
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "spectrum_files/plus3dos_format.h"
-#include "spectrum_files/spectrum_formats.h"
-#include "spectrum_files/spectrum_input.h"
-#include "spectrum_files/spectrum_screens.h"
+#include "spectrum_readers/plus3dos_format.h"
+#include "spectrum_readers/spectrum_formats.h"
+#include "spectrum_readers/spectrum_input.h"
+#include "spectrum_readers/spectrum_screens.h"
 
 using namespace blokaro;
 

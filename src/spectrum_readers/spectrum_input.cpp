@@ -1,4 +1,4 @@
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/spectrum_input.h"
 
 #include <algorithm>
 

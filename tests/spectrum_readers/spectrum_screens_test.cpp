@@ -9,12 +9,12 @@
 
 #include "model/chunk.h"
 #include "scratch_folder.h"
-#include "spectrum_files/screen_choice.h"
-#include "spectrum_files/spectrum_formats.h"
-#include "spectrum_files/spectrum_input.h"
-#include "spectrum_files/spectrum_screens.h"
-#include "spectrum_files/tape_blocks.h"
 #include "spectrum_fixtures.h"
+#include "spectrum_readers/screen_choice.h"
+#include "spectrum_readers/spectrum_formats.h"
+#include "spectrum_readers/spectrum_input.h"
+#include "spectrum_readers/spectrum_screens.h"
+#include "spectrum_readers/tape_blocks.h"
 
 namespace blokaro::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "spectrum_files/tape_blocks.h"
+#include "spectrum_readers/tape_blocks.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "spectrum_files/plus3dos_screen_file.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
 
 #include <array>
 #include <cstdint>
 
 #include "file_system/file_prefix.h"
 #include "model/screen.h"
-#include "spectrum_files/plus3dos_format.h"
+#include "spectrum_readers/plus3dos_format.h"
 
 namespace blokaro {
 

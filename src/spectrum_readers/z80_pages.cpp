@@ -1,4 +1,4 @@
-#include "spectrum_files/z80_pages.h"
+#include "spectrum_readers/z80_pages.h"
 
 namespace blokaro {
 
