@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "spectrum_readers/format_readers.h"
 #include "spectrum_readers/plus3dos_format.h"
-#include "spectrum_readers/spectrum_readers.h"
 #include "spectrum_readers/tape_blocks.h"
 
 namespace blokaro {

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "libspectrum/libspectrum_calls.h"
+#include "spectrum_readers/format_readers.h"
 #include "spectrum_readers/plus3dos_format.h"
-#include "spectrum_readers/spectrum_readers.h"
 #include "spectrum_readers/tape_blocks.h"
 #include "spectrum_readers/z80_pages.h"
 
