@@ -31,7 +31,8 @@ void screenFromFile(benchmark::State& state, const test::SpectrumBytes& file, co
     for (auto _ : state) {
         timer.timeCandidate([&] {
             const Result<SpectrumInput> input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
-            if (!input || !input.value().screens || input.value().screens.value().empty())
+            if (!input || !input.value().spectrum || !input.value().spectrum->screens ||
+                input.value().spectrum->screens.value().empty())
                 state.SkipWithError("no screen read");
             benchmark::DoNotOptimize(input);
         });

@@ -45,10 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::scratchPath("input");
     fuzz::writeFile(path, data, size);
     const Result<SpectrumInput> input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
-    fuzz::check(input && input.value().outcome == SpectrumInput::Outcome::Spectrum,
-                "the file is not what its bytes are");
-    const Result<FileScreens>& fromFile = input.value().screens;
-    fuzz::check(input.value().format == *format && fromFile.ok() == read.ok() &&
+    fuzz::check(input && input.value().spectrum, "the file is not what its bytes are");
+    const Result<FileScreens>& fromFile = input.value().spectrum->screens;
+    fuzz::check(input.value().spectrum->format == *format && fromFile.ok() == read.ok() &&
                     (read ? fromFile.value().size() == read.value().size()
                           : fromFile.failure().detail == read.failure().detail),
                 "the file reads otherwise than its bytes");

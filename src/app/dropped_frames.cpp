@@ -76,12 +76,13 @@ Result<DroppedFrames> recogniseDroppedFrames(const std::string& path) {
     Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
     if (!read) return frames;
     SpectrumInput& input = read.value();
-    if (input.outcome == SpectrumInput::Outcome::NotSpectrum) return pictureFrames(path, input.start);
-    if (!input.screens) return input.screens.failure();
-    frames.kindName = spectrumFormatName(input.format);
-    if (input.screens.value().empty()) return Failure{Failed::Input, 0, frames.kindName + " without a screen"};
+    if (!input.spectrum) return pictureFrames(path, input.start);
+    SpectrumFile& file = *input.spectrum;
+    if (!file.screens) return file.screens.failure();
+    frames.kindName = spectrumFormatName(file.format);
+    if (file.screens.value().empty()) return Failure{Failed::Input, 0, frames.kindName + " without a screen"};
     frames.kind = PictureKind::Screen;
-    for (FileScreen& screen : input.screens.value()) frames.screens.push_back(screen.screen);
+    for (FileScreen& screen : file.screens.value()) frames.screens.push_back(screen.screen);
     frames.count = frames.screens.size();
     return frames;
 }

@@ -112,9 +112,9 @@ ExistingContent existingContent(const std::string& path) {
         return content;
     }
     const Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
-    if (read && read.value().outcome == SpectrumInput::Outcome::Spectrum) {
+    if (read && read.value().spectrum) {
         content.kind = Kind::Spectrum;
-        content.format = read.value().format;
+        content.format = read.value().spectrum->format;
         content.byProgram = classOf(content.format) != SpectrumFileClass::Plus3Dos && !read.value().longer &&
                             isProgramFile(read.value().start.data(), read.value().start.size());
     }

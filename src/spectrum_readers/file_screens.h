@@ -1,5 +1,5 @@
 #pragma once
-// The screens a tape, a snapshot or a +3DOS file holds, as its reader gives them.
+// The screens a SpectrumFile (spectrum_input.h) holds, as its reader gives them.
 #include <string>
 #include <vector>
 

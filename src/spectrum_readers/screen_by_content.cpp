@@ -8,8 +8,7 @@ namespace blokaro {
 
 Result<ScreenImage> screenByContent(const std::string& path, const ScreenChoice& choice, SlowFileReads reads) {
     BLOKARO_TRY_VALUE(input, readSpectrumInput(path, reads));
-    switch (input.outcome) {
-    case SpectrumInput::Outcome::NotSpectrum: {
+    if (!input.spectrum) {
         if (input.longer || input.start.size() != ScreenImageSize)
             return Failure{Failed::Unrecognised, 0,
                            "neither a screen file (.scr or 6912 bytes) nor a tape, snapshot or +3DOS file"};
@@ -17,14 +16,12 @@ Result<ScreenImage> screenByContent(const std::string& path, const ScreenChoice&
         std::copy(input.start.begin(), input.start.end(), screen.begin());
         return screen;
     }
-    case SpectrumInput::Outcome::Spectrum:
-        break;
-    }
-    if (!input.screens) return input.screens.failure();
-    const FileScreens& screens = input.screens.value();
+    const SpectrumFile& file = *input.spectrum;
+    if (!file.screens) return file.screens.failure();
+    const FileScreens& screens = file.screens.value();
     if (screens.empty())
-        return Failure{Failed::Input, 0, std::string(spectrumFormatName(input.format)) + " without a screen"};
-    BLOKARO_TRY_VALUE(chosen, chooseScreens(screens, {choice.number, false}, input.format));
+        return Failure{Failed::Input, 0, std::string(spectrumFormatName(file.format)) + " without a screen"};
+    BLOKARO_TRY_VALUE(chosen, chooseScreens(screens, {choice.number, false}, file.format));
     return chosen.front();
 }
 

@@ -11,11 +11,9 @@ namespace {
 
 SpectrumInput tooLong(SpectrumFormat format) {
     SpectrumInput input;
-    input.outcome = SpectrumInput::Outcome::Spectrum;
-    input.format = format;
-    input.screens = Failure{Failed::Input, 0,
-                            std::string(spectrumFormatName(format)) + " longer than the " +
-                                std::to_string(MaxSpectrumFileSize) + " bytes read of one"};
+    input.spectrum = SpectrumFile{format, Failure{Failed::Input, 0,
+                                                  std::string(spectrumFormatName(format)) + " longer than the " +
+                                                      std::to_string(MaxSpectrumFileSize) + " bytes read of one"}};
     return input;
 }
 
@@ -48,9 +46,7 @@ Result<SpectrumInput> readSpectrumInput(const std::string& path, SlowFileReads r
         input.start = std::move(bytes);
         return input;
     }
-    input.outcome = SpectrumInput::Outcome::Spectrum;
-    input.format = *format;
-    input.screens = readSpectrumScreens(bytes.data(), bytes.size(), *format);
+    input.spectrum = SpectrumFile{*format, readSpectrumScreens(bytes.data(), bytes.size(), *format)};
     input.start = std::move(bytes);
     return input;
 }

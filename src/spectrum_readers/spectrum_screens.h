@@ -1,5 +1,5 @@
 #pragma once
-// The screens held in a tape, a snapshot or a +3DOS file, in file order.
+// The screens held in a SpectrumFile (a tape, a snapshot or a +3DOS file), in file order.
 #include <cstddef>
 #include <cstdint>
 #include "result/result.h"

@@ -384,16 +384,16 @@ TEST(SpectrumInputs, AFileIsReadWholeAndAnyOtherKeepsItsFirstBytes) {
     writeBytes(folder / "game", tapeOf(twoScreenBlocks(), TapeKind::Tzx));
     const Result<SpectrumInput> tape = readSpectrumInput(folder / "game", SlowFileReads::TakeWhatIsThere);
     ASSERT_TRUE(tape);
-    ASSERT_EQ(tape.value().outcome, SpectrumInput::Outcome::Spectrum);
-    EXPECT_EQ(tape.value().format, SpectrumFormat::Tzx);
-    ASSERT_TRUE(tape.value().screens);
-    EXPECT_EQ(tape.value().screens.value().size(), 2u);
+    ASSERT_TRUE(tape.value().spectrum);
+    EXPECT_EQ(tape.value().spectrum->format, SpectrumFormat::Tzx);
+    ASSERT_TRUE(tape.value().spectrum->screens);
+    EXPECT_EQ(tape.value().spectrum->screens.value().size(), 2u);
 
     const SpectrumBytes other(10000, 0x41);
     writeBytes(folder / "other", other);
     const Result<SpectrumInput> plain = readSpectrumInput(folder / "other", SlowFileReads::TakeWhatIsThere);
     ASSERT_TRUE(plain);
-    ASSERT_EQ(plain.value().outcome, SpectrumInput::Outcome::NotSpectrum);
+    EXPECT_FALSE(plain.value().spectrum);
     EXPECT_EQ(plain.value().start, other);
 
     const Result<SpectrumInput> missing = readSpectrumInput(folder / "missing", SlowFileReads::TakeWhatIsThere);
