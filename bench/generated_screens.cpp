@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "export/safe_file.h"
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 
 namespace blokaro::bench {
 

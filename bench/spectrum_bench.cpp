@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 #include "ratio.h"
 #include "scratch_folder.h"
-#include "spectrum_files/spectrum_input.h"
 #include "spectrum_fixtures.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::bench {
 namespace {
@@ -31,7 +31,8 @@ void screenFromFile(benchmark::State& state, const test::SpectrumBytes& file, co
     for (auto _ : state) {
         timer.timeCandidate([&] {
             const Result<SpectrumInput> input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
-            if (!input || !input.value().screens || input.value().screens.value().empty())
+            if (!input || !input.value().spectrum || !input.value().spectrum->screens ||
+                input.value().spectrum->screens.value().empty())
                 state.SkipWithError("no screen read");
             benchmark::DoNotOptimize(input);
         });

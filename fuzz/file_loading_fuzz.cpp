@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "files/file_prefix.h"
-#include "files/picture_file_rules.h"
+#include "file_system/file_prefix.h"
+#include "file_system/picture_file_rules.h"
 #include "fuzz_support.h"
 #include "gif/flash_gif.h"
 #include "memory_sink.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "image/image_decoder.h"
-#include "spectrum_files/spectrum_formats.h"
+#include "spectrum_readers/spectrum_formats.h"
 
 int main(int argc, char** argv) {
     const std::string_view kind = argc == 2 ? argv[1] : "";

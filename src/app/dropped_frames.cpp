@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "colour/picture_screens.h"
-#include "files/file_prefix.h"
-#include "files/path_parts.h"
+#include "file_system/file_prefix.h"
+#include "file_system/path_parts.h"
 #include "image/image_decoder.h"
 #include "model/chunk.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/spectrum_input.h"
 #include "video/video_signature.h"
 
 namespace blokaro {
@@ -76,12 +76,13 @@ Result<DroppedFrames> recogniseDroppedFrames(const std::string& path) {
     Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
     if (!read) return frames;
     SpectrumInput& input = read.value();
-    if (input.outcome == SpectrumInput::Outcome::NotSpectrum) return pictureFrames(path, input.start);
-    if (!input.screens) return input.screens.failure();
-    frames.kindName = spectrumFormatName(input.format);
-    if (input.screens.value().empty()) return Failure{Failed::Input, 0, frames.kindName + " without a screen"};
+    if (!input.spectrum) return pictureFrames(path, input.start);
+    SpectrumFile& file = *input.spectrum;
+    if (!file.screens) return file.screens.failure();
+    frames.kindName = spectrumFormatName(file.format);
+    if (file.screens.value().empty()) return Failure{Failed::Input, 0, frames.kindName + " without a screen"};
     frames.kind = PictureKind::Screen;
-    for (FileScreen& screen : input.screens.value()) frames.screens.push_back(screen.screen);
+    for (FileScreen& screen : file.screens.value()) frames.screens.push_back(screen.screen);
     frames.count = frames.screens.size();
     return frames;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 #include "model/screen.h"
 #include "result/result.h"
 

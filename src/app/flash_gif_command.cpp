@@ -2,11 +2,11 @@
 
 #include "app/dropped_frames.h"
 #include "export/safe_gif_file.h"
-#include "files/file_prefix.h"
-#include "files/picture_file_rules.h"
+#include "file_system/file_prefix.h"
+#include "file_system/picture_file_rules.h"
 #include "gif/flash_gif.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/screen_by_content.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/screen_by_content.h"
 
 namespace blokaro {
 

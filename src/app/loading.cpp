@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/redraw.h"
-#include "files/path_parts.h"
+#include "file_system/path_parts.h"
 #include "video/clip_reader.h"
 
 namespace blokaro {

@@ -5,8 +5,8 @@
 
 #include "app/app_state.h"
 #include "app/platform.h"
-#include "files/file_prefix.h"
-#include "files/picture_file_rules.h"
+#include "file_system/file_prefix.h"
+#include "file_system/picture_file_rules.h"
 
 namespace blokaro {
 

@@ -15,7 +15,7 @@
 
 #include "cli/output_checks.h"
 #include "export/temporary_files.h"
-#include "files/path_parts.h"
+#include "file_system/path_parts.h"
 
 namespace blokaro::cli {
 

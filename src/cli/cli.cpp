@@ -9,8 +9,8 @@
 #include "cli/command_table.h"
 #include "cli/diagnostics.h"
 #include "cli/output_checks.h"
-#include "spectrum_files/spectrum_formats.h"
-#include "spectrum_files/tape_blocks.h"
+#include "spectrum_readers/spectrum_formats.h"
+#include "spectrum_readers/tape_blocks.h"
 
 namespace blokaro::cli {
 

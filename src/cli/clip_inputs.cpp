@@ -7,8 +7,8 @@
 
 #include "cli/diagnostics.h"
 
-#include "files/file_prefix.h"
-#include "files/picture_file_rules.h"
+#include "file_system/file_prefix.h"
+#include "file_system/picture_file_rules.h"
 #include "image/image_decoder.h"
 #include "video/video_signature.h"
 

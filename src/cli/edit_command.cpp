@@ -6,7 +6,7 @@
 #include "cli/output_checks.h"
 #include "cli/picture_io.h"
 #include "model/edits.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 
@@ -139,7 +139,7 @@ void editOne(const Arguments& arguments, const std::string& input, const std::st
     // bare would lose the rest of it.
     const std::string identity = inputIdentity(input);
     const bool overInput = !identity.empty() && identity == outputDestination(output);
-    if (picture->container) {
+    if (picture->fromSpectrumFile) {
         if (overInput) return diagnostics.failText(sameFileText(output, input));
         // The screens of a tape are edited frame by frame, into one file.
         std::vector<ScreenImage> screens = picture->screens;

@@ -10,10 +10,10 @@
 #include "codedata/data_writers.h"
 #include "codedata/pattern_tables.h"
 #include "export/safe_file.h"
-#include "files/file_prefix.h"
-#include "files/path_parts.h"
-#include "files/picture_file_rules.h"
-#include "spectrum_files/spectrum_input.h"
+#include "file_system/file_prefix.h"
+#include "file_system/path_parts.h"
+#include "file_system/picture_file_rules.h"
+#include "spectrum_readers/spectrum_input.h"
 #include "zx0/zx0_packer.h"
 
 namespace blokaro::cli {
@@ -159,8 +159,8 @@ Result<void> writeOutput(const std::string& output, DataOutput kind, const CodeD
     return writeWholeFile(output, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-// A file not named .chk or .scr may be a tape, snapshot or +3DOS file: its
-// chosen screens are the frames. Nothing after a failure; the bytes as they
+// A file not named .chk or .scr may be a SpectrumFile: its chosen screens
+// are the frames. Nothing after a failure; the bytes as they
 // are for any other file.
 std::optional<std::vector<std::uint8_t>> framesOfSpectrumFile(const std::string& input, std::vector<std::uint8_t> bytes,
                                                               const Arguments& arguments, Diagnostics& diagnostics,
@@ -170,8 +170,9 @@ std::optional<std::vector<std::uint8_t>> framesOfSpectrumFile(const std::string&
     if (namesFrameKind(input) || bytes.size() == ChunkImageSize || bytes.size() == ScreenImageSize) return bytes;
     const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
     if (!format) return bytes;
-    const auto chosen = chosenSpectrumScreens(input, *format, readSpectrumScreens(bytes.data(), bytes.size(), *format),
-                                              screenChoiceOf(arguments), diagnostics);
+    const auto chosen =
+        chosenSpectrumScreens(input, SpectrumFile{*format, readSpectrumScreens(bytes.data(), bytes.size(), *format)},
+                              screenChoiceOf(arguments), diagnostics);
     if (!chosen) return std::nullopt;
     bytes.clear();
     for (const ScreenImage& screen : *chosen) bytes.insert(bytes.end(), screen.begin(), screen.end());
@@ -212,7 +213,7 @@ Result<void> validateExport(const Arguments& arguments) {
     const bool barePicture = size == ChunkImageSize || size == ScreenImageSize;
     const bool spectrumFile = kind && !namesFrameKind(input) && !barePicture && [&input] {
         const Result<SpectrumInput> read = readSpectrumInput(input, SlowFileReads::WaitForData);
-        return read && read.value().outcome == SpectrumInput::Outcome::Spectrum;
+        return read && read.value().spectrum;
     }();
     if (spectrumFile && kind) kind = DataKind::Screen;
     // A --frames range past the input's frames, when its size tells how many.

@@ -9,8 +9,8 @@
 #include "cli/picture_io.h"
 #include "export/safe_gif_file.h"
 #include "gif/flash_gif.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/screen_by_content.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/screen_by_content.h"
 
 namespace blokaro::cli {
 
@@ -40,7 +40,7 @@ Result<ScreenImage> readWholeScreen(const std::string& name) {
     return screen;
 }
 
-// The screen of a tape, snapshot or +3DOS file that --screen picks, or the
+// The screen of a SpectrumFile that --screen picks, or the
 // bytes of a pipe that brings exactly 6912; anything else is no screen.
 Result<ScreenImage> readScreenByContent(const std::string& name, const Arguments& arguments) {
     Result<ScreenImage> read = screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);

@@ -8,7 +8,7 @@
 #include "colour/colour_space.h"
 #include "export/safe_file.h"
 #include "export/safe_gif_file.h"
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 #include "gif/flash_gif.h"
 #include "gif/gif_writer.h"
 #include "render/renderers.h"

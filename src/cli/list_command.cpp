@@ -3,8 +3,8 @@
 
 #include "cli/commands.h"
 #include "cli/picture_io.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 
@@ -30,21 +30,19 @@ void printList(const Arguments& arguments, std::ostream& out, Diagnostics& diagn
     const Result<SpectrumInput> result = readSpectrumInput(input, SlowFileReads::WaitForData);
     if (!result) return diagnostics.failWith(input, result.failure());
     const SpectrumInput& read = result.value();
-    switch (read.outcome) {
-    case SpectrumInput::Outcome::NotSpectrum:
+    if (!read.spectrum) {
         if (read.start.empty() && !read.longer) return diagnostics.fail(input, EmptyFile);
         diagnostics.failText("no screen in " + printableName(input));
         return;
-    case SpectrumInput::Outcome::Spectrum:
-        break;
     }
-    if (!read.screens) return diagnostics.failWith(input, read.screens.failure());
-    if (read.screens.value().empty()) {
+    const Result<FileScreens>& screens = read.spectrum->screens;
+    if (!screens) return diagnostics.failWith(input, screens.failure());
+    if (screens.value().empty()) {
         diagnostics.failText("no screen in " + printableName(input));
         return;
     }
     int number = 1;
-    for (const FileScreen& screen : read.screens.value()) {
+    for (const FileScreen& screen : screens.value()) {
         out << number++ << '\t' << screen.place;
         if (!screen.name.empty()) out << '\t' << printableName(screen.name);
         out << '\n';

@@ -5,15 +5,15 @@
 #include <filesystem>
 
 #include "cli/diagnostics.h"
-#include "files/file_prefix.h"
-#include "files/path_parts.h"
+#include "file_system/file_prefix.h"
+#include "file_system/path_parts.h"
 #include "image/image_decoder.h"
 #include "model/chunk.h"
 #include "model/screen.h"
 #include "program/program_recognition.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/spectrum_formats.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/spectrum_formats.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 
@@ -112,9 +112,9 @@ ExistingContent existingContent(const std::string& path) {
         return content;
     }
     const Result<SpectrumInput> read = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
-    if (read && read.value().outcome == SpectrumInput::Outcome::Spectrum) {
+    if (read && read.value().spectrum) {
         content.kind = Kind::Spectrum;
-        content.format = read.value().format;
+        content.format = read.value().spectrum->format;
         content.byProgram = classOf(content.format) != SpectrumFileClass::Plus3Dos && !read.value().longer &&
                             isProgramFile(read.value().start.data(), read.value().start.size());
     }

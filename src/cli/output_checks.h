@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/usage_errors.h"
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 #include "image/image_decoder.h"
 
 namespace blokaro::cli {
@@ -52,8 +52,8 @@ struct Written {
 };
 
 // Nothing, or the usage error (usage_errors.h) that says why not: output is an existing regular file whose content is a
-// kind the programs read (a chunk picture or screen by its name or size, a picture by its signature, a tape, snapshot
-// or +3DOS file by its content) and the command would replace it with another kind. The same kind stays allowed where
+// kind the programs read (a chunk picture or screen by its name or size, a picture by its signature, a SpectrumFile by
+// its content) and the command would replace it with another kind. The same kind stays allowed where
 // the old file is one the command writes: a raw layout over a bare picture known by its size, a program over a tape or
 // snapshot that a program wrote. force lets any kind go, but an output that is one of the inputs is refused as the
 // input it is.

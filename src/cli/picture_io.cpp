@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "image/image_decoder.h"
-#include "spectrum_files/plus3dos_screen_file.h"
-#include "spectrum_files/spectrum_input.h"
+#include "spectrum_readers/plus3dos_screen_file.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 
@@ -58,11 +58,11 @@ bool choiceFitsOneScreen(const std::string& path, const ScreenChoice& choice, Di
     return false;
 }
 
-// A file the rules leave open, read whole: a tape, snapshot or +3DOS file
-// with its chosen screens, or any other file's first n bytes for the rules'
+// A file the rules leave open, read whole: a SpectrumFile with its chosen
+// screens, or any other file's first n bytes for the rules'
 // prefix read, as a read of that many bytes would have left them.
 struct SpectrumOrStart {
-    bool container = false;  // a tape, snapshot or +3DOS file: screens holds its chosen screens
+    bool fromSpectrumFile = false;  // screens then holds a SpectrumFile's chosen screens
     std::vector<ScreenImage> screens;
     std::vector<std::uint8_t> bytes;  // else its first bytes
     FileStart start;
@@ -78,16 +78,12 @@ std::optional<SpectrumOrStart> readSpectrumOrStart(const std::string& path, cons
     }
     SpectrumInput& input = read.value();
     SpectrumOrStart found;
-    switch (input.outcome) {
-    case SpectrumInput::Outcome::Spectrum: {
-        auto chosen = chosenSpectrumScreens(path, input.format, input.screens, choice, diagnostics);
+    if (input.spectrum) {
+        auto chosen = chosenSpectrumScreens(path, *input.spectrum, choice, diagnostics);
         if (!chosen) return std::nullopt;
-        found.container = true;
+        found.fromSpectrumFile = true;
         found.screens = std::move(*chosen);
         return found;
-    }
-    case SpectrumInput::Outcome::NotSpectrum:
-        break;
     }
     if (input.start.empty() && !input.longer) {
         diagnostics.fail(path, EmptyFile);
@@ -139,9 +135,9 @@ std::size_t screensInFile(const std::string& path) {
     return size ? std::max<std::size_t>(1, static_cast<std::size_t>(*size / ScreenImageSize)) : 1;
 }
 
-std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path, SpectrumFormat format,
-                                                              const Result<FileScreens>& screens,
+std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path, const SpectrumFile& file,
                                                               const ScreenChoice& choice, Diagnostics& diagnostics) {
+    const Result<FileScreens>& screens = file.screens;
     if (!screens) {
         diagnostics.failWith(path, screens.failure());
         return std::nullopt;
@@ -150,7 +146,7 @@ std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string&
         diagnostics.failText("no screen in " + printableName(path));
         return std::nullopt;
     }
-    Result<std::vector<ScreenImage>> chosen = chooseScreens(screens.value(), choice, format);
+    Result<std::vector<ScreenImage>> chosen = chooseScreens(screens.value(), choice, file.format);
     if (!chosen) {
         diagnostics.failWith(path, chosen.failure());
         return std::nullopt;
@@ -199,7 +195,7 @@ std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Dia
     }
     auto found = readSpectrumOrStart(path, choice, ScreenImageSize, diagnostics);
     if (!found) return std::nullopt;
-    if (found->container) return std::move(found->screens);
+    if (found->fromSpectrumFile) return std::move(found->screens);
     if (!choiceFitsOneScreen(path, choice, diagnostics)) return std::nullopt;
     return std::vector<ScreenImage>{
         prefixOf(path, newScreenImage(), found->bytes.data(), found->start, "screen", diagnostics)};
@@ -262,8 +258,8 @@ std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& di
     }
     const SpectrumInput& input = read.value();
     std::string problem;
-    if (input.outcome == SpectrumInput::Outcome::Spectrum) {
-        problem = notChunkPictureText(input.format);
+    if (input.spectrum) {
+        problem = notChunkPictureText(input.spectrum->format);
     } else if (input.start.empty() && !input.longer) {
         problem = EmptyFile;
     } else {
@@ -302,9 +298,9 @@ std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostic
         input.screens = std::move(found->screens);
         input.bytes = std::move(found->bytes);
         input.start = found->start;
-        input.container = found->container;
+        input.fromSpectrumFile = found->fromSpectrumFile;
         input.kind =
-            input.container
+            input.fromSpectrumFile
                 ? PictureKind::Screen
                 : recognisePictureBy(
                       extension, input.start.longer ? std::nullopt : std::optional<std::uint64_t>{input.start.count});
@@ -330,13 +326,13 @@ std::optional<PictureInput> readPictureInput(const std::string& path, Diagnostic
         // Read again whole: a regular file can be. Its first bytes stay as read.
         auto found = readSpectrumOrStart(path, choice, 0, diagnostics);
         if (!found) return std::nullopt;
-        if (!found->container) {
+        if (!found->fromSpectrumFile) {
             diagnostics.fail(path, NotAPicture);
             return std::nullopt;
         }
         input.screens = std::move(found->screens);
         input.kind = PictureKind::Screen;
-        input.container = true;
+        input.fromSpectrumFile = true;
     } else if (input.kind == PictureKind::Screen) {
         auto later = laterScreens(path, choice, diagnostics);
         if (!later) return std::nullopt;

@@ -15,11 +15,12 @@
 #include "cli/diagnostics.h"
 #include "cli/usage_errors.h"
 #include "export/safe_file.h"
-#include "files/file_prefix.h"
-#include "files/picture_file_rules.h"
+#include "file_system/file_prefix.h"
+#include "file_system/picture_file_rules.h"
 #include "model/chunk.h"
 #include "model/screen.h"
-#include "spectrum_files/screen_choice.h"
+#include "spectrum_readers/screen_choice.h"
+#include "spectrum_readers/spectrum_input.h"
 
 namespace blokaro::cli {
 
@@ -29,8 +30,8 @@ inline constexpr const char* EmptyFile = "empty file";
 // Reports "cannot open", "cannot read" or "empty file" and returns nothing
 // when the file cannot be used; warns when it is not 6912 bytes long. A file
 // that the picture rules leave open (no .scr or .chk name, not 6912 or 1536
-// bytes) and that is a tape, snapshot or +3DOS file by its content gives the
-// screen choice picks instead (the first of several).
+// bytes) and that is a SpectrumFile by its content gives the screen choice
+// picks instead (the first of several).
 [[nodiscard]] std::optional<ScreenImage> loadScreenFile(const std::string& path, Diagnostics& diagnostics,
                                                         const ScreenChoice& choice = {});
 
@@ -40,12 +41,10 @@ inline constexpr const char* EmptyFile = "empty file";
 [[nodiscard]] std::optional<std::vector<ScreenImage>> loadScreens(const std::string& path, Diagnostics& diagnostics,
                                                                   const ScreenChoice& choice);
 
-// The screens choice picks out of the screens of a tape, snapshot or +3DOS
-// file in format, read already; reports a damaged file, "no screen in FILE"
-// or a choice past the last screen.
+// The screens choice picks out of a SpectrumFile read already; reports a
+// damaged file, "no screen in FILE" or a choice past the last screen.
 [[nodiscard]] std::optional<std::vector<ScreenImage>> chosenSpectrumScreens(const std::string& path,
-                                                                            SpectrumFormat format,
-                                                                            const Result<FileScreens>& screens,
+                                                                            const SpectrumFile& file,
                                                                             const ScreenChoice& choice,
                                                                             Diagnostics& diagnostics);
 
@@ -69,8 +68,8 @@ extern const OptionSpec ColoursScreenOption;
 
 // Chunk ▸ "Open": the file's first bytes over the start-up chunk picture,
 // with the same reports for 1536 bytes. A file that is not a chunk picture
-// by its name or size and is a picture (PNG, ...), tape, snapshot or +3DOS
-// file by its content is refused, naming the command that reads it.
+// by its name or size and is a picture (PNG, ...) or a SpectrumFile by its
+// content is refused, naming the command that reads it.
 [[nodiscard]] std::optional<ChunkImage> loadChunkFile(const std::string& path, Diagnostics& diagnostics);
 
 // The most read of a file of chunk frames: more frames than any program holds.
@@ -85,8 +84,7 @@ inline constexpr std::size_t MaxChunkFramesBytes = std::size_t{16} << 20;
                                                                      Diagnostics& diagnostics);
 
 // "" or why bytes (a whole file) where chunk frames are wanted are not
-// them: a picture by its signature, a tape, snapshot or +3DOS file by its
-// content, each with the command that reads it.
+// them: a picture by its signature, a SpectrumFile by its content, each with the command that reads it.
 [[nodiscard]] std::string notChunkFramesProblem(const std::uint8_t* bytes, std::size_t size);
 
 // The screen whose attributes colour a chunk picture (--colours-from): the
@@ -99,16 +97,15 @@ inline constexpr std::size_t MaxChunkFramesBytes = std::size_t{16} << 20;
 // A file read once and recognised as a dropped file is (extension, else
 // length), so that a pipe, which cannot be read twice, is recognised by the
 // length it delivers and loaded from the same bytes. Where those rules see
-// neither kind, a tape, snapshot or +3DOS file by its content is a screen:
+// neither kind, a SpectrumFile by its content is a screen:
 // its screens that the choice picks, read already. A pipe not named .scr or
 // .chk is read to its end (at most 16 MiB) to know.
 struct PictureInput {
     PictureKind kind = PictureKind::Neither;
     std::vector<std::uint8_t> bytes;  // the first bytes, up to a screen's
     FileStart start;
-    std::vector<ScreenImage>
-        screens;             // a tape's, snapshot's or +3DOS file's, or those chosen past a screen file's first
-    bool container = false;  // the screens are a tape's, snapshot's or +3DOS file's
+    std::vector<ScreenImage> screens;  // a SpectrumFile's, or those chosen past a screen file's first
+    bool fromSpectrumFile = false;     // the screens are a SpectrumFile's
 };
 
 // Reports "cannot open", "cannot read", "empty file" or "not a screen or

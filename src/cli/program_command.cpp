@@ -9,7 +9,7 @@
 #include "cli/frame_range.h"
 #include "cli/picture_io.h"
 #include "export/safe_file.h"
-#include "files/path_parts.h"
+#include "file_system/path_parts.h"
 #include "program/program_image.h"
 #include "program/program_writers.h"
 

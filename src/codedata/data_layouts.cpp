@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 #include "model/chunk.h"
 #include "model/screen.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "files/path_parts.h"
-#include "files/picture_file_rules.h"
+#include "file_system/path_parts.h"
+#include "file_system/picture_file_rules.h"
 
 namespace blokaro {
 

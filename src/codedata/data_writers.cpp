@@ -1,7 +1,7 @@
 #include "codedata/data_writers.h"
 
 #include "codedata/hex_lines.h"
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 
 namespace blokaro {
 

@@ -4,7 +4,7 @@
 
 #include "export/raster_writers.h"
 #include "export/safe_file.h"
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 
 namespace blokaro {
 

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "export/temporary_files.h"
-#include "files/path_parts.h"
+#include "file_system/path_parts.h"
 
 namespace blokaro {
 

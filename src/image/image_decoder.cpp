@@ -10,7 +10,7 @@
 #include <new>
 #include <string_view>
 
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 #include "image/decoders.h"
 
 namespace blokaro {

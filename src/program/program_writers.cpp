@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "files/picture_file_rules.h"
+#include "file_system/picture_file_rules.h"
 #include "libspectrum/libspectrum_calls.h"
 
 namespace blokaro {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "cli_runner.h"
-#include "files/file_prefix.h"
+#include "file_system/file_prefix.h"
 #include "fixtures.h"
 #include "model/chunk.h"
 #include "model/conversion.h"

@@ -7,8 +7,8 @@
 
 #include "cli_runner.h"
 #include "fixtures.h"
-#include "spectrum_files/tape_blocks.h"
 #include "spectrum_fixtures.h"
+#include "spectrum_readers/tape_blocks.h"
 
 namespace blokaro::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <QMessageBox>
 #include <QSettings>
 
-#include "files/path_parts.h"
+#include "file_system/path_parts.h"
 
 namespace blokaro {
 
