@@ -1,5 +1,7 @@
 #include "app/dropped_frames.h"
 
+#include "app/spectrum_words.h"
+
 #include <algorithm>
 
 #include "colour/picture_screens.h"
@@ -108,7 +110,7 @@ std::string droppedFileStatus(const std::string& path, const DroppedFrames& fram
 }
 
 std::string droppedFileStatus(const std::string& path, const Failure& failure) {
-    return splitAtLastSlash(path).name + ": " + failure.explanation();
+    return splitAtLastSlash(path).name + ": " + fileFailureText(failure);
 }
 
 }  // namespace blokaro

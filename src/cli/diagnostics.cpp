@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/spectrum_words.h"
+
 namespace blokaro::cli {
 
 namespace {
@@ -135,7 +137,7 @@ void Diagnostics::failWith(const std::string& file, const Failure& failure) {
         return failWithError(file, CannotRead, failure.error);
     case Failed::Input:
     case Failed::Unrecognised:
-        return fail(file, failure.detail);
+        return fail(file, inputFailureText(failure));
     case Failed::Creating:
     case Failed::Writing:
     case Failed::Replacing:
