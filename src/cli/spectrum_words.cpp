@@ -1,7 +1,6 @@
 #include "cli/spectrum_words.h"
 
 #include <cstdio>
-#include <string_view>
 
 #include "model/screen.h"
 #include "spectrum_readers/plus3dos_format.h"

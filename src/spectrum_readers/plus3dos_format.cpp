@@ -1,10 +1,8 @@
 #include "spectrum_readers/plus3dos_format.h"
 
-#include "spectrum_readers/spectrum_refusal.h"
-
 #include <algorithm>
-#include <string>
-#include <utility>
+
+#include "spectrum_readers/spectrum_refusal.h"
 
 namespace blokaro {
 

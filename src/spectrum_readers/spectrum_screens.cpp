@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <string_view>
 
 #include "libspectrum/libspectrum_calls.h"
 #include "spectrum_readers/format_readers.h"

@@ -1,9 +1,8 @@
 #include "spectrum_readers/tape_blocks.h"
 
-#include "spectrum_readers/spectrum_refusal.h"
-
 #include <optional>
-#include <string>
+
+#include "spectrum_readers/spectrum_refusal.h"
 
 namespace blokaro {
 
