@@ -1,8 +1,7 @@
 #pragma once
-// The window's words for why a dropped tape, snapshot or +3DOS file, or the
-// one the GIF export reads, gives no screen: each SpectrumRefusal of the
-// readers as one line of the status or of an "Error" box, in the command
-// line's words.
+// The window's words for why a dropped SpectrumFile, or the one the GIF
+// export reads, gives no screen: each SpectrumRefusal of the readers as one
+// line of the status or of an "Error" box, in the command line's words.
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The command line's words for why a tape, snapshot or +3DOS file gives no
-// screen: each SpectrumRefusal of the readers as one line.
+// The command line's words for why a SpectrumFile (a tape, snapshot or
+// +3DOS file) gives no screen: each SpectrumRefusal of the readers as one line.
 #include <cstdint>
 #include <string>
 
