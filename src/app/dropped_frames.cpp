@@ -1,7 +1,5 @@
 #include "app/dropped_frames.h"
 
-#include "app/spectrum_words.h"
-
 #include <algorithm>
 
 #include "colour/picture_screens.h"
@@ -11,6 +9,7 @@
 #include "model/chunk.h"
 #include "spectrum_readers/plus3dos_screen_file.h"
 #include "spectrum_readers/spectrum_input.h"
+#include "spectrum_words/spectrum_words.h"
 #include "video/video_signature.h"
 
 namespace blokaro {
@@ -107,6 +106,12 @@ std::string droppedFileStatus(const std::string& path, const DroppedFrames& fram
     if (frames.count == 1 && frames.screens.empty()) return name;
     return name + ": " + frames.kindName + ", frame " + std::to_string(index + 1) + " of " +
            std::to_string(frames.count) + (frames.complete ? "" : " so far");
+}
+
+std::string fileFailureText(const Failure& failure) {
+    if (const SpectrumRefusal* refusal = spectrumRefusalOf(failure))
+        return spectrumRefusalText(*refusal, failure.detail);
+    return failure.explanation();
 }
 
 std::string droppedFileStatus(const std::string& path, const Failure& failure) {

@@ -43,4 +43,8 @@ bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* pic
 std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index);
 std::string droppedFileStatus(const std::string& path, const Failure& failure);
 
+// Why a file gives no screen: a SpectrumRefusal's words, else the failure's
+// explanation (the status line's and the GIF export's "Error" box's).
+std::string fileFailureText(const Failure& failure);
+
 }  // namespace blokaro

@@ -1,7 +1,6 @@
 #include "app/flash_gif_command.h"
 
 #include "app/dropped_frames.h"
-#include "app/spectrum_words.h"
 #include "export/safe_gif_file.h"
 #include "file_system/file_prefix.h"
 #include "file_system/picture_file_rules.h"

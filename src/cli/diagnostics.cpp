@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/spectrum_words.h"
+#include "spectrum_words/spectrum_words.h"
 
 namespace blokaro::cli {
 
@@ -123,6 +123,12 @@ void Diagnostics::failText(const std::string& text) {
     failed_ = true;
     err_ << "blokaro-cli: " << text << '\n';
     err_.flush();
+}
+
+std::string inputFailureText(const Failure& failure) {
+    if (const SpectrumRefusal* refusal = spectrumRefusalOf(failure))
+        return spectrumRefusalText(*refusal, failure.detail);
+    return failure.detail;
 }
 
 void Diagnostics::failWithError(const std::string& file, const char* what, int error) {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "cli/spectrum_words.h"
 #include "image/image_decoder.h"
 #include "spectrum_readers/plus3dos_screen_file.h"
 #include "spectrum_readers/spectrum_input.h"
+#include "spectrum_words/spectrum_words.h"
 
 namespace blokaro::cli {
 

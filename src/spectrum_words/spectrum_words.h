@@ -1,13 +1,14 @@
 #pragma once
-// The command line's words for why a SpectrumFile (a tape, snapshot or
-// +3DOS file) gives no screen: each SpectrumRefusal of the readers as one line.
+// The words both programs give for why a SpectrumFile (a tape, snapshot or
+// +3DOS file) gives no screen: each SpectrumRefusal of the readers as one
+// line, which the command line puts after the file's name and the window in
+// its status line or an "Error" box. One wording, so that the two agree.
 #include <cstdint>
 #include <string>
 
-#include "result/result.h"
 #include "spectrum_readers/spectrum_refusal.h"
 
-namespace blokaro::cli {
+namespace blokaro {
 
 // "no screen 3: the TAP tape holds 2 screens": a number past a file's
 // screens, for every file that holds screens (holder: "TAP tape", "screen file").
@@ -17,7 +18,4 @@ namespace blokaro::cli {
 // failure's detail, libspectrum's own words where it gave any.
 [[nodiscard]] std::string spectrumRefusalText(const SpectrumRefusal& refusal, const std::string& libspectrumWords);
 
-// Why an input does not fit: a SpectrumRefusal's words, else the detail.
-[[nodiscard]] std::string inputFailureText(const Failure& failure);
-
-}  // namespace blokaro::cli
+}  // namespace blokaro

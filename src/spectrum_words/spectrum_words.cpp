@@ -1,4 +1,4 @@
-#include "cli/spectrum_words.h"
+#include "spectrum_words/spectrum_words.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@
 #include "spectrum_readers/tape_blocks.h"
 #include "spectrum_readers/z80_pages.h"
 
-namespace blokaro::cli {
+namespace blokaro {
 
 namespace {
 
@@ -78,10 +78,4 @@ std::string spectrumRefusalText(const SpectrumRefusal& refusal, const std::strin
     return damaged + "libspectrum cannot read it";
 }
 
-std::string inputFailureText(const Failure& failure) {
-    if (const SpectrumRefusal* refusal = spectrumRefusalOf(failure))
-        return spectrumRefusalText(*refusal, failure.detail);
-    return failure.detail;
-}
-
-}  // namespace blokaro::cli
+}  // namespace blokaro
