@@ -1,8 +1,9 @@
 // The readers of tapes, snapshots and +3DOS files: any bytes are recognised
 // by content and, when they look like one of those files, read by
 // libspectrum or the +3DOS reader, without a fault or a hang; a read either
-// gives screens or an Input failure of one line saying why not, and a file
-// read from disk gives what its bytes give.
+// gives screens or an Input failure with the refusal that says why not (and
+// libspectrum's words in one line at most), and a file read from disk gives
+// what its bytes give.
 #include <algorithm>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "spectrum_readers/plus3dos_format.h"
 #include "spectrum_readers/spectrum_formats.h"
 #include "spectrum_readers/spectrum_input.h"
+#include "spectrum_readers/spectrum_refusal.h"
 #include "spectrum_readers/spectrum_screens.h"
 
 using namespace blokaro;
@@ -19,6 +21,8 @@ namespace {
 void checkRead(const Result<FileScreens>& read, SpectrumFormat format, const std::uint8_t* data, std::size_t size) {
     if (!read) {
         fuzz::check(read.failure().what == Failed::Input, "a failure other than the input's");
+        const SpectrumRefusal* refusal = spectrumRefusalOf(read.failure());
+        fuzz::check(refusal != nullptr && refusal->format == format, "an Input failure without the file's refusal");
         fuzz::check(read.failure().detail.find('\n') == std::string::npos, "a reason of more than one line");
         return;
     }
@@ -47,9 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Result<SpectrumInput> input = readSpectrumInput(path, SlowFileReads::TakeWhatIsThere);
     fuzz::check(input && input.value().spectrum, "the file is not what its bytes are");
     const Result<FileScreens>& fromFile = input.value().spectrum->screens;
-    fuzz::check(input.value().spectrum->format == *format && fromFile.ok() == read.ok() &&
-                    (read ? fromFile.value().size() == read.value().size()
-                          : fromFile.failure().detail == read.failure().detail),
-                "the file reads otherwise than its bytes");
+    fuzz::check(
+        input.value().spectrum->format == *format && fromFile.ok() == read.ok() &&
+            (read ? fromFile.value().size() == read.value().size()
+                  : fromFile.failure().detail == read.failure().detail &&
+                        spectrumRefusalOf(fromFile.failure())->problem == spectrumRefusalOf(read.failure())->problem),
+        "the file reads otherwise than its bytes");
     return 0;
 }

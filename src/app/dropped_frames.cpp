@@ -9,6 +9,7 @@
 #include "model/chunk.h"
 #include "spectrum_readers/plus3dos_screen_file.h"
 #include "spectrum_readers/spectrum_input.h"
+#include "spectrum_words/spectrum_words.h"
 #include "video/video_signature.h"
 
 namespace blokaro {
@@ -107,8 +108,14 @@ std::string droppedFileStatus(const std::string& path, const DroppedFrames& fram
            std::to_string(frames.count) + (frames.complete ? "" : " so far");
 }
 
+std::string fileFailureText(const Failure& failure) {
+    if (const SpectrumRefusal* refusal = spectrumRefusalOf(failure))
+        return spectrumRefusalText(*refusal, failure.detail);
+    return failure.explanation();
+}
+
 std::string droppedFileStatus(const std::string& path, const Failure& failure) {
-    return splitAtLastSlash(path).name + ": " + failure.explanation();
+    return splitAtLastSlash(path).name + ": " + fileFailureText(failure);
 }
 
 }  // namespace blokaro

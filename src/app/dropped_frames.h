@@ -1,8 +1,8 @@
 #pragma once
 // What a file dropped on the window (or named to it) offers as frames: the
 // picture rules decide first, as they always have; only where they load
-// nothing do tapes, snapshots and +3DOS files come in, and then the
-// pictures the decoders read, each frame converted into a colour screen
+// nothing does a SpectrumFile (a tape, snapshot or +3DOS file) come in,
+// then the pictures the decoders read, each frame converted into a colour screen
 // with the colour import's default options. A chunk or screen file of
 // several whole pictures, a tape of several screens and an animated GIF
 // have a frame for each. A video clip is only recognised here: the window
@@ -22,7 +22,7 @@ struct DroppedFrames {
     PictureKind kind = PictureKind::Neither;  // what every frame loads as
     std::size_t count = 0;                    // frames; 0 when nothing loads
     std::string kindName;                     // "chunk file", "TZX tape", "PNG picture", ...
-    std::vector<ScreenImage> screens;         // a tape's, snapshot's, +3DOS file's or picture's, read already
+    std::vector<ScreenImage> screens;         // a SpectrumFile's or a picture's, read already
     bool clip = false;                        // a video clip: its screens come as they are converted
     bool complete = true;                     // false while a clip's conversion goes on
 };
@@ -42,5 +42,9 @@ bool readFileFrame(const std::string& path, std::size_t index, std::uint8_t* pic
 // a new kind its kind and "frame K of N"; or why it gives none.
 std::string droppedFileStatus(const std::string& path, const DroppedFrames& frames, std::size_t index);
 std::string droppedFileStatus(const std::string& path, const Failure& failure);
+
+// Why a file gives no screen: a SpectrumRefusal's words, else the failure's
+// explanation (the status line's and the GIF export's "Error" box's).
+std::string fileFailureText(const Failure& failure);
 
 }  // namespace blokaro

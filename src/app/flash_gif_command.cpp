@@ -40,7 +40,7 @@ bool exportFlashGif(Platform& platform, const std::string& path, const ScreenCho
     } else if (!screenFile) {
         // One that does not open or read is no screen, as a file of neither kind.
         const Result<ScreenImage> read = screenByContent(*found, choice, SlowFileReads::TakeWhatIsThere);
-        if (!read && read.failure().what == Failed::Input) return fail(platform, read.failure().detail);
+        if (!read && read.failure().what == Failed::Input) return fail(platform, fileFailureText(read.failure()));
         got = read ? screen.size() : 0;
         if (read) screen = read.value();
     }

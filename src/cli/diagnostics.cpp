@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "spectrum_words/spectrum_words.h"
+
 namespace blokaro::cli {
 
 namespace {
@@ -123,6 +125,12 @@ void Diagnostics::failText(const std::string& text) {
     err_.flush();
 }
 
+std::string inputFailureText(const Failure& failure) {
+    if (const SpectrumRefusal* refusal = spectrumRefusalOf(failure))
+        return spectrumRefusalText(*refusal, failure.detail);
+    return failure.detail;
+}
+
 void Diagnostics::failWithError(const std::string& file, const char* what, int error) {
     fail(file, std::string(what) + ": " + std::strerror(error != 0 ? error : EIO));
 }
@@ -135,7 +143,7 @@ void Diagnostics::failWith(const std::string& file, const Failure& failure) {
         return failWithError(file, CannotRead, failure.error);
     case Failed::Input:
     case Failed::Unrecognised:
-        return fail(file, failure.detail);
+        return fail(file, inputFailureText(failure));
     case Failed::Creating:
     case Failed::Writing:
     case Failed::Replacing:

@@ -64,4 +64,7 @@ private:
 // characters and every byte that is not part of valid UTF-8 "\xHH".
 std::string printableName(const std::string& name);
 
+// Why an input does not fit: a SpectrumRefusal's words, else the detail.
+[[nodiscard]] std::string inputFailureText(const Failure& failure);
+
 }  // namespace blokaro::cli

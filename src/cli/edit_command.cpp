@@ -135,8 +135,8 @@ void editOne(const Arguments& arguments, const std::string& input, const std::st
     }
 
     // The whole input is read before the output is opened, so OUTPUT may be
-    // INPUT; but a tape's, snapshot's or +3DOS file's screens written back
-    // bare would lose the rest of it.
+    // INPUT; but a SpectrumFile's screens written back bare would lose the
+    // rest of it.
     const std::string identity = inputIdentity(input);
     const bool overInput = !identity.empty() && identity == outputDestination(output);
     if (picture->fromSpectrumFile) {

@@ -45,7 +45,8 @@ Result<ScreenImage> readWholeScreen(const std::string& name) {
 Result<ScreenImage> readScreenByContent(const std::string& name, const Arguments& arguments) {
     Result<ScreenImage> read = screenByContent(name, screenChoiceOf(arguments), SlowFileReads::WaitForData);
     if (!read && read.failure().what == Failed::Unrecognised)
-        return Failure{Failed::Input, 0, "not a screen: " + read.failure().detail};
+        return Failure{Failed::Input, 0,
+                       "not a screen: neither a screen file (.scr or 6912 bytes) nor a tape, snapshot or +3DOS file"};
     return read;
 }
 

@@ -6,6 +6,7 @@
 #include "image/image_decoder.h"
 #include "spectrum_readers/plus3dos_screen_file.h"
 #include "spectrum_readers/spectrum_input.h"
+#include "spectrum_words/spectrum_words.h"
 
 namespace blokaro::cli {
 
@@ -103,7 +104,7 @@ std::optional<std::vector<ScreenImage>> laterScreens(const std::string& path, co
     const std::size_t count = screensInFile(path);
     if (choice.all && count <= 1) return std::vector<ScreenImage>{};
     if (!choice.all && static_cast<std::size_t>(choice.number) > count) {
-        diagnostics.fail(path, noSuchScreen(choice.number, "screen file", count));
+        diagnostics.fail(path, noSuchScreen(static_cast<std::uint64_t>(choice.number), "screen file", count));
         return std::nullopt;
     }
     if (count > MaxSpectrumFileSize / ScreenImageSize) {

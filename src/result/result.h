@@ -3,6 +3,7 @@
 // its own words: what failed, the system's errno where there is one, and a
 // detail. Result carries either the value of a call or its Failure (the
 // project's own: GCC 12's C++20 has no std::expected).
+#include <any>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,9 +23,17 @@ enum class Failed : unsigned char {
 };
 
 struct Failure {
-    Failed what = Failed::Writing;
-    int error = 0;       // the errno of the call that failed; 0 when the system gave none
+    Failure(Failed failed = Failed::Writing, int errnoValue = 0, std::string text = {}, std::any record = {})
+        : what(failed), error(errnoValue), detail(std::move(text)), cause(std::move(record)) {}
+
+    Failed what;
+    int error;           // the errno of the call that failed; 0 when the system gave none
     std::string detail;  // what a message needs beyond what and error; often empty
+    // A library's own record of what it refused, for the programs that know
+    // that library to word (spectrum_readers' SpectrumRefusal, whose detail
+    // is then libspectrum's words or nothing); empty where what, error and
+    // detail say it all.
+    std::any cause;
 
     // The system's words for error ("No space left on device"), else the detail.
     std::string reason() const;

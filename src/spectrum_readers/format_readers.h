@@ -17,7 +17,7 @@ Result<FileScreens> readTapeScreens(const std::uint8_t* bytes, std::size_t size,
                                     libspectrum_id_t id);
 Result<FileScreens> readSnapshotScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format,
                                         libspectrum_id_t id);
-// A sampled tape's refusal: "a sampled (WAV) tape: only tapes of data blocks are read".
+// A sampled tape's refusal (SpectrumProblem::Sampled).
 Result<FileScreens> refuseSampledTape(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
 // The screen after a +3DOS header (plus3dos_format.h), "data".
 Result<FileScreens> readPlus3DosScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);

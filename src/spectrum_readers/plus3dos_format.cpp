@@ -1,8 +1,8 @@
 #include "spectrum_readers/plus3dos_format.h"
 
 #include <algorithm>
-#include <string>
-#include <utility>
+
+#include "spectrum_readers/spectrum_refusal.h"
 
 namespace blokaro {
 
@@ -36,21 +36,20 @@ bool hasPlus3DosHeader(const std::uint8_t* bytes, std::size_t size) {
 }
 
 Result<ScreenImage> readPlus3DosScreen(const std::uint8_t* bytes, std::size_t size) {
-    const auto refuse = [](std::string detail) { return Failure{Failed::Input, 0, std::move(detail)}; };
-    if (size < Plus3DosHeaderSize) return refuse("+3DOS header cut short: " + std::to_string(size) + " of 128 bytes");
+    const auto refuse = [](SpectrumProblem problem, std::uint64_t number, std::uint64_t count = 0) {
+        return spectrumFailure({problem, SpectrumFormat::Plus3Dos, number, count});
+    };
+    if (size < Plus3DosHeaderSize) return refuse(SpectrumProblem::Plus3DosHeaderShort, size);
     if (const std::uint8_t sum = plus3DosChecksum(bytes); sum != bytes[Plus3DosHeaderSize - 1])
-        return refuse("+3DOS header checksum is " + std::to_string(bytes[Plus3DosHeaderSize - 1]) +
-                      ", its bytes sum to " + std::to_string(sum));
+        return refuse(SpectrumProblem::Plus3DosChecksum, bytes[Plus3DosHeaderSize - 1], sum);
     const std::uint32_t fileLength = littleEndian(bytes + FileLengthAt, 4);
     const std::uint32_t dataLength = littleEndian(bytes + DataLengthAt, 2);
     if (bytes[TypeAt] != CodeType || dataLength != ScreenImageSize)
-        return refuse("+3DOS file holds no screen: type " + std::to_string(bytes[TypeAt]) + ", " +
-                      std::to_string(dataLength) + " bytes (a screen is CODE of 6912 bytes)");
+        return refuse(SpectrumProblem::Plus3DosNoScreen, bytes[TypeAt], dataLength);
     if (fileLength != Plus3DosHeaderSize + ScreenImageSize)
-        return refuse("+3DOS header gives the file " + std::to_string(fileLength) + " bytes, not " +
-                      std::to_string(Plus3DosHeaderSize + ScreenImageSize) + " for a screen");
+        return refuse(SpectrumProblem::Plus3DosFileLength, fileLength);
     if (size < Plus3DosHeaderSize + ScreenImageSize)
-        return refuse("+3DOS file cut short: " + std::to_string(size - Plus3DosHeaderSize) + " of 6912 screen bytes");
+        return refuse(SpectrumProblem::Plus3DosCutShort, size - Plus3DosHeaderSize);
     ScreenImage screen{};
     std::copy_n(bytes + Plus3DosHeaderSize, ScreenImageSize, screen.begin());
     return screen;

@@ -21,8 +21,8 @@ inline constexpr std::string_view Plus3DosSignature{"PLUS3DOS\x1a", 9};
 // checksum in byte 127.
 [[nodiscard]] bool hasPlus3DosHeader(const std::uint8_t* bytes, std::size_t size);
 
-// The screen after the header; else Failed::Input, the detail saying why
-// (the checksum, the lengths, the type, a file cut short).
+// The screen after the header; else a SpectrumRefusal saying why (the
+// checksum, the lengths, the type, a file cut short).
 Result<ScreenImage> readPlus3DosScreen(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace blokaro

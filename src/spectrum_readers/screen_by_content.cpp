@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "spectrum_readers/spectrum_input.h"
+#include "spectrum_readers/spectrum_refusal.h"
 
 namespace blokaro {
 
 Result<ScreenImage> screenByContent(const std::string& path, const ScreenChoice& choice, SlowFileReads reads) {
     BLOKARO_TRY_VALUE(input, readSpectrumInput(path, reads));
     if (!input.spectrum) {
-        if (input.longer || input.start.size() != ScreenImageSize)
-            return Failure{Failed::Unrecognised, 0,
-                           "neither a screen file (.scr or 6912 bytes) nor a tape, snapshot or +3DOS file"};
+        if (input.longer || input.start.size() != ScreenImageSize) return Failure{Failed::Unrecognised};
         ScreenImage screen{};
         std::copy(input.start.begin(), input.start.end(), screen.begin());
         return screen;
@@ -19,8 +18,7 @@ Result<ScreenImage> screenByContent(const std::string& path, const ScreenChoice&
     const SpectrumFile& file = *input.spectrum;
     if (!file.screens) return file.screens.failure();
     const FileScreens& screens = file.screens.value();
-    if (screens.empty())
-        return Failure{Failed::Input, 0, std::string(spectrumFormatName(file.format)) + " without a screen"};
+    if (screens.empty()) return spectrumFailure({SpectrumProblem::WithoutScreen, file.format});
     BLOKARO_TRY_VALUE(chosen, chooseScreens(screens, {choice.number, false}, file.format));
     return chosen.front();
 }

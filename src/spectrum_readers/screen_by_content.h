@@ -11,10 +11,10 @@
 
 namespace blokaro {
 
-// The screen; a file of neither kind fails as Unrecognised. choice.all is
-// taken as its first screen. A file that cannot be opened or read fails as
-// an Opening or a Reading; a SpectrumFile without that screen as an Input,
-// the detail saying why.
+// The screen; a file of neither kind fails as Unrecognised (no detail: each
+// program names the kinds). choice.all is taken as its first screen. A file
+// that cannot be opened or read fails as an Opening or a Reading; a
+// SpectrumFile without that screen with its SpectrumRefusal.
 [[nodiscard]] Result<ScreenImage> screenByContent(const std::string& path, const ScreenChoice& choice,
                                                   SlowFileReads reads);
 

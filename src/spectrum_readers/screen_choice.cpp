@@ -1,5 +1,7 @@
 #include "spectrum_readers/screen_choice.h"
 
+#include "spectrum_readers/spectrum_refusal.h"
+
 namespace blokaro {
 
 std::optional<ScreenChoice> parseScreenChoice(const std::string& text) {
@@ -11,11 +13,6 @@ std::optional<ScreenChoice> parseScreenChoice(const std::string& text) {
     return ScreenChoice{number, false};
 }
 
-std::string noSuchScreen(int number, const std::string& holder, std::size_t count) {
-    return "no screen " + std::to_string(number) + ": the " + holder + " holds " + std::to_string(count) +
-           (count == 1 ? " screen" : " screens");
-}
-
 Result<std::vector<ScreenImage>> chooseScreens(const FileScreens& screens, const ScreenChoice& choice,
                                                SpectrumFormat format) {
     std::vector<ScreenImage> chosen;
@@ -24,7 +21,8 @@ Result<std::vector<ScreenImage>> chooseScreens(const FileScreens& screens, const
     } else if (static_cast<std::size_t>(choice.number) <= screens.size()) {
         chosen.push_back(screens[static_cast<std::size_t>(choice.number) - 1].screen);
     } else {
-        return Failure{Failed::Input, 0, noSuchScreen(choice.number, spectrumFormatName(format), screens.size())};
+        return spectrumFailure(
+            {SpectrumProblem::NoSuchScreen, format, static_cast<std::uint64_t>(choice.number), screens.size()});
     }
     return chosen;
 }

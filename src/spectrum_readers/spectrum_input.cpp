@@ -4,6 +4,7 @@
 
 #include "file_system/file_prefix.h"
 #include "file_system/picture_file_rules.h"
+#include "spectrum_readers/spectrum_refusal.h"
 
 namespace blokaro {
 
@@ -11,9 +12,7 @@ namespace {
 
 SpectrumInput tooLong(SpectrumFormat format) {
     SpectrumInput input;
-    input.spectrum = SpectrumFile{format, Failure{Failed::Input, 0,
-                                                  std::string(spectrumFormatName(format)) + " longer than the " +
-                                                      std::to_string(MaxSpectrumFileSize) + " bytes read of one"}};
+    input.spectrum = SpectrumFile{format, spectrumFailure({SpectrumProblem::TooLong, format})};
     return input;
 }
 

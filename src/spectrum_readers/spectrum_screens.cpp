@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <string_view>
 
 #include "libspectrum/libspectrum_calls.h"
 #include "spectrum_readers/format_readers.h"
 #include "spectrum_readers/plus3dos_format.h"
+#include "spectrum_readers/spectrum_refusal.h"
 #include "spectrum_readers/tape_blocks.h"
 #include "spectrum_readers/z80_pages.h"
 
@@ -20,14 +20,9 @@ constexpr std::size_t RomBlockLength = ScreenImageSize + 2;  // flag, the screen
 constexpr std::size_t HeaderBlockLength = 19;
 constexpr std::size_t TapeNameLength = 10;
 
-Failure damaged(SpectrumFormat format, const std::string& reason) {
-    return {Failed::Input, 0, std::string("damaged ") + spectrumFormatName(format) + ": " + reason};
-}
-
-// libspectrum's own words for what it refused, when it gave any.
+// With libspectrum's own words for what it refused, when it gave any.
 Failure refusedByLibspectrum(SpectrumFormat format) {
-    const std::string reason = takeLibspectrumError();
-    return damaged(format, reason.empty() ? "libspectrum cannot read it" : reason);
+    return spectrumFailure({SpectrumProblem::Refused, format}, takeLibspectrumError());
 }
 
 // The blocks that carry bytes as the ROM saves them.
@@ -75,7 +70,8 @@ Result<FileScreens> readTapeScreens(const std::uint8_t* bytes, std::size_t size,
             // A screen whose block fails its checksum is damaged; taking it would hide that.
             std::uint8_t sum = 0;
             for (std::size_t i = 0; i < length; ++i) sum ^= data[i];
-            if (sum != 0) return damaged(format, "block " + std::to_string(number) + " fails its checksum");
+            if (sum != 0)
+                return spectrumFailure({SpectrumProblem::BlockChecksum, format, static_cast<std::uint64_t>(number)});
             FileScreen found;
             std::copy_n(data + 1, ScreenImageSize, found.screen.begin());
             found.place = "block " + std::to_string(number);
@@ -103,12 +99,13 @@ Result<FileScreens> readSnapshotScreens(const std::uint8_t* bytes, std::size_t s
     useLibspectrum();
     takeLibspectrumError();
     if (format == SpectrumFormat::Z80)
-        if (const std::optional<std::string> problem = z80PageProblem(bytes, size)) return damaged(format, *problem);
+        if (const std::optional<SpectrumRefusal> problem = z80PageProblem(bytes, size))
+            return spectrumFailure(*problem);
     const std::unique_ptr<libspectrum_snap, SnapFree> snap(libspectrum_snap_alloc());
     if (libspectrum_snap_read(snap.get(), bytes, size, id, nullptr) != LIBSPECTRUM_ERROR_NONE)
         return refusedByLibspectrum(format);
     const libspectrum_byte* normal = libspectrum_snap_pages(snap.get(), 5);
-    if (normal == nullptr) return damaged(format, "no RAM page 5");
+    if (normal == nullptr) return spectrumFailure({SpectrumProblem::NoPage5, format});
     FileScreens screens;
     // Bit 3 of port 0x7FFD shows page 7, the shadow screen, instead of page 5.
     const bool paged = (libspectrum_machine_capabilities(libspectrum_snap_machine(snap.get())) &
@@ -116,10 +113,7 @@ Result<FileScreens> readSnapshotScreens(const std::uint8_t* bytes, std::size_t s
     const libspectrum_byte* shadow = libspectrum_snap_pages(snap.get(), 7);
     if (paged && (libspectrum_snap_out_128_memoryport(snap.get()) & 0x08) != 0) {
         // A cut file can leave out the page it shows: its screen is not there to give.
-        if (shadow == nullptr)
-            return Failure{Failed::Input, 0,
-                           std::string(spectrumFormatName(format)) +
-                               " shows RAM page 7 (bit 3 of port 0x7FFD), which it does not hold"};
+        if (shadow == nullptr) return spectrumFailure({SpectrumProblem::ShownPageMissing, format});
         screens.push_back(pageScreen(shadow, 7));
     }
     screens.push_back(pageScreen(normal, 5));
@@ -127,10 +121,7 @@ Result<FileScreens> readSnapshotScreens(const std::uint8_t* bytes, std::size_t s
 }
 
 Result<FileScreens> refuseSampledTape(const std::uint8_t*, std::size_t, SpectrumFormat format) {
-    const std::string_view name = spectrumFormatName(format);
-    return Failure{
-        Failed::Input, 0,
-        "a sampled (" + std::string(name.substr(0, name.find(' '))) + ") tape: only tapes of data blocks are read"};
+    return spectrumFailure({SpectrumProblem::Sampled, format});
 }
 
 Result<FileScreens> readPlus3DosScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat) {

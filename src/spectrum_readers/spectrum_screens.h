@@ -19,7 +19,8 @@ namespace blokaro {
 // Tapes and snapshots go through libspectrum; a sampled (WAV, CSW) tape is
 // refused before it is asked, and so is a tape of more blocks than
 // MaxTapeBlocks or with a block kind libspectrum does not read (tape_blocks.h). A file that does not give its screens
-// (damaged, sampled) fails as Failed::Input, the detail saying why in one line; one that holds none gives none.
+// (damaged, sampled) fails with a SpectrumRefusal (spectrum_refusal.h), libspectrum's words as the detail where it
+// gave any; one that holds none gives none.
 // Each format's reader is its row's readScreens (spectrum_formats.h).
 Result<FileScreens> readSpectrumScreens(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
 

@@ -1,8 +1,8 @@
 #include "spectrum_readers/tape_blocks.h"
 
-#include <cstdio>
 #include <optional>
-#include <string>
+
+#include "spectrum_readers/spectrum_refusal.h"
 
 namespace blokaro {
 
@@ -17,9 +17,9 @@ std::uint32_t little(const std::uint8_t* bytes, std::size_t count) {
     return value;
 }
 
-// A TZX block kind that libspectrum 1.5 refuses as unknown although the
-// format defines it; named so that the tape is not called damaged.
-const char* unreadTzxBlock(std::uint8_t id) {
+}  // namespace
+
+const char* unreadTzxBlockName(std::uint8_t id) {
     switch (id) {
     case 0x16:
     case 0x17:
@@ -38,6 +38,8 @@ const char* unreadTzxBlock(std::uint8_t id) {
         return nullptr;
     }
 }
+
+namespace {
 
 // The length of a TZX block after its id, from the bytes that follow the id
 // (at least four of them, or the length cannot be known); nothing for an id
@@ -99,11 +101,7 @@ std::optional<std::uint64_t> tzxBlockLength(std::uint8_t id, const std::uint8_t*
     }
 }
 
-Failure tooManyBlocks(SpectrumFormat format) {
-    return {Failed::Input, 0,
-            std::string(spectrumFormatName(format)) + " of more than " + std::to_string(MaxTapeBlocks) +
-                " blocks, more than the " + std::to_string(TapeMemoryBudget >> 20) + " MiB a tape may take once read"};
-}
+Failure tooManyBlocks(SpectrumFormat format) { return spectrumFailure({SpectrumProblem::TooManyBlocks, format}); }
 
 // Walks the blocks from `at`, each `length(at)` bytes long (nothing: stop,
 // for libspectrum to name), counting them against the limit.
@@ -131,21 +129,18 @@ Result<void> checkTapBlocks(const std::uint8_t* bytes, std::size_t size) {
 
 Result<void> checkTzxBlocks(const std::uint8_t* bytes, std::size_t size) {
     std::optional<Failure> unread;
-    const Result<void> walked = walk(TzxHeaderSize, size, SpectrumFormat::Tzx,
-                                     [&](std::size_t at, std::size_t number) -> std::optional<std::uint64_t> {
-                                         const std::uint8_t id = bytes[at];
-                                         if (const char* kind = unreadTzxBlock(id)) {
-                                             char hex[8];
-                                             std::snprintf(hex, sizeof hex, "0x%02X", id);
-                                             unread = Failure{Failed::Input, 0,
-                                                              "TZX tape: block " + std::to_string(number) + " is " +
-                                                                  kind + " (" + hex + "), which is not supported"};
-                                             return std::nullopt;
-                                         }
-                                         const auto length = tzxBlockLength(id, bytes + at + 1, size - at - 1);
-                                         if (!length) return std::nullopt;
-                                         return 1 + *length;
-                                     });
+    const Result<void> walked =
+        walk(TzxHeaderSize, size, SpectrumFormat::Tzx,
+             [&](std::size_t at, std::size_t number) -> std::optional<std::uint64_t> {
+                 const std::uint8_t id = bytes[at];
+                 if (unreadTzxBlockName(id) != nullptr) {
+                     unread = spectrumFailure({SpectrumProblem::UnreadBlock, SpectrumFormat::Tzx, number, id});
+                     return std::nullopt;
+                 }
+                 const auto length = tzxBlockLength(id, bytes + at + 1, size - at - 1);
+                 if (!length) return std::nullopt;
+                 return 1 + *length;
+             });
     if (!walked) return walked;
     if (unread) return *unread;
     return {};

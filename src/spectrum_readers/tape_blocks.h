@@ -24,8 +24,8 @@ inline constexpr std::size_t MaxTapeBlocks = (TapeMemoryBudget - 2 * MaxSpectrum
 
 // Nothing when libspectrum may read the tape (a TAP, TZX or PZX): at most
 // MaxTapeBlocks blocks, and in a TZX no block of a kind it does not read (a
-// CSW recording, a snapshot, a call sequence, ...). Otherwise an Input
-// failure whose detail says which. A tape cut inside a block is left for
+// CSW recording, a snapshot, a call sequence, ...). Otherwise a
+// SpectrumRefusal (TooManyBlocks, UnreadBlock). A tape cut inside a block is left for
 // libspectrum to name. The walk of each format's blocks is its row's
 // checkBlocks (spectrum_formats.h); a format without one passes.
 [[nodiscard]] Result<void> checkTapeBlocks(const std::uint8_t* bytes, std::size_t size, SpectrumFormat format);
@@ -36,5 +36,10 @@ inline constexpr std::size_t MaxTapeBlocks = (TapeMemoryBudget - 2 * MaxSpectrum
 [[nodiscard]] Result<void> checkTapBlocks(const std::uint8_t* bytes, std::size_t size);
 [[nodiscard]] Result<void> checkTzxBlocks(const std::uint8_t* bytes, std::size_t size);
 [[nodiscard]] Result<void> checkPzxBlocks(const std::uint8_t* bytes, std::size_t size);
+
+// The name of a TZX block kind that libspectrum 1.5 refuses as unknown
+// although the format defines it ("a CSW recording block", for 0x18), so
+// that such a tape is not called damaged; nullptr for any other ID.
+[[nodiscard]] const char* unreadTzxBlockName(std::uint8_t id);
 
 }  // namespace blokaro

@@ -5,7 +5,6 @@ namespace blokaro {
 namespace {
 
 constexpr std::size_t BaseHeaderSize = 30;
-constexpr std::size_t PageSize = 16384;
 constexpr unsigned StoredWhole = 0xFFFF;  // a block length that means 16384 bytes as they are
 
 unsigned word(const std::uint8_t* bytes, std::size_t at) {
@@ -29,28 +28,27 @@ std::optional<std::size_t> unpackedLength(const std::uint8_t* block, std::size_t
     return unpacked;
 }
 
-std::string bytesText(std::size_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
-
 }  // namespace
 
-std::optional<std::string> z80PageProblem(const std::uint8_t* bytes, std::size_t size) {
+std::optional<SpectrumRefusal> z80PageProblem(const std::uint8_t* bytes, std::size_t size) {
+    const auto problem = [](SpectrumProblem what, std::uint64_t number, std::uint64_t count = 0) {
+        return SpectrumRefusal{what, SpectrumFormat::Z80, number, count};
+    };
     if (size < BaseHeaderSize + 2 || word(bytes, 6) != 0) return std::nullopt;
     std::size_t at = BaseHeaderSize + 2 + word(bytes, BaseHeaderSize);
     while (at < size) {
-        if (size - at < 3) return "a page block cut short at byte " + std::to_string(at);
+        if (size - at < 3) return problem(SpectrumProblem::PageBlockCutShort, at);
         const unsigned length = word(bytes, at);
         const unsigned page = bytes[at + 2];
         // Level data of the SLT extension ends the pages; libspectrum reads it.
         if (length == 0 && page == 0) return std::nullopt;
-        const std::size_t stored = length == StoredWhole ? PageSize : length;
+        const std::size_t stored = length == StoredWhole ? Z80PageSize : length;
         at += 3;
-        if (size - at < stored) return "page " + std::to_string(page) + " cut short";
+        if (size - at < stored) return problem(SpectrumProblem::PageCutShort, page);
         if (length != StoredWhole) {
             const std::optional<std::size_t> unpacked = unpackedLength(bytes + at, stored);
-            if (!unpacked) return "page " + std::to_string(page) + " ends inside a run";
-            if (*unpacked != PageSize)
-                return "page " + std::to_string(page) + " unpacks to " + bytesText(*unpacked) + ", not " +
-                       std::to_string(PageSize);
+            if (!unpacked) return problem(SpectrumProblem::PageEndsInsideRun, page);
+            if (*unpacked != Z80PageSize) return problem(SpectrumProblem::PageSize, page, *unpacked);
         }
         at += stored;
     }

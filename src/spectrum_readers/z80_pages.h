@@ -5,13 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
+
+#include "spectrum_readers/spectrum_refusal.h"
 
 namespace blokaro {
 
-// What is wrong with the snapshot's page blocks ("page 8 unpacks to 1 byte,
-// not 16384"), or none when each unpacks to exactly one page. A version 1
+// The bytes of a RAM page, which each page block must unpack to.
+inline constexpr std::size_t Z80PageSize = 16384;
+
+// What is wrong with the snapshot's page blocks (PageSize: page 8 unpacks to
+// 1 byte), or none when each unpacks to exactly one page. A version 1
 // snapshot, whose one block libspectrum measures itself, has none.
-[[nodiscard]] std::optional<std::string> z80PageProblem(const std::uint8_t* bytes, std::size_t size);
+[[nodiscard]] std::optional<SpectrumRefusal> z80PageProblem(const std::uint8_t* bytes, std::size_t size);
 
 }  // namespace blokaro

@@ -44,18 +44,19 @@ public:
         if (memory_ != nullptr) ::munmap(memory_, size_);
     }
 
-    // Where the frame goes in the file; none for a frame larger than a slot
-    // (it goes through the pipe). A failure: the reader has gone.
-    Result<std::optional<std::size_t>> place(std::size_t bytes) {
+    // The slot the frame goes in; nullptr where the file could not be made
+    // or the frame is larger than a slot (it goes through the pipe). A
+    // failure: the reader has gone.
+    Result<std::uint8_t*> place(std::size_t bytes) {
         if (memory_ == nullptr) {
             slotSize_ = (bytes + 4095) / 4096 * 4096;
             size_ = slotSize_ * static_cast<std::size_t>(slots_);
-            if (::ftruncate(MemoryFd, static_cast<off_t>(size_)) != 0) return std::optional<std::size_t>();
+            if (::ftruncate(MemoryFd, static_cast<off_t>(size_)) != 0) return nullptr;
             void* memory = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, MemoryFd, 0);
-            if (memory == MAP_FAILED) return std::optional<std::size_t>();
+            if (memory == MAP_FAILED) return nullptr;
             memory_ = static_cast<std::uint8_t*>(memory);
         }
-        if (bytes > slotSize_) return std::optional<std::size_t>();
+        if (bytes > slotSize_) return nullptr;
         // The slot's last frame must be released first.
         while (sent_ - released_ >= static_cast<std::uint64_t>(slots_)) {
             char released[64];
@@ -66,10 +67,11 @@ public:
         }
         const std::size_t offset = static_cast<std::size_t>(sent_ % static_cast<std::uint64_t>(slots_)) * slotSize_;
         ++sent_;
-        return std::optional<std::size_t>(offset);
+        return memory_ + offset;
     }
 
-    std::uint8_t* at(std::size_t offset) { return memory_ + offset; }
+    // Where a slot that place gave starts in the file.
+    std::size_t offsetOf(const std::uint8_t* slot) const { return static_cast<std::size_t>(slot - memory_); }
 
     static constexpr int MemoryFd = 3, ReleaseFd = 4;
 
@@ -94,23 +96,21 @@ public:
 
     // The next slot of the shared memory, when the frame fits one.
     Result<std::uint8_t*> frameBuffer(std::size_t bytes) override {
-        reserved_.reset();
-        if (!shared_) return static_cast<std::uint8_t*>(nullptr);
-        Result<std::optional<std::size_t>> placed = shared_->place(bytes);
-        if (!placed) return placed.failure();
-        reserved_ = placed.value();
-        return reserved_ ? shared_->at(*reserved_) : nullptr;
+        reserved_ = nullptr;
+        if (!shared_) return nullptr;
+        BLOKARO_TRY_VALUE(slot, shared_->place(bytes));
+        reserved_ = slot;
+        return slot;
     }
 
     Result<void> frame(const ClipFrame& frame) override {
-        std::optional<std::size_t> offset = std::exchange(reserved_, std::nullopt);
-        if (offset && frame.rgb.data() != shared_->at(*offset))
-            std::memcpy(shared_->at(*offset), frame.rgb.data(), frame.rgb.size());
+        std::uint8_t* slot = std::exchange(reserved_, nullptr);
+        if (slot != nullptr && frame.rgb.data() != slot) std::memcpy(slot, frame.rgb.data(), frame.rgb.size());
         std::string head = "frame " + std::to_string(frame.width) + " " + std::to_string(frame.height) + " " +
                            std::to_string(frame.start) + " " + std::to_string(frame.duration);
-        if (shared_) head += " " + (offset ? std::to_string(*offset) : std::string("-1"));
-        if (Result<void> written = line(head); !written) return written;
-        if (offset) return flush();
+        if (shared_) head += " " + (slot != nullptr ? std::to_string(shared_->offsetOf(slot)) : std::string("-1"));
+        BLOKARO_TRY(line(head));
+        if (slot != nullptr) return flush();
         if (std::fwrite(frame.rgb.data(), 1, frame.rgb.size(), stdout) != frame.rgb.size()) return gone();
         return {};
     }
@@ -133,7 +133,7 @@ private:
     static Failure gone() { return Failure{Failed::Writing, errno, {}}; }
 
     std::optional<SharedSlots> shared_;
-    std::optional<std::size_t> reserved_;  // the slot frameBuffer gave
+    std::uint8_t* reserved_ = nullptr;  // the slot frameBuffer gave, if any
 };
 
 int usage() {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "spectrum_readers/screen_choice.h"
 #include "spectrum_readers/spectrum_formats.h"
 #include "spectrum_readers/spectrum_input.h"
+#include "spectrum_readers/spectrum_refusal.h"
 #include "spectrum_readers/spectrum_screens.h"
 #include "spectrum_readers/tape_blocks.h"
 
@@ -29,6 +31,40 @@ Result<FileScreens> readRecognised(const SpectrumBytes& bytes) {
     const auto format = recogniseSpectrumFile(bytes.data(), bytes.size());
     if (!format) return Failure{Failed::Input, 0, "not recognised"};
     return readSpectrumScreens(bytes.data(), bytes.size(), *format);
+}
+
+// The refusal an Input failure of the readers carries; a default one, after
+// a failed expectation, for a failure that carries none.
+SpectrumRefusal refusalOf(const Failure& failure) {
+    EXPECT_EQ(failure.what, Failed::Input);
+    const SpectrumRefusal* refusal = spectrumRefusalOf(failure);
+    EXPECT_NE(refusal, nullptr) << "no refusal in the failure: " << failure.detail;
+    return refusal != nullptr ? *refusal : SpectrumRefusal{};
+}
+
+void expectRefusal(const Failure& failure, const SpectrumRefusal& expected) {
+    const SpectrumRefusal refusal = refusalOf(failure);
+    EXPECT_EQ(refusal.problem, expected.problem);
+    EXPECT_EQ(refusal.format, expected.format);
+    EXPECT_EQ(refusal.number, expected.number);
+    EXPECT_EQ(refusal.count, expected.count);
+}
+
+// The problems that say a file is damaged: libspectrum's refusal or a
+// structure the readers check before it.
+bool isDamage(SpectrumProblem problem) {
+    switch (problem) {
+    case SpectrumProblem::Refused:
+    case SpectrumProblem::BlockChecksum:
+    case SpectrumProblem::PageBlockCutShort:
+    case SpectrumProblem::PageCutShort:
+    case SpectrumProblem::PageEndsInsideRun:
+    case SpectrumProblem::PageSize:
+    case SpectrumProblem::NoPage5:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void expectScreens(const SpectrumBytes& bytes, SpectrumFormat format, const std::vector<Expected>& expected) {
@@ -129,8 +165,7 @@ TEST(SpectrumSnapshots, A128KSnapshotShowingTheShadowScreenGivesPage7ThenPage5) 
     const SpectrumBytes cut = z80WithoutPage(snapshotOf(fixture, SnapshotKind::Z80), 7);
     const Result<FileScreens> read = readRecognised(cut);
     ASSERT_FALSE(read);
-    EXPECT_EQ(read.failure().what, Failed::Input);
-    EXPECT_EQ(read.failure().detail, "Z80 snapshot shows RAM page 7 (bit 3 of port 0x7FFD), which it does not hold");
+    expectRefusal(read.failure(), {SpectrumProblem::ShownPageMissing, SpectrumFormat::Z80});
     expectScreens(z80WithoutPage(normal, 7), SpectrumFormat::Z80, {{seededScreen(6), "page 5", ""}});
 }
 
@@ -148,8 +183,8 @@ TEST(Plus3DosFiles, TheScreenAfterAHeaderWhoseChecksumAndLengthsAgree) {
     expectScreens(plus3DosFile(seededScreen(9)), SpectrumFormat::Plus3Dos, {{seededScreen(9), "data", ""}});
 }
 
-// Each damage gives one line naming it; libspectrum's own words for tapes
-// and snapshots.
+// Each damage is refused with what failed and its numbers; libspectrum's own
+// words for tapes and snapshots it refuses.
 TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
     SpectrumBytes badChecksum = plus3DosFile(seededScreen(1));
     badChecksum[127] ^= 1;
@@ -180,30 +215,43 @@ TEST(DamagedSpectrumFiles, AreRefusedWithTheReason) {
     const std::string cswSignature = "Compressed Square Wave\x1a\x02\x00";
     SpectrumBytes csw(cswSignature.begin(), cswSignature.end());
     csw.resize(64, 0x10);
+    const std::uint8_t checksum = plus3DosFile(seededScreen(1))[127];
+    constexpr auto AnyDamage = std::nullopt;
     const struct {
         const char* what;
         SpectrumBytes bytes;
-        const char* reason;
+        SpectrumFormat format;
+        std::optional<SpectrumProblem> problem;  // none: any damage, the numbers unchecked
+        std::uint64_t number = 0, count = 0;
+        const char* libspectrumWords = "";  // how they start, for a refusal of libspectrum's
     } cases[] = {
-        {"bad +3DOS checksum", badChecksum, "+3DOS header checksum is "},
-        {"+3DOS data length", wrongLength, "+3DOS file holds no screen: type 3, 6656 bytes"},
-        {"+3DOS file length", wrongTotal, "+3DOS header gives the file 7041 bytes, not 7040"},
-        {"+3DOS cut short", shortPlus3, "+3DOS file cut short: 5000 of 6912 screen bytes"},
-        {"TAP cut short", shortTape, "damaged TAP tape: libspectrum_tap_read: "},
-        {"TZX cut short", shortTzx, "damaged TZX tape: "},
-        {"TAP first block checksum", badFirstBlock, "damaged TAP tape: block 0 fails its checksum"},
-        {"TAP screen block checksum", badScreenBlock, "damaged TAP tape: block "},
-        {"Z80 cut short", shortZ80, "damaged Z80 snapshot: "},
-        {"SZX cut short", shortSzx, "damaged SZX snapshot: "},
-        {"WAV", wav, "a sampled (WAV) tape: only tapes of data blocks are read"},
-        {"CSW", csw, "a sampled (CSW) tape: only tapes of data blocks are read"},
+        {"bad +3DOS checksum", badChecksum, SpectrumFormat::Plus3Dos, SpectrumProblem::Plus3DosChecksum, checksum ^ 1u,
+         checksum},
+        {"+3DOS data length", wrongLength, SpectrumFormat::Plus3Dos, SpectrumProblem::Plus3DosNoScreen, 3, 6656},
+        {"+3DOS file length", wrongTotal, SpectrumFormat::Plus3Dos, SpectrumProblem::Plus3DosFileLength, 7041},
+        {"+3DOS cut short", shortPlus3, SpectrumFormat::Plus3Dos, SpectrumProblem::Plus3DosCutShort, 5000},
+        {"TAP cut short", shortTape, SpectrumFormat::Tap, SpectrumProblem::Refused, 0, 0, "libspectrum_tap_read: "},
+        {"TZX cut short", shortTzx, SpectrumFormat::Tzx, AnyDamage},
+        {"TAP first block checksum", badFirstBlock, SpectrumFormat::Tap, SpectrumProblem::BlockChecksum, 0},
+        {"TAP screen block checksum", badScreenBlock, SpectrumFormat::Tap, AnyDamage},
+        {"Z80 cut short", shortZ80, SpectrumFormat::Z80, AnyDamage},
+        {"SZX cut short", shortSzx, SpectrumFormat::Szx, AnyDamage},
+        {"WAV", wav, SpectrumFormat::Wav, SpectrumProblem::Sampled},
+        {"CSW", csw, SpectrumFormat::Csw, SpectrumProblem::Sampled},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         const Result<FileScreens> read = readRecognised(c.bytes);
-        ASSERT_FALSE(read) << c.what;
-        EXPECT_EQ(read.failure().what, Failed::Input) << c.what;
-        EXPECT_EQ(read.failure().detail.rfind(c.reason, 0), 0u) << c.what << ": " << read.failure().detail;
-        EXPECT_EQ(read.failure().detail.find('\n'), std::string::npos) << c.what;
+        ASSERT_FALSE(read);
+        const SpectrumRefusal refusal = refusalOf(read.failure());
+        EXPECT_EQ(refusal.format, c.format);
+        if (c.problem) {
+            expectRefusal(read.failure(), {*c.problem, c.format, c.number, c.count});
+        } else {
+            EXPECT_TRUE(isDamage(refusal.problem)) << static_cast<int>(refusal.problem);
+        }
+        EXPECT_EQ(read.failure().detail.rfind(c.libspectrumWords, 0), 0u) << read.failure().detail;
+        EXPECT_EQ(read.failure().detail.find('\n'), std::string::npos);
     }
 }
 
@@ -223,22 +271,27 @@ TEST(DamagedSpectrumFiles, AZ80PageBlockThatIsNotOnePageIsRefusedBeforeItIsRead)
     const struct {
         const char* what;
         SpectrumBytes lastBlock;
-        const char* reason;
+        SpectrumProblem problem;
+        std::uint64_t unpacked = 0;
     } cases[] = {
-        {"one byte", {1, 0, 8, 0x00}, "damaged Z80 snapshot: page 8 unpacks to 1 byte, not 16384"},
-        {"a run of 255",
-         {4, 0, 8, 0xED, 0xED, 0xFF, 0x01},
-         "damaged Z80 snapshot: page 8 unpacks to 255 bytes, not 16384"},
-        {"a run without its byte", {3, 0, 8, 0xED, 0xED, 0x40}, "damaged Z80 snapshot: page 8 ends inside a run"},
-        {"a block longer than the file", {0x00, 0x40, 8, 0x00}, "damaged Z80 snapshot: page 8 cut short"},
+        {"one byte", {1, 0, 8, 0x00}, SpectrumProblem::PageSize, 1},
+        {"a run of 255", {4, 0, 8, 0xED, 0xED, 0xFF, 0x01}, SpectrumProblem::PageSize, 255},
+        {"a run without its byte", {3, 0, 8, 0xED, 0xED, 0x40}, SpectrumProblem::PageEndsInsideRun},
+        {"a block longer than the file", {0x00, 0x40, 8, 0x00}, SpectrumProblem::PageCutShort},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         SpectrumBytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(lastPage));
         bytes.insert(bytes.end(), c.lastBlock.begin(), c.lastBlock.end());
         const Result<FileScreens> screens = readRecognised(bytes);
-        ASSERT_FALSE(screens) << c.what;
-        EXPECT_EQ(screens.failure().detail, c.reason) << c.what;
+        ASSERT_FALSE(screens);
+        expectRefusal(screens.failure(), {c.problem, SpectrumFormat::Z80, 8, c.unpacked});
     }
+    // A page block whose three header bytes are cut names the byte it starts at.
+    SpectrumBytes cutHeader(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(lastPage + 2));
+    const Result<FileScreens> cut = readRecognised(cutHeader);
+    ASSERT_FALSE(cut);
+    expectRefusal(cut.failure(), {SpectrumProblem::PageBlockCutShort, SpectrumFormat::Z80, lastPage});
 }
 
 TEST(SpectrumRecognition, OtherFilesAreNotTakenForTapesOrSnapshots) {
@@ -335,16 +388,13 @@ TEST(SpectrumTapeBlocks, ATapeOfMoreBlocksThanTheBudgetIsRefusedBeforeLibspectru
         EXPECT_TRUE(checkTapeBlocks(c.atTheLimit.data(), c.atTheLimit.size(), c.format));
         const Result<void> refused = checkTapeBlocks(c.oneMore.data(), c.oneMore.size(), c.format);
         ASSERT_FALSE(refused);
-        EXPECT_EQ(refused.failure().what, Failed::Input);
-        EXPECT_EQ(refused.failure().detail, std::string(spectrumFormatName(c.format)) +
-                                                " of more than 917504 blocks, more than the 256 MiB a tape may "
-                                                "take once read");
+        expectRefusal(refused.failure(), {SpectrumProblem::TooManyBlocks, c.format});
     }
-    // The reader refuses it with the same words, and reads a tape at the limit.
+    // The reader refuses it the same way, and reads a tape at the limit.
     const SpectrumBytes tiny = tzxOfTinyBlocks(MaxTapeBlocks + 1);
     const Result<FileScreens> refused = readRecognised(tiny);
     ASSERT_FALSE(refused);
-    EXPECT_NE(refused.failure().detail.find("more than 917504 blocks"), std::string::npos);
+    expectRefusal(refused.failure(), {SpectrumProblem::TooManyBlocks, SpectrumFormat::Tzx});
     const SpectrumBytes atLimit = tzxOfTinyBlocks(MaxTapeBlocks);
     const Result<FileScreens> read = readRecognised(atLimit);
     ASSERT_TRUE(read) << read.failure().detail;
@@ -358,20 +408,23 @@ TEST(SpectrumTapeBlocks, ABlockKindLibspectrumDoesNotReadIsNamedAsNotSupported) 
         tapeOf({codeHeader("SCREEN$", 6912), romBlock(0xFF, seededScreen(1))}, TapeKind::Tzx);
     const struct {
         SpectrumBytes block;
-        const char* reason;
+        const char* name;
     } cases[] = {
-        {{0x18, 10, 0, 0, 0, 0, 0, 0x44, 0xAC, 0, 1, 2, 0, 0, 0}, "block 2 is a CSW recording block (0x18)"},
-        {{0x40, 0, 2, 0, 0, 1, 2}, "block 2 is a snapshot block (0x40)"},
-        {{0x26, 1, 0, 0, 0}, "block 2 is a call sequence block (0x26)"},
-        {{0x34, 0, 0, 0, 0, 0, 0, 0, 0}, "block 2 is an emulation info block (0x34)"},
+        {{0x18, 10, 0, 0, 0, 0, 0, 0x44, 0xAC, 0, 1, 2, 0, 0, 0}, "a CSW recording block"},
+        {{0x40, 0, 2, 0, 0, 1, 2}, "a snapshot block"},
+        {{0x26, 1, 0, 0, 0}, "a call sequence block"},
+        {{0x34, 0, 0, 0, 0, 0, 0, 0, 0}, "an emulation info block"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         SpectrumBytes tape = screenBlocks;
         tape.insert(tape.end(), c.block.begin(), c.block.end());
         const Result<FileScreens> read = readRecognised(tape);
-        ASSERT_FALSE(read) << c.reason;
-        EXPECT_EQ(read.failure().detail, std::string("TZX tape: ") + c.reason + ", which is not supported");
+        ASSERT_FALSE(read);
+        expectRefusal(read.failure(), {SpectrumProblem::UnreadBlock, SpectrumFormat::Tzx, 2, c.block.front()});
+        EXPECT_STREQ(unreadTzxBlockName(c.block.front()), c.name);
     }
+    EXPECT_EQ(unreadTzxBlockName(0x10), nullptr);
     // The blocks it does read, of every length rule, walk to the end as before.
     SpectrumBytes known = screenBlocks;
     known.insert(known.end(), {0x20, 0x10, 0x00, 0x21, 2, 'h', 'i', 0x22, 0x30, 3,    'a', 'b', 'c', 0x12, 1,
@@ -416,11 +469,10 @@ TEST(ScreenChoices, NumbersFromOneOrAll) {
     EXPECT_EQ(all.value().size(), 2u);
     const auto past = chooseScreens(screens, {3, false}, SpectrumFormat::Tap);
     ASSERT_FALSE(past);
-    EXPECT_EQ(past.failure().what, Failed::Input);
-    EXPECT_EQ(past.failure().detail, "no screen 3: the TAP tape holds 2 screens");
+    expectRefusal(past.failure(), {SpectrumProblem::NoSuchScreen, SpectrumFormat::Tap, 3, 2});
     const auto one = chooseScreens({screens.front()}, {2, false}, SpectrumFormat::Z80);
     ASSERT_FALSE(one);
-    EXPECT_EQ(one.failure().detail, "no screen 2: the Z80 snapshot holds 1 screen");
+    expectRefusal(one.failure(), {SpectrumProblem::NoSuchScreen, SpectrumFormat::Z80, 2, 1});
 }
 
 }  // namespace
