@@ -5,20 +5,21 @@
 ; and the interrupt's care of the word it pushes are the 48K player's, from
 ; chunk_player_parts.asm.
 ;
-; The code, its vectors, stack, the thread's routines (when a program has
-; threads) and the buffer a frame is drawn from lie in bank 2 (8000h-
-; BFFFh), out of the paged slot and out of contended memory; the tables are
-; built at 5B00h-5EFFh. Frames may lie anywhere: in bank 2 below the buffer,
+; The code (the ZX0 unpacker, unpack_zx0.asm, included), its vectors,
+; stack, the thread's routines (when a program has threads) and the buffer
+; a frame is drawn from lie in bank 2 (8000h-BFFFh), out of the paged slot
+; and out of contended memory; the tables are built at 5B00h-5EFFh. Frames may lie anywhere: in bank 2 below the buffer,
 ; in bank 5 from 5F00h, in banks 0, 1, 3, 4 and 6 and in bank 7 above its
 ; screen (DB00h-FFFFh), each paged at C000h in its turn.
 ;
 ; Each frame is a record: its delay (the interrupts from the one at which
 ; the frame before was shown to the one that starts its own draw), a wait
 ; before it is drawn (units of 252 T-states), the next record's address and
-; bank, its form (FORM_RAW or FORM_THREAD), its data's length, then the
-; data: 1536 bytes in the .chk order, or a thread (its screen addresses
-; those of bank 5's screen; it draws into either). At its turn
-; the data is copied into the buffer (its bank paged at C000h), the hidden
+; bank, its form (a FORM_ value: a row of forms), its data's length, then
+; the data: 1536 bytes in the .chk order, or a thread (its screen addresses
+; those of bank 5's screen; it draws into either), or either of them as a
+; ZX0 stream (FORM_ZX0, FORM_THREAD_ZX0). At its turn the data is copied,
+; or unpacked, into the buffer (its bank paged at C000h), the hidden
 ; screen's bank paged in, the frame drawn there, and at the next interrupt
 ; the screens swap. The loader sets both screens' bitmaps (the first frame
 ; in both where the records are changes from it, the first showing frame 1)
