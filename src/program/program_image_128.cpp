@@ -54,6 +54,13 @@ constexpr Region Regions[] = {
     {5, 0x5F00, 0x8000, true},   // above the tables
 };
 
+// All the regions hold, bank 2's up to the player: no plan's records fill more.
+constexpr std::uint32_t roomForRecords() {
+    std::uint32_t room = 0;
+    for (const Region& region : Regions) room += (region.bank == 2 ? PlayerStart : region.end) - region.start;
+    return room;
+}
+
 std::uint32_t bankBase(int bank) { return bank == 5 ? 0x4000 : bank == 2 ? 0x8000 : 0xC000; }
 
 std::uint64_t margin(std::uint64_t finish) { return 1500 + finish / 50; }
@@ -217,6 +224,14 @@ public:
     // With `anyTime`, only whether the smallest forms fit in memory.
     std::optional<Plan> plan(std::size_t count, unsigned n, bool changes, bool anyTime = false) {
         Plan plan;
+        // The records so far, against the room for them all: frames past
+        // those that overfill it are never packed.
+        std::size_t bytes = 0;
+        auto add = [&](const Planned& p) {
+            plan.records.push_back(p);
+            bytes += HeaderBytes + p.candidate->data.size();
+            return bytes <= roomForRecords();
+        };
         if (changes) {
             // Both screens hold frame 0 when the program starts, and the
             // records show frames 1, 2, ...: the one numbered s is drawn into
@@ -230,8 +245,7 @@ public:
                 // Either screen on later passes when the count is odd.
                 const int screen = count % 2 == 1 ? 0 : s % 2 == 1 ? 7 : 5;
                 const Candidate* chosen = smallestInTime(frame, &before, screen, n, anyTime);
-                if (chosen == nullptr) return std::nullopt;
-                plan.records.push_back({frame, chosen, screen});
+                if (chosen == nullptr || !add({frame, chosen, screen})) return std::nullopt;
             }
             plan.loop = 1;
             plan.presetFirst = true;
@@ -239,8 +253,7 @@ public:
             for (std::size_t r = 0; r < count; ++r) {
                 const int screen = count % 2 == 0 ? (r % 2 == 0 ? 7 : 5) : 0;
                 const Candidate* chosen = smallestInTime(r, nullptr, screen, n, anyTime);
-                if (chosen == nullptr) return std::nullopt;
-                plan.records.push_back({r, chosen, screen});
+                if (chosen == nullptr || !add({r, chosen, screen})) return std::nullopt;
             }
         }
         std::size_t longest = ChunkImageSize;
