@@ -203,13 +203,16 @@ unsigned wordAt(const Bytes& bytes, std::size_t at) { return bytes[at] | static_
 // emulator's tape traps do: each call takes the next block, which must
 // carry the flag in A and the length in DE, into memory from IX.
 TEST(Player128Tape, LoadsThroughTheRomsTapeRoutineAndPlays) {
-    for (const std::size_t count : {40u, 69u}) {
+    for (const auto& [count, packing] :
+         {std::pair{40u, FramePacking::Raw}, std::pair{69u, FramePacking::Raw}, std::pair{40u, FramePacking::Zx0}}) {
         SCOPED_TRACE(count);
+        SCOPED_TRACE(packing == FramePacking::Zx0 ? "packed" : "unpacked");
         const std::vector<ChunkImage> frames = count == 40 ? discAnimation(count) : noise(count);
         ProgramOptions options;
         options.machine = Machine::spectrum128;
         options.fps = count == 40 ? 50 : 16;
         options.border = 5;
+        options.packing = packing;
         const ProgramBuild build = buildProgram(frames, options);
         ASSERT_TRUE(build.image);
         const std::vector<Bytes> blocks = tapeBlocks(programFileBytes(*build.image, ProgramFile::Tap).value());
