@@ -241,7 +241,7 @@ draw_thread_into:
         ds 16
 player_stack:
 
-        ds VECTOR * 257 - $
+        pad_to VECTOR * 257
 
         interrupt_handler
 
