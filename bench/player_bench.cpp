@@ -101,6 +101,10 @@ const Form Forms[] = {
     // The 128K's: copied from a bank and drawn into the hidden screen.
     {"k128_raw", noise, std::nullopt, true, 16, Machine::spectrum128},     // every byte changing, whole
     {"k128_changes", disc, std::nullopt, true, 50, Machine::spectrum128},  // the changes from two frames before
+    // The 128K's ZX0-packed forms, unpacked from a bank into the buffer.
+    {"k128_zx0_raw", noise, FramePacking::Zx0, false, 16, Machine::spectrum128},    // noise, whole
+    {"k128_zx0_disc", disc, FramePacking::Zx0, false, 16, Machine::spectrum128},    // the ordered disc whole
+    {"k128_zx0_changes", disc, FramePacking::Zx0, true, 50, Machine::spectrum128},  // and as changes
 };
 
 void playerForms(benchmark::State& state) {

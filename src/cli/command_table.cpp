@@ -570,11 +570,14 @@ std::vector<CommandSpec> buildTable() {
                      "; the thread's routines below it at " + number(player128::player_routines) +
                      " when\n"
                      "used), the frames in bank 2 below them, banks 0, 1, 3, 4 and 6, bank 7 above its screen and\n"
-                     "bank 5 from 24320 (69 whole frames). Each frame is copied from its bank and drawn into the\n"
-                     "screen not on show, which is shown at the next interrupt: no frame is ever seen half drawn.\n"
-                     "A frame is stored whole (copy and draw take three TV frames: 16.7 a second) or as the changes\n"
-                     "from the frame two before, which that screen holds (both screens hold the first frame at\n"
-                     "the start); --pack has no effect there yet."),
+                     "bank 5 from 24320 (" +
+                     number(rawFrameCapacity128()) +
+                     " whole frames). Each frame is copied (or unpacked) from its bank and drawn\n"
+                     "into the screen not on show, which is shown at the next interrupt: no frame is ever seen half\n"
+                     "drawn. A frame is stored whole (copy and draw take three TV frames: 16.7 a second) or as the\n"
+                     "changes from the frame two before, which that screen holds (both screens hold the first\n"
+                     "frame at the start), ZX0-packed where memory needs it as on the 48K (--pack); the player\n"
+                     "unpacks a packed frame from its bank into its buffer in place of the copy, at its turn."),
          .options =
              {{"--machine",
                "48|128",
@@ -601,8 +604,9 @@ std::vector<CommandSpec> buildTable() {
                {"zx0", "none"},
                lasting("zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into "
                        "a\n      buffer before it is drawn; none: frames stored unpacked (" +
-                       number(rawFrameCapacity()) +
-                       " raw frames fit). The default\n      packs only where the frames do not fit unpacked")},
+                       number(rawFrameCapacity()) + " raw frames fit, " + number(rawFrameCapacity128()) +
+                       " whole ones on the\n      128K). The default, on either machine, packs only where the frames "
+                       "do not fit\n      unpacked")},
               {"--frames",
                "FIRST[-LAST]|all",
                {},

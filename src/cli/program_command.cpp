@@ -107,9 +107,9 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
     const ProgramBuild build = buildProgram(wanted, options);
     if (!build.image) {
         diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in " + memory +
-                                    (options.machine == Machine::spectrum128 ? "" : packingWords(options.packing)) +
-                                    " at " + rateText(build.askedInterval) + (options.slower ? " or slower" : "") +
-                                    ": " + std::to_string(build.framesThatFit) + " of them fit");
+                                    packingWords(options.packing) + " at " + rateText(build.askedInterval) +
+                                    (options.slower ? " or slower" : "") + ": " + std::to_string(build.framesThatFit) +
+                                    " of them fit");
         return;
     }
     if (build.interval != build.askedInterval)

@@ -211,7 +211,7 @@ attributes_set:
         tables_maker
 
 
-        ds vectors + 257 - $    ; (an error if the start-up code is too long)
+        pad_to vectors + 257 ; (an error if the start-up code is too long)
 
 ; ---- the parameters the image builder (or your code) fills in ----
 param_frames:   dw 1            ; records to play first, 1 or more
@@ -254,7 +254,7 @@ play_set_vectors:
         ds 10
 player_stack:
 
-        ds VECTOR * 257 - $     ; the handler's address, as the vector table gives it
+        pad_to VECTOR * 257 ; the handler's address, as the vector table gives it
 
         interrupt_handler
 

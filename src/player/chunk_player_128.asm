@@ -5,20 +5,21 @@
 ; and the interrupt's care of the word it pushes are the 48K player's, from
 ; chunk_player_parts.asm.
 ;
-; The code, its vectors, stack, the thread's routines (when a program has
-; threads) and the buffer a frame is drawn from lie in bank 2 (8000h-
-; BFFFh), out of the paged slot and out of contended memory; the tables are
-; built at 5B00h-5EFFh. Frames may lie anywhere: in bank 2 below the buffer,
+; The code (the ZX0 unpacker, unpack_zx0.asm, included), its vectors,
+; stack, the thread's routines (when a program has threads) and the buffer
+; a frame is drawn from lie in bank 2 (8000h-BFFFh), out of the paged slot
+; and out of contended memory; the tables are built at 5B00h-5EFFh. Frames may lie anywhere: in bank 2 below the buffer,
 ; in bank 5 from 5F00h, in banks 0, 1, 3, 4 and 6 and in bank 7 above its
 ; screen (DB00h-FFFFh), each paged at C000h in its turn.
 ;
 ; Each frame is a record: its delay (the interrupts from the one at which
 ; the frame before was shown to the one that starts its own draw), a wait
 ; before it is drawn (units of 252 T-states), the next record's address and
-; bank, its form (FORM_RAW or FORM_THREAD), its data's length, then the
-; data: 1536 bytes in the .chk order, or a thread (its screen addresses
-; those of bank 5's screen; it draws into either). At its turn
-; the data is copied into the buffer (its bank paged at C000h), the hidden
+; bank, its form (a FORM_ value: a row of forms), its data's length, then
+; the data: 1536 bytes in the .chk order, or a thread (its screen addresses
+; those of bank 5's screen; it draws into either), or either of them as a
+; ZX0 stream (FORM_ZX0, FORM_THREAD_ZX0). At its turn the data is copied,
+; or unpacked, into the buffer (its bank paged at C000h), the hidden
 ; screen's bank paged in, the frame drawn there, and at the next interrupt
 ; the screens swap. The loader sets both screens' bitmaps (the first frame
 ; in both where the records are changes from it, the first showing frame 1)
@@ -30,13 +31,16 @@ PAD_STEPS       equ 18
 ROM_48          equ 10h         ; port 7FFD bit 4: the 48 BASIC ROM
 SHOW_7          equ 08h         ; port 7FFD bit 3: bank 7's screen on show
 FORM_RAW        equ 0
+FORM_ZX0        equ 1           ; the frame as a ZX0 stream, unpacked into the buffer
 FORM_THREAD     equ 2
+FORM_THREAD_ZX0 equ 3           ; a thread as a ZX0 stream
 PLAYER          equ 0B800h
 player_routines equ PLAYER - 4096 ; the thread's byte routines, when they are made
 player_frames   equ 8000h       ; bank 2's frames, below the buffer
 VECTOR          equ 0BDh
 
         public play, draw_frame, draw_thread, frame_interrupt, frame_start, frame_drawn, frame_shown, play_wait
+        public unpack_zx0, frame_fetch
         public param_first, param_first_bank, param_border, param_fill, param_attribute, param_buffer
         public param_routines, ticks, shown, shown_screen, player_frames, player_end, frame_pad
         public tape_load, tape_banks, player_routines, thread_set, thread_row_even, thread_row_odd, thread_row_third, thread_exit
@@ -142,10 +146,27 @@ play_next:
         ld (due),hl
         turn_wait
 frame_start:
+        ld a,(frame_form)       ; its row of forms: the fetch, then the draw
+        add a,a
+        add a,a
+        ld e,a
+        ld d,0
+        ld hl,forms
+        add hl,de
+        ld e,(hl)
+        inc hl
+        ld d,(hl)
+        inc hl
+        ld (frame_fetch+1),de
+        ld e,(hl)
+        inc hl
+        ld d,(hl)
+        ld (frame_draw_call+1),de
         ld hl,(frame_data)
         ld de,(param_buffer)
         ld bc,(frame_length)
-        ldir
+frame_fetch:
+        call 0                  ; the data into the buffer: HL the data, DE the buffer, BC its length
         ld a,(shown_screen)
         or a
         jr nz,frame_into_5
@@ -162,16 +183,8 @@ frame_draw:
         ld (draw_screen+1),hl
         ld (draw_end+1),a
         ld hl,(param_buffer)
-        ld a,(frame_form)
-        or a
-        jr nz,frame_thread
-        call draw_frame
-        jr frame_drawn
-frame_thread:
-        ld a,(draw_screen+2)    ; 40h or C0h: B = 00h or 80h for thread_set
-        and 80h
-        ld b,a
-        call draw_thread
+frame_draw_call:
+        call 0                  ; the buffer drawn into the screen at draw_screen
 frame_drawn:
         halt                    ; the next interrupt: the screens swap
         ld a,(shown_screen)
@@ -197,10 +210,68 @@ page:
         out (c),a
         ret
 
+; The forms, by their FORM_ value: how a record's data reaches the buffer
+; (copied, or unpacked by the packer's unpacker: HL the data, DE the
+; buffer, BC the data's length), then how the buffer is drawn into the
+; screen at draw_screen. A new packed form is a row here and its unpacker.
+forms:
+        dw fetch_copy, draw_frame       ; FORM_RAW
+        dw unpack_zx0, draw_frame       ; FORM_ZX0
+        dw fetch_copy, draw_thread_into ; FORM_THREAD
+        dw unpack_zx0, draw_thread_into ; FORM_THREAD_ZX0
+
+fetch_copy:
+        ldir
+        ret
+
+; A thread into the screen at draw_screen: B = 00h or 80h for thread_set.
+draw_thread_into:
+        ld a,(draw_screen+2)    ; 40h or C0h
+        and 80h
+        ld b,a
+        jp draw_thread
+
         thread_runner
         routines_maker
         tables_maker
         raw_drawer
+
+        include "unpack_zx0.asm"
+
+        ds 16
+player_stack:
+
+        pad_to VECTOR * 257
+
+        interrupt_handler
+
+        ds (256 - ($ and 255)) and 255
+vectors:
+        ds 257
+
+; ---- the parameters the image builder fills in ----
+param_first:    dw 0
+param_first_bank: db 0
+param_border:   db 0
+param_fill:     db 1
+param_attribute: db 71
+param_buffer:   dw PLAYER - FRAME_SIZE ; where a frame is copied to be drawn
+param_routines: db 0            ; 1: make the thread's byte routines
+tape_banks:     ds 19, 0FFh      ; up to six banks for tape_load, each its number and length
+
+; ---- the state ----
+ticks:          dw 0
+due:            dw 0
+shown:          dw 0
+next_source:    dw 0
+next_bank:      db 0
+paged:          db 0
+shown_screen:   db 0            ; 0: bank 5's screen on show; SHOW_7: bank 7's
+frame_data:     dw 0
+frame_pad:      db 0
+frame_form:     db 0
+frame_length:   dw 0
+thread_end:     dw 0
 
 ; The tape's loader, which the BASIC line runs (from 128 BASIC: the 48
 ; BASIC ROM is paged in while a statement runs) once bank 5's screen and
@@ -237,39 +308,4 @@ tape_load_next:
         out (c),a
         rst 8
         db 1Ah                  ; R Tape loading error
-
-        ds 16
-player_stack:
-
-        ds VECTOR * 257 - $
-
-        interrupt_handler
-
-        ds (256 - ($ and 255)) and 255
-vectors:
-        ds 257
-
-; ---- the parameters the image builder fills in ----
-param_first:    dw 0
-param_first_bank: db 0
-param_border:   db 0
-param_fill:     db 1
-param_attribute: db 71
-param_buffer:   dw PLAYER - FRAME_SIZE ; where a frame is copied to be drawn
-param_routines: db 0            ; 1: make the thread's byte routines
-tape_banks:     ds 19, 0FFh      ; up to six banks for tape_load, each its number and length
-
-; ---- the state ----
-ticks:          dw 0
-due:            dw 0
-shown:          dw 0
-next_source:    dw 0
-next_bank:      db 0
-paged:          db 0
-shown_screen:   db 0            ; 0: bank 5's screen on show; SHOW_7: bank 7's
-frame_data:     dw 0
-frame_pad:      db 0
-frame_form:     db 0
-frame_length:   dw 0
-thread_end:     dw 0
 player_end:

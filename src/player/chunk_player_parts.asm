@@ -10,6 +10,7 @@
 ; before the thread's other routines), PAD_STEPS, frame_start, the words
 ; ticks, due and thread_end and the byte frame_pad.
 ;
+;   pad_to ADDRESS       fills up to ADDRESS, an error where the code is past it
 ;   turn_wait            play_wait: waits for the frame's turn (the tick in due,
 ;                        then frame_pad units of 252 T-states), on to
 ;                        frame_start
@@ -21,6 +22,15 @@
 ;   raw_drawer           draw_frame: draws the raw frame at HL
 ;   interrupt_handler    frame_interrupt: the tick, and the care of the word
 ;                        an interrupt pushes over a frame being read
+
+; Fills up to a fixed address (the vector table's, the handler's): pasmo
+; only warns of a DS below zero, so the overrun is made an error here.
+pad_to  macro address
+        if $ > address
+        .error the code runs past a fixed address
+        endif
+        ds address - $
+        endm
 
 ; Waits for the tick count to reach due (a late frame at once), then
 ; frame_pad units of PAD_STEPS turns of a DJNZ (252 T-states each).

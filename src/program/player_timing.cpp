@@ -1,6 +1,7 @@
 #include "program/player_timing.h"
 
 #include <initializer_list>
+#include <span>
 
 #include "program/ula_timing.h"
 
@@ -249,34 +250,210 @@ std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedByte
     return Bookkeeping + 1000 + 60 * unpackedBytes + 60 * streamBytes;
 }
 
+namespace {
+
+// unpack_zx0 from its first instruction to its RET, on the ZX0 stream at
+// `source` (its reads contended as the clock's machine has that address)
+// into the buffer in uncontended memory: its instructions as it runs them
+// on this stream, the bits it takes and the refills they need.
+void unpackZx0(Clock& clock, std::span<const std::uint8_t> stream, std::uint32_t source) {
+    const Where e = Where::elsewhere;
+    std::size_t at = 0;  // HL, from the stream's start
+    std::uint8_t a = 0x80;
+    bool carry = false;
+    auto op = [&](unsigned length) { clock.op(length, e); };
+    auto jr = [&](bool taken) { op(taken ? 12 : 7); };
+    auto readByte = [&](unsigned length, unsigned cycle) {
+        clock.op(length, e, {{cycle, source + static_cast<std::uint32_t>(at)}});
+        return at < stream.size() ? stream[at] : std::uint8_t{0};
+    };
+    // LD A,(HL), INC HL, RLA: the marker goes in at the bottom.
+    auto refill = [&] {
+        const std::uint8_t byte = readByte(7, 4);
+        ++at;
+        op(6);
+        op(4);
+        const bool out = (byte & 0x80) != 0;
+        a = static_cast<std::uint8_t>(byte << 1 | (carry ? 1 : 0));
+        carry = out;
+    };
+    // ADD A,A: the next bit into the carry; Z when A needs a new byte.
+    auto addA = [&] {
+        op(4);
+        carry = (a & 0x80) != 0;
+        a = static_cast<std::uint8_t>(a << 1);
+        return a == 0;
+    };
+    // ADD A,A, JR Z to a refill out of line that jumps back.
+    auto bit = [&] {
+        const bool empty = addA();
+        jr(empty);
+        if (empty) {
+            refill();
+            op(12);
+        }
+        return carry;
+    };
+    // The rest of an interlaced Elias gamma code whose first code bit was 0,
+    // each value bit RL C, RL B (16 T-states).
+    auto gammaRest = [&](std::size_t value) {
+        do {
+            value = value << 1 | (bit() ? 1 : 0);
+            op(16);
+        } while (!(jr(!bit()), carry));
+        return value;
+    };
+    auto copy = [&](std::size_t length, bool fromStream) {  // LDIR
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned t = i + 1 < length ? 21 : 16;
+            if (fromStream) {
+                readByte(t, 8);
+                ++at;
+            } else {
+                op(t);
+            }
+        }
+    };
+    op(15);  // push ix
+    op(14);  // ld ix,0FFFFh
+    op(7);   // ld a,80h
+    op(12);  // jr zx0_literals
+    enum class Next { literals, newOffset, repeat } next = Next::literals;
+    for (;;) {
+        if (next == Next::literals) {
+            if (bit()) {  // a single literal: JR NC not taken, LDI
+                jr(false);
+                readByte(16, 8);
+                ++at;
+            } else {
+                jr(true);
+                op(10);  // ld bc,1
+                const std::size_t length = gammaRest(1);
+                copy(length, true);
+                op(12);  // jr zx0_after_literals
+            }
+            const bool newOffset = bit();
+            jr(newOffset);
+            next = newOffset ? Next::newOffset : Next::repeat;
+            continue;
+        }
+        if (next == Next::repeat) {
+            op(10);  // ld bc,1
+            const bool empty = addA();
+            jr(!empty);
+            if (empty) refill();
+            std::size_t length = 1;
+            for (;;) {
+                jr(carry);  // jr c,zx0_repeat_done
+                if (carry) break;
+                const bool refillValue = addA();
+                jr(refillValue);
+                if (refillValue) {
+                    refill();
+                    op(12);
+                }
+                length = length << 1 | (carry ? 1 : 0);
+                op(16);
+                const bool refillCode = addA();
+                jr(!refillCode);
+                if (refillCode) {
+                    refill();
+                    op(12);
+                }
+            }
+            for (const unsigned t : {11u, 15u, 10u, 11u}) op(t);  // push hl, push ix, pop hl, add hl,de
+            copy(length, false);
+            op(10);  // pop hl
+            op(12);  // jr zx0_after_copy
+        } else {
+            // The high part: 1, or the rest of its code (the end marker ends it all).
+            jr(!bit());  // jr nc,zx0_offset_long
+            if (!carry) {
+                op(7);  // ld c,0FEh
+                std::uint8_t c = 0xFE;
+                do {
+                    const bool value = bit();
+                    c = static_cast<std::uint8_t>(c << 1 | (value ? 1 : 0));
+                    op(8);  // rl c
+                } while (!(jr(!bit()), carry));
+                op(4);  // inc c
+                ++c;
+                jr(c == 0);
+                if (c == 0) {
+                    op(14);  // pop ix
+                    op(10);  // ret
+                    return;
+                }
+                op(4);   // ld b,c
+                op(12);  // jr zx0_offset_low
+            } else {
+                op(7);  // ld b,0FFh
+            }
+            const std::uint8_t low = readByte(7, 4);  // ld c,(hl)
+            ++at;
+            for (const unsigned t : {6u, 4u, 8u, 8u, 8u, 8u}) op(t);  // inc hl, scf, rr b, rr c, ld ixh,b, ld ixl,c
+            const bool two = (low & 1) != 0;
+            jr(two);
+            if (two) {
+                for (const unsigned t : {11u, 4u, 4u, 11u, 16u, 16u, 10u, 12u}) op(t);
+            } else {
+                op(11);  // push bc
+                op(10);  // ld bc,1
+                const std::size_t length = gammaRest(1) + 1;
+                for (const unsigned t : {6u, 19u, 11u}) op(t);  // inc bc, ex (sp),hl, add hl,de
+                copy(length, false);
+                op(10);  // pop hl
+            }
+        }
+        // zx0_after_copy: 0 literals, 1 a new offset.
+        const bool newOffset = bit();
+        jr(newOffset);
+        next = newOffset ? Next::newOffset : Next::literals;
+    }
+}
+
+}  // namespace
+
 std::uint64_t finish128(const Draw128& draw, unsigned pad) {
-    // The 128K player's path from the interrupt to the copy: in the wait
-    // (frame_interrupt takes its page for a thread's), the tick's test, the
-    // wait's and the copy's set-up; or at the halt after the draw before
-    // (elsewhere), the swap, the next record's header and the same.
-    constexpr std::uint64_t WokenToCopy = 172, SwapToCopy = 744;
+    // The 128K player's path from the interrupt to frame_start: in the wait
+    // (frame_interrupt takes its page for a thread's), the tick's test and
+    // the wait's; or at the halt after the draw before (elsewhere), the
+    // swap, the next record's header and the same.
+    constexpr std::uint64_t WokenToStart = 116, SwapToStart = 688;
     ClockMachine machine{Ula128, draw.sourceContended};
-    Clock clock(draw.woken ? 2 + InterruptAcknowledge + HandlerInThread + WokenToCopy
-                           : 2 + InterruptAcknowledge + HandlerElsewhere + SwapToCopy,
+    Clock clock(draw.woken ? 2 + InterruptAcknowledge + HandlerInThread + WokenToStart
+                           : 2 + InterruptAcknowledge + HandlerElsewhere + SwapToStart,
                 machine);
     const Where e = Where::elsewhere;
     countPad(clock, pad, e);
-    // LDIR of the data from its bank at C000h (or bank 2, or bank 5's
-    // 5F00h on: counted as contended there) into the buffer in bank 2.
+    // The form's row of fetch and draw, the fetch's arguments and its call.
+    for (const unsigned length : {13u, 4u, 4u, 4u, 7u, 10u, 11u, 7u, 6u, 7u, 6u, 20u, 7u, 6u, 7u, 20u})
+        clock.op(length, e);
+    for (const unsigned length : {16u, 20u, 20u, 17u}) clock.op(length, e);
+    // The data from its bank at C000h (or bank 2, or bank 5's 5F00h on:
+    // counted as contended there) into the buffer in bank 2: copied by
+    // LDIR, or unpacked.
     constexpr std::uint32_t From = 0xC000;
-    for (std::size_t i = 0; i < draw.length; ++i)
-        clock.op(i + 1 < draw.length ? 21 : 16, e, {{8, From + static_cast<std::uint32_t>(i)}});
+    switch (draw.fetch) {
+    case Fetch128::copy:
+        for (std::size_t i = 0; i < draw.length; ++i)
+            clock.op(i + 1 < draw.length ? 21 : 16, e, {{8, From + static_cast<std::uint32_t>(i)}});
+        clock.op(10, e);  // ret
+        break;
+    case Fetch128::zx0:
+        unpackZx0(clock, *draw.stream, From);
+        break;
+    }
     clock.paged(draw.intoBank7);
-    // The screen's bank paged, the screen's place set, the form's test.
+    // The screen's bank paged, the screen's place set, the draw's call.
     clock.op(draw.intoBank7 ? 13 + 4 + 7 + 7 + 13 + 17 + 73 + 10 + 7 + 12 : 13 + 4 + 12 + 10 + 7, e);
-    for (const unsigned length : {16u, 13u, 20u, 13u, 4u, draw.thread ? 12u : 7u, 17u}) clock.op(length, e);
+    for (const unsigned length : {16u, 13u, 20u, 17u}) clock.op(length, e);
     const std::uint16_t screenOffset = draw.intoBank7 ? 0x8000 : 0;
     if (draw.thread) {
-        for (const unsigned length : {13u, 7u, 4u}) clock.op(length, e);  // B for thread_set
+        for (const unsigned length : {13u, 7u, 4u, 10u}) clock.op(length, e);  // B for thread_set, jp draw_thread
         runThread(clock, *draw.thread, draw.buffer, screenOffset, true);
     } else {
         drawRaw(clock, *draw.frame, draw.buffer, static_cast<std::uint16_t>(0x4000 + screenOffset));
-        clock.op(12, e);  // jr frame_drawn
     }
     return clock.now();
 }

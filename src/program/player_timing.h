@@ -8,6 +8,7 @@
 // is finished.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/chunk.h"
 #include "program/player_threads.h"
@@ -28,10 +29,14 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
 std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes);
 
 // A record of the 128K player: its data's length, copied at its turn from
-// its bank (contended or not) into the buffer, then drawn into bank 7's
-// screen at C000h or bank 5's at 4000h, as a raw frame or a thread.
+// its bank (contended or not) into the buffer, or unpacked there when it is
+// a ZX0 stream, then drawn into bank 7's screen at C000h or bank 5's at
+// 4000h, as a raw frame or a thread.
+enum class Fetch128 { copy, zx0 };  // how the data reaches the buffer: the player's forms table
 struct Draw128 {
     std::size_t length = 0;
+    Fetch128 fetch = Fetch128::copy;
+    const std::vector<std::uint8_t>* stream = nullptr;  // a packed record's data, for its unpacker
     bool sourceContended = false;
     bool intoBank7 = false;
     std::uint16_t buffer = 0;

@@ -1,8 +1,9 @@
 // The 128K program: frames in every bank the player leaves free, each
-// copied at its turn into a buffer in bank 2 and drawn into the screen not
-// on show, which the player shows at the next interrupt. A frame is stored
-// whole, or (drawn into a screen that holds the frame two before) as a
-// thread of the changes from that frame where it is smaller or faster.
+// copied (or unpacked) at its turn into a buffer in bank 2 and drawn into
+// the screen not on show, which the player shows at the next interrupt. A
+// frame is stored whole, or (drawn into a screen that holds the frame two
+// before) as a thread of the changes from that frame where it is smaller or
+// faster, either of them ZX0-packed where memory needs it.
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -12,6 +13,7 @@
 #include "program/program_image.h"
 #include "program/ula_timing.h"
 #include "z80/chunk_player_128_code.h"
+#include "zx0/zx0_packer.h"
 
 namespace blokaro {
 
@@ -52,6 +54,13 @@ constexpr Region Regions[] = {
     {5, 0x5F00, 0x8000, true},   // above the tables
 };
 
+// All the regions hold, bank 2's up to the player: no plan's records fill more.
+constexpr std::uint32_t roomForRecords() {
+    std::uint32_t room = 0;
+    for (const Region& region : Regions) room += (region.bank == 2 ? PlayerStart : region.end) - region.start;
+    return room;
+}
+
 std::uint32_t bankBase(int bank) { return bank == 5 ? 0x4000 : bank == 2 ? 0x8000 : 0xC000; }
 
 std::uint64_t margin(std::uint64_t finish) { return 1500 + finish / 50; }
@@ -63,9 +72,88 @@ bool nearFrameEdge(std::uint64_t finish) {
 }
 
 struct Candidate {
-    bool thread = false;
-    std::vector<std::uint8_t> data;
-    PlayerThread steps;
+    FrameForm form = FrameForm::Raw;
+    std::vector<std::uint8_t> data;  // as the record holds it
+    PlayerThread steps;              // a thread's
+    std::size_t unpacked = 0;        // the bytes it puts in the buffer
+    player_timing::Fetch128 fetch = player_timing::Fetch128::copy;
+    bool thread() const { return form == FrameForm::Thread || form == FrameForm::ThreadZx0; }
+};
+
+// The packers, as the player's table of forms has them: the forms of a
+// whole frame and of a thread in the packer's stream, the player's way of
+// unpacking it, and the packer (nothing for an input it refuses). A new
+// packed form is a row here, its fetch in player_timing's finish128 and its
+// rows in chunk_player_128.asm's forms.
+struct Packer {
+    FrameForm whole, thread;
+    player_timing::Fetch128 fetch;
+    std::optional<std::vector<std::uint8_t>> (*pack)(std::span<const std::uint8_t>);
+};
+std::optional<std::vector<std::uint8_t>> packZx0(std::span<const std::uint8_t> bytes) {
+    Result<std::vector<std::uint8_t>> stream = zx0::tryPack(bytes);
+    if (!stream) return std::nullopt;
+    return std::move(stream.value());
+}
+const Packer Packers[] = {{FrameForm::Zx0, FrameForm::ThreadZx0, player_timing::Fetch128::zx0, packZx0}};
+
+// Which forms a plan may take: unpacked ones, packed ones, or both.
+struct Packing {
+    bool unpacked, packed;
+};
+
+// The forms of each frame drawn over each frame before (or whole), made
+// once for all the plans tried: unpacked, and packed by each packer.
+class CandidateCache {
+public:
+    CandidateCache(std::span<const ChunkImage> frames, const ProgramOptions& options)
+        : frames_(frames), options_(options) {}
+
+    std::vector<const Candidate*> of(std::size_t frame, const std::size_t* before, Packing packing) {
+        std::vector<const Candidate*> list;
+        for (const bool packed : {false, true}) {
+            if (!(packed ? packing.packed : packing.unpacked)) continue;
+            for (const Candidate& c : forms(frame, nullptr, packed)) list.push_back(&c);
+            if (before != nullptr && options_.delta)
+                for (const Candidate& c : forms(frame, before, packed)) list.push_back(&c);
+        }
+        return list;
+    }
+
+private:
+    const std::vector<Candidate>& forms(std::size_t frame, const std::size_t* before, bool packed) {
+        const auto key = std::tuple(frame, before != nullptr ? *before : SIZE_MAX, packed);
+        auto found = cache_.find(key);
+        if (found != cache_.end()) return found->second;
+        std::vector<Candidate> list;
+        Candidate unpacked;
+        if (before == nullptr) {
+            unpacked.data.assign(frames_[frame].begin(), frames_[frame].end());
+        } else {
+            unpacked.form = FrameForm::Thread;
+            unpacked.steps = threadFor(frames_[frame], &frames_[*before]);
+            unpacked.data = threadBytes(unpacked.steps, layout128());
+        }
+        unpacked.unpacked = unpacked.data.size();
+        if (!packed) {
+            list.push_back(std::move(unpacked));
+        } else {
+            for (const Packer& packer : Packers) {
+                std::optional<std::vector<std::uint8_t>> stream = packer.pack(unpacked.data);
+                if (!stream) continue;  // not offered
+                Candidate c = unpacked;
+                c.form = unpacked.thread() ? packer.thread : packer.whole;
+                c.fetch = packer.fetch;
+                c.data = std::move(*stream);
+                list.push_back(std::move(c));
+            }
+        }
+        return cache_.emplace(key, std::move(list)).first->second;
+    }
+
+    std::span<const ChunkImage> frames_;
+    const ProgramOptions& options_;
+    std::map<std::tuple<std::size_t, std::size_t, bool>, std::vector<Candidate>> cache_;
 };
 
 struct Planned {
@@ -87,13 +175,16 @@ bool settle(Planned& p, const std::span<const ChunkImage> frames, bool contended
         std::uint64_t low = UINT64_MAX, high = 0;
         for (const int screen : {7, 5}) {
             if (p.screen != 0 && p.screen != screen) continue;
-            player_timing::Draw128 draw{p.candidate->data.size(),
-                                        contended,
-                                        screen == 7,
-                                        buffer,
-                                        &frames[p.frame],
-                                        p.candidate->thread ? &p.candidate->steps : nullptr,
-                                        p.woken};
+            const Candidate& c = *p.candidate;
+            const player_timing::Draw128 draw{.length = c.data.size(),
+                                              .fetch = c.fetch,
+                                              .stream = &c.data,
+                                              .sourceContended = contended,
+                                              .intoBank7 = screen == 7,
+                                              .buffer = buffer,
+                                              .frame = &frames[p.frame],
+                                              .thread = c.thread() ? &c.steps : nullptr,
+                                              .woken = p.woken};
             const std::uint64_t finish = player_timing::finish128(draw, p.pad);
             low = std::min(low, finish);
             high = std::max(high, finish);
@@ -109,7 +200,7 @@ bool settle(Planned& p, const std::span<const ChunkImage> frames, bool contended
 // their planner).
 struct Written {
     Planned planned;
-    bool thread;
+    FrameForm form;
     std::vector<std::uint8_t> data;
 };
 
@@ -124,7 +215,8 @@ struct Plan {
 
 class Planner {
 public:
-    Planner(std::span<const ChunkImage> frames, const ProgramOptions& options) : frames_(frames), options_(options) {}
+    Planner(std::span<const ChunkImage> frames, CandidateCache& cache, Packing packing)
+        : frames_(frames), cache_(cache), packing_(packing) {}
 
     // Records for frames[0..count) at one frame every n TV frames, as
     // changes where they help (or only whole), or nothing when they do not
@@ -132,6 +224,14 @@ public:
     // With `anyTime`, only whether the smallest forms fit in memory.
     std::optional<Plan> plan(std::size_t count, unsigned n, bool changes, bool anyTime = false) {
         Plan plan;
+        // The records so far, against the room for them all: frames past
+        // those that overfill it are never packed.
+        std::size_t bytes = 0;
+        auto add = [&](const Planned& p) {
+            plan.records.push_back(p);
+            bytes += HeaderBytes + p.candidate->data.size();
+            return bytes <= roomForRecords();
+        };
         if (changes) {
             // Both screens hold frame 0 when the program starts, and the
             // records show frames 1, 2, ...: the one numbered s is drawn into
@@ -144,25 +244,22 @@ public:
                 const std::size_t before = s < 2 ? 0 : (s - 2) % count;
                 // Either screen on later passes when the count is odd.
                 const int screen = count % 2 == 1 ? 0 : s % 2 == 1 ? 7 : 5;
-                const Candidate* chosen = nullptr;
-                for (const Candidate* c : candidates(frame, &before)) {
-                    Planned trial{frame, c, screen};
-                    if (!anyTime && (!settle(trial, frames_, true, dearestBuffer()) || trial.lead() >= n)) continue;
-                    if (chosen == nullptr || c->data.size() < chosen->data.size()) chosen = c;
-                }
-                if (chosen == nullptr) return std::nullopt;
-                plan.records.push_back({frame, chosen, screen});
+                const Candidate* chosen = smallestInTime(frame, &before, screen, n, anyTime);
+                if (chosen == nullptr || !add({frame, chosen, screen})) return std::nullopt;
             }
             plan.loop = 1;
             plan.presetFirst = true;
         } else {
-            for (std::size_t r = 0; r < count; ++r)
-                plan.records.push_back({r, &whole(r), count % 2 == 0 ? (r % 2 == 0 ? 7 : 5) : 0});
+            for (std::size_t r = 0; r < count; ++r) {
+                const int screen = count % 2 == 0 ? (r % 2 == 0 ? 7 : 5) : 0;
+                const Candidate* chosen = smallestInTime(r, nullptr, screen, n, anyTime);
+                if (chosen == nullptr || !add({r, chosen, screen})) return std::nullopt;
+            }
         }
         std::size_t longest = ChunkImageSize;
         for (const Planned& p : plan.records) {
-            plan.routines = plan.routines || p.candidate->thread;
-            longest = std::max(longest, p.candidate->data.size());
+            plan.routines = plan.routines || p.candidate->thread();
+            longest = std::max(longest, p.candidate->unpacked);
         }
         plan.buffer = static_cast<std::uint16_t>((plan.routines ? symbols::player_routines : PlayerStart) - longest);
         if (!place(plan)) return std::nullopt;
@@ -176,7 +273,7 @@ public:
             p.woken = &p == &plan.records.front() || n - p.lead() - 1 > 0;
             if (p.woken && (!settle(p, frames_, contended, plan.buffer) || p.lead() >= n)) return std::nullopt;
         }
-        for (const Planned& p : plan.records) plan.written.push_back({p, p.candidate->thread, p.candidate->data});
+        for (const Planned& p : plan.records) plan.written.push_back({p, p.candidate->form, p.candidate->data});
         return plan;
     }
 
@@ -184,27 +281,18 @@ private:
     // The buffer's lowest place, for the choice of forms before placing.
     static std::uint16_t dearestBuffer() { return symbols::player_frames; }
 
-    // Whole, and as the changes from the frame before.
-    std::vector<const Candidate*> candidates(std::size_t frame, const std::size_t* before) {
-        std::vector<const Candidate*> list{&whole(frame)};
-        if (before != nullptr && options_.delta) {
-            const auto key = std::pair(frame, *before);
-            auto found = changes_.find(key);
-            if (found == changes_.end()) {
-                Candidate c{true, {}, threadFor(frames_[frame], &frames_[*before])};
-                c.data = threadBytes(c.steps, layout128());
-                found = changes_.emplace(key, std::move(c)).first;
-            }
-            list.push_back(&found->second);
+    // Of the frame's forms (over `before`, or whole), the smallest drawn in
+    // time for a frame every n TV frames from the dearest memory (with
+    // `anyTime`, the smallest); nothing when none is.
+    const Candidate* smallestInTime(std::size_t frame, const std::size_t* before, int screen, unsigned n,
+                                    bool anyTime) {
+        const Candidate* chosen = nullptr;
+        for (const Candidate* c : cache_.of(frame, before, packing_)) {
+            Planned trial{frame, c, screen};
+            if (!anyTime && (!settle(trial, frames_, true, dearestBuffer()) || trial.lead() >= n)) continue;
+            if (chosen == nullptr || c->data.size() < chosen->data.size()) chosen = c;
         }
-        return list;
-    }
-
-    const Candidate& whole(std::size_t frame) {
-        auto found = whole_.find(frame);
-        if (found == whole_.end())
-            found = whole_.emplace(frame, Candidate{false, {frames_[frame].begin(), frames_[frame].end()}, {}}).first;
-        return found->second;
+        return chosen;
     }
 
     // Each record in the first region with room left, in turn.
@@ -227,25 +315,33 @@ private:
     }
 
     std::span<const ChunkImage> frames_;
-    const ProgramOptions& options_;
-    std::map<std::size_t, Candidate> whole_;
-    std::map<std::pair<std::size_t, std::size_t>, Candidate> changes_;
+    CandidateCache& cache_;
+    Packing packing_;
 };
 
+// The first interval from the asked one (only that one without `slower`)
+// at which the frames fit: unpacked first, then (by default) packed where
+// that is smaller, or (--pack=zx0) packed only.
 std::optional<std::pair<Plan, unsigned>> attempt(std::span<const ChunkImage> frames, std::size_t count,
-                                                 const ProgramOptions& options) {
+                                                 const ProgramOptions& options, CandidateCache& cache) {
     const unsigned asked = intervalForFps(options.fps);
     const unsigned last = options.slower ? MaxInterval : asked;
-    // The kinds of plan whose smallest forms fit in memory at all.
-    std::vector<bool> kinds;
-    for (const bool changes : {true, false})
-        if ((!changes || (options.delta && count >= 3)) && Planner(frames, options).plan(count, 0, changes, true))
-            kinds.push_back(changes);
-    for (unsigned n = asked; n <= last && !kinds.empty(); ++n)
-        for (const bool changes : kinds) {
-            Planner planner(frames, options);
-            if (auto plan = planner.plan(count, n, changes)) return std::pair(std::move(*plan), n);
-        }
+    std::vector<Packing> packings;
+    if (options.packing != FramePacking::Zx0) packings.push_back({true, false});
+    if (options.packing != FramePacking::Raw) packings.push_back({options.packing != FramePacking::Zx0, true});
+    for (const Packing packing : packings) {
+        // The kinds of plan whose smallest forms fit in memory at all.
+        std::vector<bool> kinds;
+        for (const bool changes : {true, false})
+            if ((!changes || (options.delta && count >= 3)) &&
+                Planner(frames, cache, packing).plan(count, 0, changes, true))
+                kinds.push_back(changes);
+        for (unsigned n = asked; n <= last && !kinds.empty(); ++n)
+            for (const bool changes : kinds) {
+                Planner planner(frames, cache, packing);
+                if (auto plan = planner.plan(count, n, changes)) return std::pair(std::move(*plan), n);
+            }
+    }
     return std::nullopt;
 }
 
@@ -263,13 +359,14 @@ std::size_t rawFrameCapacity128() {
 ProgramBuild buildProgram128(std::span<const ChunkImage> frames, const ProgramOptions& options) {
     ProgramBuild build;
     build.askedInterval = intervalForFps(options.fps);
-    auto found = attempt(frames, frames.size(), options);
+    CandidateCache cache(frames, options);
+    auto found = attempt(frames, frames.size(), options, cache);
     if (!found) {
         // The most frames from the first that fit with the same options.
         std::size_t low = 0, high = frames.size();
         while (high - low > 1) {
             const std::size_t middle = (low + high) / 2;
-            (attempt(frames, middle, options) ? low : high) = middle;
+            (attempt(frames, middle, options, cache) ? low : high) = middle;
         }
         build.framesThatFit = low;
         return build;
@@ -304,13 +401,14 @@ ProgramBuild buildProgram128(std::span<const ChunkImage> frames, const ProgramOp
         putByte(p.bank, p.address + 1, p.pad);
         putWord(p.bank, p.address + 2, next.address);
         putByte(p.bank, p.address + 4, static_cast<std::uint32_t>(next.bank));
-        const FrameForm form = w.thread ? FrameForm::Thread : FrameForm::Raw;
+        const FrameForm form = w.form;
+        const bool thread = form == FrameForm::Thread || form == FrameForm::ThreadZx0;
         putByte(p.bank, p.address + 5, static_cast<std::uint32_t>(form));
         putWord(p.bank, p.address + 6, static_cast<std::uint32_t>(w.data.size()));
         put(p.bank, p.address + HeaderBytes, w.data);
-        build.records.push_back({form, w.thread, p.frame, HeaderBytes + w.data.size(), p.finish, delay, p.pad});
+        build.records.push_back({form, thread, p.frame, HeaderBytes + w.data.size(), p.finish, delay, p.pad});
         ++build.formCounts[static_cast<std::size_t>(form)];
-        if (w.thread) ++build.changeRecords;
+        if (thread) ++build.changeRecords;
         auto& end = image.bankEnds[static_cast<std::size_t>(p.bank)];
         end = std::max<std::uint32_t>(end, p.address + static_cast<std::uint32_t>(HeaderBytes + w.data.size()));
     }

@@ -203,13 +203,16 @@ unsigned wordAt(const Bytes& bytes, std::size_t at) { return bytes[at] | static_
 // emulator's tape traps do: each call takes the next block, which must
 // carry the flag in A and the length in DE, into memory from IX.
 TEST(Player128Tape, LoadsThroughTheRomsTapeRoutineAndPlays) {
-    for (const std::size_t count : {40u, 69u}) {
+    for (const auto& [count, packing] :
+         {std::pair{40u, FramePacking::Raw}, std::pair{69u, FramePacking::Raw}, std::pair{40u, FramePacking::Zx0}}) {
         SCOPED_TRACE(count);
+        SCOPED_TRACE(packing == FramePacking::Zx0 ? "packed" : "unpacked");
         const std::vector<ChunkImage> frames = count == 40 ? discAnimation(count) : noise(count);
         ProgramOptions options;
         options.machine = Machine::spectrum128;
         options.fps = count == 40 ? 50 : 16;
         options.border = 5;
+        options.packing = packing;
         const ProgramBuild build = buildProgram(frames, options);
         ASSERT_TRUE(build.image);
         const std::vector<Bytes> blocks = tapeBlocks(programFileBytes(*build.image, ProgramFile::Tap).value());
@@ -280,8 +283,8 @@ TEST(Player128Fit, NamesHowManyFitAndTakesExactlyThatMany) {
     EXPECT_FALSE(buildProgram(more, options).image);
 }
 
-// Stored as changes too, odd counts and even: a still picture of noise in
-// which 60 bytes change each frame, at 50 a second.
+// Stored as changes too, unpacked, odd counts and even: a still picture of
+// noise in which 60 bytes change each frame, at 50 a second.
 TEST(Player128Fit, AsChangesNamesHowManyFitAndTakesExactlyThatMany) {
     std::vector<ChunkImage> frames(400, noise(1).front());
     for (std::size_t f = 0; f < frames.size(); ++f)
@@ -290,6 +293,7 @@ TEST(Player128Fit, AsChangesNamesHowManyFitAndTakesExactlyThatMany) {
     ProgramOptions options;
     options.machine = Machine::spectrum128;
     options.fps = 50;
+    options.packing = FramePacking::Raw;
     const ProgramBuild refused = buildProgram(frames, options);
     ASSERT_FALSE(refused.image);
     const std::size_t fit = refused.framesThatFit;
@@ -301,6 +305,95 @@ TEST(Player128Fit, AsChangesNamesHowManyFitAndTakesExactlyThatMany) {
             EXPECT_EQ(build.interval, 1u);
         }
     }
+}
+
+std::size_t packedRecords(const ProgramBuild& build) {
+    return build.formCounts[static_cast<std::size_t>(FrameForm::Zx0)] +
+           build.formCounts[static_cast<std::size_t>(FrameForm::ThreadZx0)];
+}
+
+// ZX0-packed records, each unpacked from its bank into the buffer at its
+// turn, its count (the unpacking's included) within 2 % of the machine's:
+// noise whole, the ordered disc whole (an odd count) and as changes.
+TEST(Player128Packed, EachFrameIsUnpackedAndShownWholeAtTheStatedRate) {
+    struct Case {
+        const char* name;
+        std::vector<ChunkImage> frames;
+        bool delta;
+        int fps;
+        ProgramFile file;
+        unsigned interval;
+    };
+    const Case cases[] = {
+        {"noise", noise(6), false, 16, ProgramFile::Z80, 3},
+        {"disc whole", discAnimation(7), false, 16, ProgramFile::Sna, 3},
+        {"disc changes", discAnimation(40), true, 50, ProgramFile::Sna, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramOptions options;
+        options.machine = Machine::spectrum128;
+        options.packing = FramePacking::Zx0;
+        options.border = 5;
+        options.delta = c.delta;
+        options.fps = c.fps;
+        options.slower = false;
+        const ProgramBuild build = buildProgram(c.frames, options);
+        ASSERT_TRUE(build.image);
+        EXPECT_EQ(build.interval, c.interval);
+        EXPECT_EQ(packedRecords(build), build.records.size());
+        expectPlayed128(build, c.frames, c.file, std::nullopt, 2 * c.frames.size() + 3,
+                        programFileBytes(*build.image, c.file).value());
+    }
+}
+
+// By default frames are packed only where they do not fit unpacked: the 40
+// ordered disc frames are not; that loop played 15 times over is, and
+// then more fit than unpacked, the refusal naming exactly how many, and
+// they play through every bank, the contended ones too, and loop.
+TEST(Player128Packed, PacksOnlyWhereNeededAndNamesHowManyFit) {
+    const std::vector<ChunkImage> disc = discAnimation(40);
+    ProgramOptions options;
+    options.machine = Machine::spectrum128;
+    options.border = 5;
+    options.fps = 50;
+    options.slower = false;
+    const ProgramBuild unpacked = buildProgram(disc, options);
+    ASSERT_TRUE(unpacked.image);
+    EXPECT_EQ(packedRecords(unpacked), 0u);
+    std::vector<ChunkImage> long_;
+    for (int pass = 0; pass < 15; ++pass) long_.insert(long_.end(), disc.begin(), disc.end());
+    options.packing = FramePacking::Raw;
+    const std::size_t unpackedFit = buildProgram(long_, options).framesThatFit;
+    options.packing.reset();
+    const ProgramBuild refused = buildProgram(long_, options);
+    ASSERT_FALSE(refused.image);
+    const std::size_t fit = refused.framesThatFit;
+    EXPECT_GT(fit, unpackedFit + unpackedFit / 2);
+    const ProgramBuild taken = buildProgram(std::span(long_).first(fit), options);
+    ASSERT_TRUE(taken.image);
+    EXPECT_GT(packedRecords(taken), 0u);
+    EXPECT_EQ(taken.interval, 1u);
+    EXPECT_FALSE(buildProgram(std::span(long_).first(fit + 1), options).image);
+    expectPlayed128(taken, std::vector<ChunkImage>(long_.begin(), long_.begin() + static_cast<std::ptrdiff_t>(fit)),
+                    ProgramFile::Z80, std::nullopt, fit + 3, programFileBytes(*taken.image, ProgramFile::Z80).value());
+}
+
+// Noise packs to no fewer bytes: packed, as many fit as unpacked, at most.
+TEST(Player128Packed, NoiseNamesHowManyFitPackedAndTakesExactlyThatMany) {
+    const std::vector<ChunkImage> frames = noise(80);
+    ProgramOptions options;
+    options.machine = Machine::spectrum128;
+    options.packing = FramePacking::Zx0;
+    const ProgramBuild refused = buildProgram(frames, options);
+    ASSERT_FALSE(refused.image);
+    const std::size_t fit = refused.framesThatFit;
+    EXPECT_GT(fit, 64u);
+    EXPECT_LE(fit, rawFrameCapacity128());
+    const ProgramBuild taken = buildProgram(std::span(frames).first(fit), options);
+    ASSERT_TRUE(taken.image);
+    EXPECT_EQ(packedRecords(taken), fit);
+    EXPECT_FALSE(buildProgram(std::span(frames).first(fit + 1), options).image);
 }
 
 TEST(Player128Fit, StrictRefusesARateNoWholeFrameKeeps) {
