@@ -32,14 +32,14 @@ struct PackOptions {
     // places of the byte (from maxCandidates / 4 to 8 x maxCandidates, one
     // per 64 offsets in reach on average), from runs that broke up to 16
     // bytes before and from the offsets of the latest near-best copies:
-    // within 0.05 % of the optimal size on chunk streams and screens
-    // (docs/zx0.md). maxCandidates 0: all pairs always.
+    // within 0.05 % of the optimal size on chunk streams and screens (the
+    // reference's, 0.02 % over real screens). maxCandidates 0: all pairs always.
     std::size_t exactPairs = 400'000;
     std::size_t maxCandidates = 256;
     // Memory only, never the result: once the parse holds this many nodes
     // (12 to 16 bytes each; and then twice those it kept) it drops those no
-    // path can still take. A 64 KiB input creates tens of millions; a few
-    // thousand stay in the processor's caches.
+    // path can still take. A 64 KiB input creates tens of millions; the
+    // default stays in the processor's caches.
     std::size_t dropNodesAt = std::size_t{1} << 16;
 };
 
