@@ -199,20 +199,20 @@ namespace avx2 {
 #endif
 
 using OffsetsStep = ScanStep (*)(ScanState&, std::int32_t);
-OffsetsStep offsetsStep() {
+OffsetsStep offsetsStep(ScanBuild build) {
 #if BLOKARO_SCAN_HAS_AVX2
-    if (__builtin_cpu_supports("avx2")) return avx2::scanOffsets;
+    if (build == ScanBuild::Fastest && __builtin_cpu_supports("avx2")) return avx2::scanOffsets;
 #endif
     return baseline::scanOffsets;
 }
 
 }  // namespace
 
-std::vector<Block> scanParse(std::span<const std::uint8_t> input, std::size_t dropNodesAt) {
+std::vector<Block> scanParse(std::span<const std::uint8_t> input, std::size_t dropNodesAt, ScanBuild build) {
     ScanState scan(input, dropNodesAt);
     Offsets& at = scan.offsets;
     std::vector<Node>& nodes = scan.nodes;
-    const OffsetsStep step = offsetsStep();
+    const OffsetsStep step = offsetsStep(build);
     std::size_t dropAt = std::max<std::size_t>(dropNodesAt, 1);
     std::vector<std::int32_t> newIndex;
 

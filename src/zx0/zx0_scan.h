@@ -22,9 +22,15 @@ namespace blokaro::zx0 {
 // and lengths convert to floats exactly.
 inline constexpr std::size_t MaxScanInput = std::size_t{1} << 24;
 
+// The builds of the step over the offsets: the fastest the processor runs
+// (AVX2 where it has it), or the baseline every x86-64 and other processor
+// runs. The same blocks either way.
+enum class ScanBuild : std::uint8_t { Fastest, Baseline };
+
 // The blocks for a non-empty input of at most MaxScanInput bytes. Once it
 // holds `dropNodesAt` nodes (and then twice those it kept) it drops those no
 // chain can still take: memory only, never the result.
-std::vector<Block> scanParse(std::span<const std::uint8_t> input, std::size_t dropNodesAt);
+std::vector<Block> scanParse(std::span<const std::uint8_t> input, std::size_t dropNodesAt,
+                             ScanBuild build = ScanBuild::Fastest);
 
 }  // namespace blokaro::zx0

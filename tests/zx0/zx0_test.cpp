@@ -15,6 +15,7 @@
 #include "z80_machine.h"
 #include "zx0/zx0_matches.h"
 #include "zx0/zx0_packer.h"
+#include "zx0/zx0_scan.h"
 
 namespace blokaro::test {
 namespace {
@@ -280,7 +281,8 @@ std::vector<zx0::Block> referenceRules(const Bytes& in) {
 }
 
 // Lengths around the lanes' width and inputs of few values (runs, ties and
-// long repeats at many offsets), each parsed as the plain rules do.
+// long repeats at many offsets), each parsed as the plain rules do: by both
+// builds of the scan, and with nodes dropped after every one.
 TEST(Zx0Scan, KeepsTheReferencePackersChains) {
     std::mt19937 random(21);
     std::vector<Bytes> inputs = {
@@ -288,10 +290,13 @@ TEST(Zx0Scan, KeepsTheReferencePackersChains) {
     for (int trial = 0; trial < 120; ++trial)
         inputs.push_back(
             randomBytes(1 + random() % 700, static_cast<unsigned>(random()), 1 + static_cast<int>(random() % 5)));
+    const std::size_t dropAt = zx0::PackOptions{}.dropNodesAt;
+    const std::pair<zx0::ScanBuild, std::size_t> ways[] = {
+        {zx0::ScanBuild::Fastest, dropAt}, {zx0::ScanBuild::Fastest, 1}, {zx0::ScanBuild::Baseline, dropAt}};
     for (const Bytes& input : inputs) {
         const auto expected = referenceRules(input);
-        for (const std::size_t dropAt : {std::size_t{1}, zx0::PackOptions{}.dropNodesAt}) {
-            const auto blocks = zx0::tryOptimalParse(input, {.dropNodesAt = dropAt}).value();
+        for (const auto& [build, drop] : ways) {
+            const auto blocks = zx0::scanParse(input, drop, build);
             ASSERT_EQ(blocks.size(), expected.size()) << input.size();
             for (std::size_t b = 0; b < blocks.size(); ++b) {
                 ASSERT_EQ(blocks[b].kind, expected[b].kind) << input.size() << " block " << b;
@@ -302,6 +307,9 @@ TEST(Zx0Scan, KeepsTheReferencePackersChains) {
             }
         }
     }
+    // The default parse is the scan.
+    EXPECT_EQ(zx0::tryPack(inputs.back()).value(),
+              zx0::tryWriteStream(inputs.back(), zx0::scanParse(inputs.back(), dropAt)).value());
 }
 
 // Frames of a still background of few values where each changes a few bytes
