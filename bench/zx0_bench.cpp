@@ -326,6 +326,7 @@ std::optional<std::vector<Bytes>> referencePack(const std::vector<Bytes>& inputs
 void againstReference(benchmark::State& state, const std::vector<Bytes>& inputs) {
     std::size_t ours = 0;
     std::size_t theirs = 0;
+    std::size_t same = 0;  // inputs whose stream is the reference's byte for byte
     double worst = 0;
     double ourSeconds = 0;
     double referenceSeconds = 0;
@@ -339,9 +340,10 @@ void againstReference(benchmark::State& state, const std::vector<Bytes>& inputs)
             state.SkipWithError("no reference packer: set BLOKARO_REFERENCE_ZX0 to its binary to compare");
             return;
         }
-        ours = theirs = 0;
+        ours = theirs = same = 0;
         worst = 0;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (streams[i] == (*reference)[i]) ++same;
             ours += streams[i].size();
             theirs += (*reference)[i].size();
             worst =
@@ -349,6 +351,7 @@ void againstReference(benchmark::State& state, const std::vector<Bytes>& inputs)
         }
     }
     state.counters["inputs"] = static_cast<double>(inputs.size());
+    state.counters["same_streams"] = static_cast<double>(same);
     state.counters["packed_bytes"] = static_cast<double>(ours);
     state.counters["reference_bytes"] = static_cast<double>(theirs);
     state.counters["size_ratio"] = static_cast<double>(ours) / static_cast<double>(theirs);
