@@ -2,7 +2,8 @@
 // (dithered and not), each frame on its own as export --pack=zx0 and the
 // program pack them, and all as one stream as a .zx0 export; its size
 // against the raw bytes and against a greedy parse timed in the same run; the
-// candidate limit of long inputs against the unlimited parse; and the Z80
+// default parse (the scan, with the reference packer's chains) against the
+// shortest path over all pairs; and the Z80
 // decompressor's T-states per frame in the emulator against an LDIR of the
 // frame; the memory of a .zx0 export as a command against that of one
 // frame; and, with BLOKARO_REFERENCE_ZX0 naming the reference optimal packer
@@ -165,11 +166,6 @@ void packFramesOneByOne(benchmark::State& state, Dither dither) {
     state.counters["greedy_bytes"] = static_cast<double>(greedy);
     state.counters["optimal_of_raw"] = static_cast<double>(optimal) / static_cast<double>(rawBytes(frames));
     state.counters["optimal_of_greedy"] = static_cast<double>(optimal) / static_cast<double>(greedy);
-    // The frames whose parse looked at every pair, and so is optimal.
-    state.counters["exact_frames"] =
-        static_cast<double>(std::count_if(frames.begin(), frames.end(), [](const Bytes& f) {
-            return zx0::samePlacePairs(f) <= zx0::PackOptions{}.exactPairs;
-        }));
 }
 BENCHMARK_CAPTURE(packFramesOneByOne, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(packFramesOneByOne, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -193,8 +189,8 @@ void packBlackFrames(benchmark::State& state) {
 }
 BENCHMARK(packBlackFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same 64 KiB as one stream (a .zx0 export): far more pairs than the
-// search of all of them takes, so the limited search packs it.
+// The same 64 KiB as one stream (a .zx0 export): the scan tries all 32,640
+// offsets at nearly every position.
 void packOneStream(benchmark::State& state, Dither dither) {
     const Bytes all = joined(animation(dither), FrameCount);
     RatioTimer timer;
@@ -241,28 +237,27 @@ void exportOneStreamCommand(benchmark::State& state, Dither dither) {
 BENCHMARK_CAPTURE(exportOneStreamCommand, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(exportOneStreamCommand, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Goal: within 0.1 % of the optimal size. Eight frames as one stream, with
-// the limited search (the default for inputs this long where the pairs are
-// many) and with all pairs.
-void candidateLimitAgainstOptimal(benchmark::State& state, Dither dither) {
+// The scan (the default: the reference packer's chains) against the shortest
+// path over all pairs, the smallest stream there is, on eight frames as one
+// stream: how far the reference's rules leave it from the optimum.
+void scanAgainstShortestPath(benchmark::State& state, Dither dither) {
     const Bytes all = joined(animation(dither), 8);
-    const zx0::PackOptions optimal{.exactPairs = std::numeric_limits<std::size_t>::max()};
+    const zx0::PackOptions shortest{.parse = zx0::Parse::ShortestPath,
+                                    .exactPairs = std::numeric_limits<std::size_t>::max()};
     RatioTimer timer;
-    std::size_t limited = 0;
+    std::size_t scanned = 0;
     std::size_t best = 0;
     for (auto _ : state) {
-        timer.timeCandidate([&] { limited = zx0::tryPack(all).value().size(); });
-        timer.timeBaseline([&] { best = zx0::tryPack(all, optimal).value().size(); });
+        timer.timeCandidate([&] { scanned = zx0::tryPack(all).value().size(); });
+        timer.timeBaseline([&] { best = zx0::tryPack(all, shortest).value().size(); });
     }
-    timer.report(state, "limited", "optimal");
-    state.counters["limited_bytes"] = static_cast<double>(limited);
-    state.counters["optimal_bytes"] = static_cast<double>(best);
-    state.counters["limited_over_optimal"] = static_cast<double>(limited) / static_cast<double>(best);
+    timer.report(state, "scan", "shortest");
+    state.counters["scan_bytes"] = static_cast<double>(scanned);
+    state.counters["shortest_bytes"] = static_cast<double>(best);
+    state.counters["scan_over_shortest"] = static_cast<double>(scanned) / static_cast<double>(best);
 }
-BENCHMARK_CAPTURE(candidateLimitAgainstOptimal, dithered, Dither::Diffuse)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(candidateLimitAgainstOptimal, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(scanAgainstShortestPath, dithered, Dither::Diffuse)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(scanAgainstShortestPath, no_dither, Dither::None)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // T-states, without contention, of a routine at `code` given HL, DE and BC.
 std::uint64_t tstatesOf(std::span<const std::uint8_t> code, const Bytes& data, std::uint16_t bc) {
@@ -331,6 +326,7 @@ std::optional<std::vector<Bytes>> referencePack(const std::vector<Bytes>& inputs
 void againstReference(benchmark::State& state, const std::vector<Bytes>& inputs) {
     std::size_t ours = 0;
     std::size_t theirs = 0;
+    std::size_t same = 0;  // inputs whose stream is the reference's byte for byte
     double worst = 0;
     double ourSeconds = 0;
     double referenceSeconds = 0;
@@ -344,9 +340,10 @@ void againstReference(benchmark::State& state, const std::vector<Bytes>& inputs)
             state.SkipWithError("no reference packer: set BLOKARO_REFERENCE_ZX0 to its binary to compare");
             return;
         }
-        ours = theirs = 0;
+        ours = theirs = same = 0;
         worst = 0;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (streams[i] == (*reference)[i]) ++same;
             ours += streams[i].size();
             theirs += (*reference)[i].size();
             worst =
@@ -354,6 +351,7 @@ void againstReference(benchmark::State& state, const std::vector<Bytes>& inputs)
         }
     }
     state.counters["inputs"] = static_cast<double>(inputs.size());
+    state.counters["same_streams"] = static_cast<double>(same);
     state.counters["packed_bytes"] = static_cast<double>(ours);
     state.counters["reference_bytes"] = static_cast<double>(theirs);
     state.counters["size_ratio"] = static_cast<double>(ours) / static_cast<double>(theirs);

@@ -18,6 +18,7 @@
 #include "zx0/zx0_packer.h"
 
 #include "zx0/zx0_matches.h"
+#include "zx0/zx0_scan.h"
 
 #include <algorithm>
 #include <array>
@@ -272,6 +273,7 @@ std::size_t samePlacePairs(std::span<const std::uint8_t> input) {
 Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, const PackOptions& options) {
     if (input.empty()) return Failure{Failed::Input, 0, EmptyInput};
     if (input.size() > MaxInput) return Failure{Failed::Input, 0, "ZX0 input too large"};
+    if (options.parse == Parse::Scan && input.size() <= MaxScanInput) return scanParse(input, options.dropNodesAt);
     const auto n = static_cast<std::uint32_t>(input.size());
     const std::size_t offsets = std::min<std::size_t>(n, MaxOffset);
     // No two Elias codes of lengths within the input differ by more.

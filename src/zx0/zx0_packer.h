@@ -1,7 +1,8 @@
 #pragma once
 // The ZX0 packer (format version 2, the format the standard Z80
-// decompressors read) with an optimal parse: of all the streams that give the
-// input back, one of the smallest.
+// decompressors read). By default its parse is the format's reference
+// packer's (zx0_scan.h): the same stream byte for byte. A shortest-path
+// parse is kept beside it for inputs longer than that scan takes.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -11,8 +12,16 @@
 
 namespace blokaro::zx0 {
 
+// Scan: every offset at every position, with the reference packer's chains
+// (inputs up to MaxScanInput; longer ones take ShortestPath). ShortestPath: a
+// shortest path over the states (position, last offset, kind of the last
+// block), with the search below: with all pairs, some inputs come out a few
+// bits smaller than the reference's, and it is optimal.
+enum class Parse : std::uint8_t { Scan, ShortestPath };
+
 struct PackOptions {
-    // The parse's work is the pairs of a position and an earlier place within
+    Parse parse = Parse::Scan;
+    // The shortest path's work is the pairs of a position and an earlier place within
     // reach that holds the same byte. When they number at most `exactPairs`,
     // or at most a 48th of all the positions and offsets within reach (any
     // chunk frame but a nearly flat one), it looks at all of them and is
@@ -23,14 +32,15 @@ struct PackOptions {
     // places of the byte (from maxCandidates / 4 to 8 x maxCandidates, one
     // per 64 offsets in reach on average), from runs that broke up to 16
     // bytes before and from the offsets of the latest near-best copies:
-    // within 0.05 % of the optimal size on chunk streams and screens
-    // (docs/zx0.md). maxCandidates 0: all pairs always.
+    // within 0.05 % of the optimal size on chunk streams and screens (the
+    // reference's, 0.02 % over real screens). maxCandidates 0: all pairs always.
     std::size_t exactPairs = 400'000;
     std::size_t maxCandidates = 256;
     // Memory only, never the result: once the parse holds this many nodes
-    // (12 bytes each; and then twice those it kept) it drops those no path
-    // can still take. A 64 KiB input creates tens of millions.
-    std::size_t dropNodesAt = std::size_t{1} << 20;
+    // (12 to 16 bytes each; and then twice those it kept) it drops those no
+    // path can still take. A 64 KiB input creates tens of millions; the
+    // default stays in the processor's caches.
+    std::size_t dropNodesAt = std::size_t{1} << 16;
 };
 
 // The pairs of the input that PackOptions::exactPairs counts.

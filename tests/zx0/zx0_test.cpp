@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "z80_machine.h"
 #include "zx0/zx0_matches.h"
 #include "zx0/zx0_packer.h"
+#include "zx0/zx0_scan.h"
 
 namespace blokaro::test {
 namespace {
@@ -84,6 +86,7 @@ struct RoundTrip {
     // A block the parse must use, so the decompressors meet that path.
     std::optional<zx0::BlockKind> uses;
     std::size_t usingOffset = 0;
+    zx0::Parse parse = zx0::Parse::Scan;
 };
 
 Bytes concat(std::initializer_list<Bytes> parts) {
@@ -115,7 +118,10 @@ std::vector<RoundTrip> roundTrips() {
         {"long literals", randomBytes(3000, 3), zx0::BlockKind::Literals},
         {"the largest offset", farthest, zx0::BlockKind::NewOffset, zx0::MaxOffset},
         {"last offsets between literals", repeats, zx0::BlockKind::LastOffset},
-        {"offsets at the low byte's edges", offsets, zx0::BlockKind::NewOffset, 257},
+        // The scan, as the reference packer, copies from 255 and from nearer
+        // places only: the shortest path takes 256 and 257 too.
+        {"offsets at the low byte's edges", offsets, zx0::BlockKind::NewOffset, 255},
+        {"offsets past the low byte's edges", offsets, zx0::BlockKind::NewOffset, 257, zx0::Parse::ShortestPath},
         {"few values", randomBytes(2000, 4, 3), zx0::BlockKind::NewOffset},
         {"noise then its copy", concat({noise, noise, Bytes{1}}), zx0::BlockKind::NewOffset, 300},
     };
@@ -125,12 +131,12 @@ class Zx0RoundTrip : public ::testing::TestWithParam<RoundTrip> {};
 
 TEST_P(Zx0RoundTrip, BothDecodersGiveTheInputBack) {
     const RoundTrip& trip = GetParam();
-    const auto blocks = zx0::tryOptimalParse(trip.input).value();
+    const auto blocks = zx0::tryOptimalParse(trip.input, {.parse = trip.parse}).value();
     if (trip.uses) {
         EXPECT_TRUE(hasBlock(blocks, *trip.uses, trip.usingOffset));
     }
     const Bytes stream = zx0::tryWriteStream(trip.input, blocks).value();
-    EXPECT_EQ(stream, zx0::tryPack(trip.input).value());
+    EXPECT_EQ(stream, zx0::tryPack(trip.input, {.parse = trip.parse}).value());
     EXPECT_EQ(stream.size(), zx0::packedSize(blocks));
     EXPECT_EQ(stream.size(), (parseBits(blocks) + 7) / 8);
     EXPECT_EQ(referenceUnpack(stream), trip.input);
@@ -193,14 +199,117 @@ std::uint64_t exhaustiveBits(const Bytes& in) {
     return smallest + zx0::EndBits;
 }
 
-TEST(Zx0Parse, IsAsSmallAsAnExhaustiveSearch) {
+TEST(Zx0Parse, TheShortestPathIsAsSmallAsAnExhaustiveSearchAndTheScanNearly) {
+    std::uint64_t scanned = 0;
+    std::uint64_t smallest = 0;
     for (unsigned seed = 0; seed < 300; ++seed) {
         const int alphabet = 2 + static_cast<int>(seed % 3);
         const Bytes input = randomBytes(1 + seed % 28, seed, alphabet);
-        const auto blocks = zx0::tryOptimalParse(input, {.dropNodesAt = 1}).value();
-        ASSERT_EQ(parseBits(blocks), exhaustiveBits(input)) << "seed " << seed;
+        const auto blocks = zx0::tryOptimalParse(input, {.parse = zx0::Parse::ShortestPath, .dropNodesAt = 1}).value();
+        const std::uint64_t exhaustive = exhaustiveBits(input);
+        ASSERT_EQ(parseBits(blocks), exhaustive) << "seed " << seed;
         ASSERT_EQ(referenceUnpack(zx0::tryWriteStream(input, blocks).value()), input) << "seed " << seed;
+        const auto scan = zx0::tryOptimalParse(input, {.dropNodesAt = 1}).value();
+        ASSERT_GE(parseBits(scan), exhaustive) << "seed " << seed;
+        ASSERT_EQ(referenceUnpack(zx0::tryWriteStream(input, scan).value()), input) << "seed " << seed;
+        scanned += parseBits(scan);
+        smallest += exhaustive;
     }
+    EXPECT_LE(scanned, smallest + smallest / 100);
+}
+
+// The reference packer's rules written plainly, one offset at a time: for
+// each offset the latest copy from it (at its latest repeat) and the
+// literals after it up to its latest byte that differs; for each position
+// the best chain ending there; ties to the smaller offset, within an offset
+// to the last offset's copy, among new-offset lengths to the longer.
+std::vector<zx0::Block> referenceRules(const Bytes& in) {
+    struct Chain {
+        std::int64_t bits;
+        std::int64_t end;  // the last byte it covers
+        zx0::BlockKind kind;
+        std::size_t offset;
+        std::shared_ptr<const Chain> before;
+    };
+    using Link = std::shared_ptr<const Chain>;
+    const std::size_t n = in.size();
+    const std::size_t reach = std::min<std::size_t>(std::max<std::size_t>(n, 2) - 1, zx0::MaxOffset);
+    std::vector<Link> copy(reach + 1), literals(reach + 1), best(n);
+    std::vector<std::size_t> run(reach + 1, 0);
+    auto elias = [](std::int64_t v) { return static_cast<std::int64_t>(zx0::eliasBits(static_cast<std::size_t>(v))); };
+    copy[1] = std::make_shared<Chain>(Chain{-1, -1, zx0::BlockKind::NewOffset, 1, nullptr});
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto at = static_cast<std::int64_t>(i);
+        auto offer = [&](const Link& chain) {
+            if (!best[i] || chain->bits < best[i]->bits) best[i] = chain;
+        };
+        for (std::size_t o = 1; o <= std::max<std::size_t>(1, std::min(i, reach)); ++o) {
+            if (i > 0 && in[i] == in[i - o]) {
+                if (literals[o]) {
+                    const std::int64_t bits = literals[o]->bits + 1 + elias(at - literals[o]->end);
+                    copy[o] = std::make_shared<Chain>(Chain{bits, at, zx0::BlockKind::LastOffset, o, literals[o]});
+                    offer(copy[o]);
+                }
+                if (++run[o] < 2) continue;
+                std::size_t length = 2;
+                for (std::size_t l = 3; l <= run[o]; ++l)
+                    if (best[i - l]->bits + elias(static_cast<std::int64_t>(l) - 1) <=
+                        best[i - length]->bits + elias(static_cast<std::int64_t>(length) - 1))
+                        length = l;
+                const std::int64_t bits = best[i - length]->bits + 8 +
+                                          elias(static_cast<std::int64_t>((o - 1) / 128 + 1)) +
+                                          elias(static_cast<std::int64_t>(length) - 1);
+                if (!copy[o] || copy[o]->end != at || copy[o]->bits > bits) {
+                    copy[o] = std::make_shared<Chain>(Chain{bits, at, zx0::BlockKind::NewOffset, o, best[i - length]});
+                    offer(copy[o]);
+                }
+            } else {
+                run[o] = 0;
+                if (!copy[o]) continue;
+                const std::int64_t length = at - copy[o]->end;
+                literals[o] = std::make_shared<Chain>(
+                    Chain{copy[o]->bits + 1 + elias(length) + 8 * length, at, zx0::BlockKind::Literals, 0, copy[o]});
+                offer(literals[o]);
+            }
+        }
+    }
+    std::vector<zx0::Block> blocks;
+    for (const Chain* c = best[n - 1].get(); c->end >= 0; c = c->before.get())
+        blocks.push_back({c->kind, static_cast<std::size_t>(c->end - c->before->end), c->offset});
+    std::reverse(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+// Lengths around the lanes' width and inputs of few values (runs, ties and
+// long repeats at many offsets), each parsed as the plain rules do: by both
+// builds of the scan, and with nodes dropped after every one.
+TEST(Zx0Scan, KeepsTheReferencePackersChains) {
+    std::mt19937 random(21);
+    std::vector<Bytes> inputs = {
+        {9}, {5, 5}, Bytes(70, 0), concat({Bytes(300, 0), randomBytes(20, 5, 3), Bytes(400, 0)})};
+    for (int trial = 0; trial < 120; ++trial)
+        inputs.push_back(
+            randomBytes(1 + random() % 700, static_cast<unsigned>(random()), 1 + static_cast<int>(random() % 5)));
+    const std::size_t dropAt = zx0::PackOptions{}.dropNodesAt;
+    const std::pair<zx0::ScanBuild, std::size_t> ways[] = {
+        {zx0::ScanBuild::Fastest, dropAt}, {zx0::ScanBuild::Fastest, 1}, {zx0::ScanBuild::Baseline, dropAt}};
+    for (const Bytes& input : inputs) {
+        const auto expected = referenceRules(input);
+        for (const auto& [build, drop] : ways) {
+            const auto blocks = zx0::scanParse(input, drop, build);
+            ASSERT_EQ(blocks.size(), expected.size()) << input.size();
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                ASSERT_EQ(blocks[b].kind, expected[b].kind) << input.size() << " block " << b;
+                ASSERT_EQ(blocks[b].length, expected[b].length) << input.size() << " block " << b;
+                if (blocks[b].kind == zx0::BlockKind::NewOffset) {
+                    ASSERT_EQ(blocks[b].offset, expected[b].offset) << input.size() << " block " << b;
+                }
+            }
+        }
+    }
+    // The default parse is the scan.
+    EXPECT_EQ(zx0::tryPack(inputs.back()).value(),
+              zx0::tryWriteStream(inputs.back(), zx0::scanParse(inputs.back(), dropAt)).value());
 }
 
 // Frames of a still background of few values where each changes a few bytes
@@ -222,8 +331,11 @@ TEST(Zx0Parse, ALongStillBackgroundCopiesFromAFrameBackAsTheFullSearchDoes) {
     const auto blocks = zx0::tryOptimalParse(input).value();
     EXPECT_TRUE(hasBlock(blocks, zx0::BlockKind::NewOffset, FrameSize));
     EXPECT_TRUE(hasBlock(blocks, zx0::BlockKind::LastOffset));
-    const auto all = zx0::tryOptimalParse(input, {.maxCandidates = 0}).value();
+    const auto all = zx0::tryOptimalParse(input, {.parse = zx0::Parse::ShortestPath, .maxCandidates = 0}).value();
     EXPECT_LE(zx0::packedSize(blocks), zx0::packedSize(all) * 1001 / 1000);
+    const auto limited = zx0::tryOptimalParse(input, {.parse = zx0::Parse::ShortestPath}).value();
+    EXPECT_TRUE(hasBlock(limited, zx0::BlockKind::NewOffset, FrameSize));
+    EXPECT_LE(zx0::packedSize(limited), zx0::packedSize(all) * 1001 / 1000);
     const Bytes stream = zx0::tryWriteStream(input, blocks).value();
     EXPECT_EQ(referenceUnpack(stream), input);
     EXPECT_EQ(z80Unpack(stream, input.size()), input);
@@ -247,14 +359,14 @@ Bytes sparsePicture(std::uint32_t seed, std::size_t size) {
     return picture;
 }
 
-TEST(Zx0Parse, ASparsePicturePacksAsSmallAsTheSearchOfAllPairs) {
+TEST(Zx0Parse, ASparsePictureTheLimitedSearchPacksAsSmallAsTheSearchOfAllPairs) {
     // Seeds 9 and 76 came out a byte larger while literals after a copy that
     // another outdoes were not kept.
     for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 76u}) {
         const Bytes input = sparsePicture(seed, 2048);
         ASSERT_GT(zx0::samePlacePairs(input), 4 * zx0::PackOptions{}.exactPairs);
-        const auto limited = zx0::tryOptimalParse(input);
-        const auto all = zx0::tryOptimalParse(input, {.maxCandidates = 0});
+        const auto limited = zx0::tryOptimalParse(input, {.parse = zx0::Parse::ShortestPath});
+        const auto all = zx0::tryOptimalParse(input, {.parse = zx0::Parse::ShortestPath, .maxCandidates = 0});
         ASSERT_TRUE(limited && all);
         EXPECT_EQ(zx0::packedSize(limited.value()), zx0::packedSize(all.value())) << "seed " << seed;
         const auto stream = zx0::tryWriteStream(input, limited.value());
@@ -293,13 +405,15 @@ TEST(Zx0NearestMatches, FindTheNearestPlaceOfEveryLongerCopy) {
 
 TEST(Zx0Parse, ALimitOnCandidatesStillGivesTheInputBack) {
     const Bytes input = randomBytes(5000, 6, 2);
-    const Bytes stream = zx0::tryPack(input, {.exactPairs = 0, .maxCandidates = 4}).value();
+    const Bytes stream =
+        zx0::tryPack(input, {.parse = zx0::Parse::ShortestPath, .exactPairs = 0, .maxCandidates = 4}).value();
     EXPECT_EQ(referenceUnpack(stream), input);
-    EXPECT_GE(stream.size(), zx0::tryPack(input).value().size());
+    EXPECT_GE(stream.size(), zx0::tryPack(input, {.parse = zx0::Parse::ShortestPath}).value().size());
 }
 
 // Dropping the nodes no path can take after every few new ones (1) or
-// never (the largest size) gives the same stream, exhaustive or limited.
+// never (the largest size) gives the same stream: the scan, and the shortest
+// path with all pairs or limited.
 TEST(Zx0Parse, DroppingUnreachableNodesLeavesTheStreamAsItWas) {
     Bytes structured;
     for (std::size_t i = 0; i < 6000; ++i)
@@ -307,9 +421,12 @@ TEST(Zx0Parse, DroppingUnreachableNodesLeavesTheStreamAsItWas) {
     const std::pair<Bytes, zx0::PackOptions> cases[] = {
         {randomBytes(3000, 7, 256), {}},
         {randomBytes(6000, 8, 3), {}},
-        {randomBytes(4000, 9, 2), {.maxCandidates = 0}},
+        {randomBytes(4000, 9, 2), {.parse = zx0::Parse::ShortestPath, .maxCandidates = 0}},
+        {randomBytes(6000, 8, 3), {.parse = zx0::Parse::ShortestPath}},
         {structured, {}},
-        {concat({randomBytes(700, 10), Bytes(3000, 0), randomBytes(700, 10)}), {.maxCandidates = 0}},
+        {concat({randomBytes(700, 10), Bytes(3000, 0), randomBytes(700, 10)}),
+         {.parse = zx0::Parse::ShortestPath, .maxCandidates = 0}},
+        {concat({randomBytes(700, 10), Bytes(3000, 0), randomBytes(700, 10)}), {}},
     };
     for (const auto& [input, options] : cases) {
         zx0::PackOptions often = options;
