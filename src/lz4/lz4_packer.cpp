@@ -37,8 +37,9 @@ std::vector<Copy> longestCopies(std::span<const std::uint8_t> input) {
     if (n < LastCopyStart + 1) return copies;
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> places;
     auto key = [&](std::size_t at) {
-        return static_cast<std::uint32_t>(input[at] | input[at + 1] << 8 | input[at + 2] << 16 |
-                                          static_cast<std::uint32_t>(input[at + 3]) << 24);
+        std::uint32_t k = 0;
+        for (std::size_t i = 0; i < 4; ++i) k = k << 8 | input[at + i];
+        return k;
     };
     for (std::size_t at = 0; at + LastCopyStart <= n; ++at) {
         std::vector<std::size_t>& earlier = places[key(at)];

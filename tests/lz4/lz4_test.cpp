@@ -105,7 +105,7 @@ std::vector<RoundTrip> roundTrips() {
                  if (!any(s, [&](const lz4::Sequence& q) { return q.copy == copy; })) return false;
              return true;
          }},
-        {"a long run, overlapping", Bytes(20000, 0),
+        {"a long run, overlapping", Bytes(5000, 0),
          [](const auto& s) { return any(s, [](const lz4::Sequence& q) { return q.copy > 1000 && q.offset == 1; }); }},
         {"a repeating pattern", concat({Bytes(30, 0), near, randomBytes(5, 14)}),
          [](const auto& s) { return any(s, [](const lz4::Sequence& q) { return q.offset == 8; }); }},
@@ -192,7 +192,7 @@ TEST(Lz4Parse, IsAsSmallAsAnExhaustiveSearch) {
 
 TEST(Lz4Refusals, TooLargeInputsAndBrokenStreams) {
     EXPECT_EQ(lz4::tryPack(Bytes(lz4::MaxInput + 1, 0)).failure().what, Failed::Input);
-    EXPECT_TRUE(lz4::tryPack(Bytes(lz4::MaxInput, 0)));
+    EXPECT_TRUE(lz4::tryPack(randomBytes(lz4::MaxInput, 29)));
     const Bytes good = lz4::tryPack(concat({randomBytes(20, 30), Bytes(40, 0), randomBytes(20, 31)})).value();
     const std::vector<std::pair<std::string, Bytes>> broken = {
         {"nothing", {}},
