@@ -251,11 +251,12 @@ std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedByte
     return Bookkeeping + 1000 + 60 * unpackedBytes + 60 * streamBytes;
 }
 
-std::uint64_t lz4UnpackTStates(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start) {
-    const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(stream);
-    if (!sequences) return std::numeric_limits<std::uint64_t>::max() / 2;
+namespace {
+
+// unpack_lz4 from its first instruction to its return, on the clock.
+void countLz4Unpack(Clock& clock, std::span<const std::uint8_t> stream, const std::vector<lz4::Sequence>& sequences,
+                    std::uint16_t address) {
     const Where e = Where::elsewhere;
-    Clock clock(start);
     std::uint32_t hl = address;
     std::uint16_t bc = 0;
     // ld r,(hl) and inc hl.
@@ -295,7 +296,7 @@ std::uint64_t lz4UnpackTStates(std::span<const std::uint8_t> stream, std::uint16
         }
     };
     clock.op(7, e);  // ld b,0
-    for (const lz4::Sequence& s : sequences.value()) {
+    for (const lz4::Sequence& s : sequences) {
         read();           // the token
         clock.op(11, e);  // push af
         clock.op(7, e);   // and 0F0h
@@ -339,14 +340,33 @@ std::uint64_t lz4UnpackTStates(std::span<const std::uint8_t> stream, std::uint16
         clock.op(10, e);  // pop hl
         clock.op(12, e);  // jr lz4_sequence
     }
+}
+
+// A stream the reader refuses: no time is enough.
+constexpr std::uint64_t Never = std::numeric_limits<std::uint64_t>::max() / 2;
+
+}  // namespace
+
+std::uint64_t lz4UnpackTStates(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start) {
+    const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(stream);
+    if (!sequences) return Never;
+    Clock clock(start);
+    countLz4Unpack(clock, stream, sequences.value(), address);
     return clock.now() - start;
 }
 
 std::uint64_t lz4Preparation(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start) {
-    // frame_drawn to the call (the loop back's longer way, the record's
-    // header read from contended memory), and from the return to the halt.
-    constexpr std::uint64_t BeforeCall = 560, AfterReturn = 200;
-    return BeforeCall + lz4UnpackTStates(stream, address, start + BeforeCall) + AfterReturn;
+    const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(stream);
+    if (!sequences) return Never;
+    // At most the T-states from frame_drawn to the call (the loop back's
+    // longer way, the record's header read from contended memory: 484),
+    // and from the return to the halt (146); an interrupt in either counted.
+    constexpr unsigned BeforeCall = 500, AfterReturn = 160;
+    Clock clock(start);
+    clock.op(BeforeCall, Where::elsewhere);
+    countLz4Unpack(clock, stream, sequences.value(), address);
+    clock.op(AfterReturn, Where::elsewhere);
+    return clock.now() - start;
 }
 
 std::uint64_t finish128(const Draw128& draw, unsigned pad) {
