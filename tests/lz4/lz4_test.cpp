@@ -140,7 +140,15 @@ TEST(Lz4RoundTrip, BlocksComeBackFromLz4sDecoderTheReaderAndTheZ80Unpacker) {
         EXPECT_EQ(decoded, c.input);
         EXPECT_EQ(lz4::tryUnpack(stream).value(), c.input);
         EXPECT_EQ(lz4::tryReadSequences(stream).value().size(), sequences.value().size());
-        EXPECT_EQ(z80Unpack(stream, c.input.size()).bytes, c.input);
+        const Unpacked z80 = z80Unpack(stream, c.input.size());
+        EXPECT_EQ(z80.bytes, c.input);
+        // LDIR's 21 T-states a byte, a few instructions a sequence and a length byte.
+        std::size_t lengthBytes = 0;
+        for (const lz4::Sequence& s : sequences.value())
+            lengthBytes += lz4::lengthBytes(s.literals) + (s.copy == 0 ? 0 : lz4::lengthBytes(s.copy - 4));
+        EXPECT_LE(z80.tstates, 21 * c.input.size() + 230 * sequences.value().size() + 55 * lengthBytes)
+            << static_cast<double>(z80.tstates) / static_cast<double>(std::max<std::size_t>(1, c.input.size()))
+            << " T-states a byte";
     }
 }
 
