@@ -4,7 +4,6 @@
 #include <array>
 #include <deque>
 #include <limits>
-#include <unordered_map>
 
 namespace blokaro::lz4 {
 
@@ -28,30 +27,95 @@ struct Copy {
     std::size_t offset = 0;
 };
 
+// The input's suffixes in order, by prefix doubling.
+std::vector<std::size_t> suffixArray(std::span<const std::uint8_t> input) {
+    const std::size_t n = input.size();
+    std::vector<std::size_t> order(n), rank(n), next(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        order[i] = i;
+        rank[i] = input[i];
+    }
+    for (std::size_t span = 1;; span *= 2) {
+        // A suffix's rank by its first 2 x span bytes: its own, then the one span on (none: first).
+        auto key = [&](std::size_t i) { return std::pair(rank[i], i + span < n ? rank[i + span] + 1 : 0); };
+        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return key(x) < key(y); });
+        next[order[0]] = 0;
+        for (std::size_t r = 1; r < n; ++r)
+            next[order[r]] = next[order[r - 1]] + (key(order[r - 1]) < key(order[r]) ? 1 : 0);
+        rank.swap(next);
+        if (rank[order[n - 1]] == n - 1 || span >= n) return order;
+    }
+}
+
+// shared[r]: the bytes the suffixes at ranks r - 1 and r begin with alike (Kasai's walk).
+std::vector<std::size_t> sharedWithPrevious(std::span<const std::uint8_t> input,
+                                            const std::vector<std::size_t>& order) {
+    const std::size_t n = input.size();
+    std::vector<std::size_t> rankOf(n), shared(n, 0);
+    for (std::size_t r = 0; r < n; ++r) rankOf[order[r]] = r;
+    std::size_t h = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (rankOf[i] == 0) {
+            h = 0;
+            continue;
+        }
+        const std::size_t j = order[rankOf[i] - 1];
+        while (i + h < n && j + h < n && input[i + h] == input[j + h]) ++h;
+        shared[rankOf[i]] = h;
+        if (h > 0) --h;
+    }
+    return shared;
+}
+
 // At each place where a copy may start, the longest copy from any earlier
-// place within reach (the nearest of the longest), searched among the
-// earlier places that hold the same four bytes.
+// place (every one is within reach of an input the parse takes). Of the
+// suffixes that start earlier, the one sharing most with a place's suffix is
+// the nearest to it in the suffix order, above or below: a stack of the
+// suffixes passed, in each direction, keeps those that start earlier than
+// all after them, with what each shares with the next.
 std::vector<Copy> longestCopies(std::span<const std::uint8_t> input) {
+    static_assert(MaxInput <= MaxOffset + 1, "every earlier place is within an offset's reach");
     const std::size_t n = input.size();
     std::vector<Copy> copies(n);
     if (n < LastCopyStart + 1) return copies;
-    std::unordered_map<std::uint32_t, std::vector<std::size_t>> places;
-    auto key = [&](std::size_t at) {
-        std::uint32_t k = 0;
-        for (std::size_t i = 0; i < 4; ++i) k = k << 8 | input[at + i];
-        return k;
+    const std::vector<std::size_t> order = suffixArray(input);
+    const std::vector<std::size_t> shared = sharedWithPrevious(input, order);
+    auto offer = [&](std::size_t at, std::size_t from, std::size_t length) {
+        if (at + LastCopyStart > n) return;
+        length = std::min(length, n - LastLiterals - at);
+        if (length >= MinCopy && length > copies[at].length) copies[at] = {length, at - from};
     };
-    for (std::size_t at = 0; at + LastCopyStart <= n; ++at) {
-        std::vector<std::size_t>& earlier = places[key(at)];
-        const std::size_t limit = n - LastLiterals - at;
-        Copy& best = copies[at];
-        for (auto from = earlier.rbegin(); from != earlier.rend() && at - *from <= MaxOffset; ++from) {
-            std::size_t length = MinCopy;
-            while (length < limit && input[*from + length] == input[at + length]) ++length;
-            if (length > best.length) best = {length, at - *from};
-            if (length == limit) break;
+    struct Passed {
+        std::size_t rank;
+        std::size_t sharedWithNext;
+    };
+    std::vector<Passed> stack;
+    // Upward through the ranks: the nearest rank below that starts earlier.
+    for (std::size_t r = 0; r < n; ++r) {
+        std::size_t common = shared[r];
+        while (!stack.empty() && order[stack.back().rank] > order[r]) {
+            stack.pop_back();
+            if (!stack.empty()) common = std::min(common, stack.back().sharedWithNext);
         }
-        earlier.push_back(at);
+        if (!stack.empty()) {
+            offer(order[r], order[stack.back().rank], common);
+            stack.back().sharedWithNext = common;
+        }
+        stack.push_back({r, 0});
+    }
+    stack.clear();
+    // Downward: the nearest rank above that starts earlier.
+    for (std::size_t r = n; r-- > 0;) {
+        std::size_t common = r + 1 < n ? shared[r + 1] : 0;
+        while (!stack.empty() && order[stack.back().rank] > order[r]) {
+            stack.pop_back();
+            if (!stack.empty()) common = std::min(common, stack.back().sharedWithNext);
+        }
+        if (!stack.empty()) {
+            offer(order[r], order[stack.back().rank], common);
+            stack.back().sharedWithNext = common;
+        }
+        stack.push_back({r, 0});
     }
     return copies;
 }
