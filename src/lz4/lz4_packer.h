@@ -15,8 +15,10 @@
 
 namespace blokaro::lz4 {
 
-// The largest input the parse takes: the 48K's memory. Its search of every
-// earlier place is meant for inputs of a few KB.
+// The largest input the parse takes: the 48K's memory. The parse tries
+// every length of each place's longest copy, which on long runs grows with
+// the square of the input: meant for a few KB (48 KiB of two runs take
+// about a second).
 inline constexpr std::size_t MaxInput = 0xC000;
 
 // The sequences of a smallest block, or Failed::Input for an input over
