@@ -18,7 +18,7 @@
 ;   FORM_ZX0     the frame as a ZX0 stream, unpacked into param_buffer and
 ;                drawn from there as a raw one
 ;   FORM_LZ4     the frame as an LZ4 block and its end mark (unpack_lz4.asm),
-;                unpacked as FORM_ZX0 is, at about a third of its cost
+;                unpacked as FORM_ZX0 is, at about half its cost on a thread
 ;   FORM_THREAD  (or FORM_THREAD_ZX0, FORM_THREAD_LZ4, packed as FORM_ZX0 and FORM_LZ4 are) a thread: the addresses of routines, run one after another
 ;                by RET with SP walking the thread. A routine of the 256 at
 ;                player_routines (16 bytes apart, made at run time when
