@@ -4,21 +4,27 @@
 // with contention, and as `program` counts it), the bytes a frame takes, the
 // frames of that kind that fit in the machine's memory and the steady rate
 // they play at; each against the 48K's raw form in the same run.
-// Then the host time of the program command's work for 25 frames against
-// copying their bytes.
+// Then the two unpackers, ZX0's and LZ4's, on the same inputs: bytes and
+// T-states a byte. Then the host time of the program command's work for 25
+// frames against copying their bytes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <random>
 
 #include "disc_animation.h"
+#include "lz4/lz4_packer.h"
+#include "program/player_threads.h"
 #include "program/program_image.h"
 #include "program/program_writers.h"
 #include "ratio.h"
 #include "snapshot_machine.h"
 #include "z80/chunk_player_128_code.h"
 #include "z80/chunk_player_code.h"
+#include "z80/unpack_lz4_code.h"
+#include "z80/unpack_zx0_code.h"
 #include "z80_machine.h"
+#include "zx0/zx0_packer.h"
 
 namespace blokaro::bench {
 namespace {
@@ -91,6 +97,8 @@ Measured measure(const Form& form) {
 }
 
 std::vector<ChunkImage> disc(std::size_t count) { return test::discAnimation(count); }
+// 600 changed bytes a frame (of 10 frames; the fit of 200 of them).
+std::vector<ChunkImage> block(std::size_t count) { return test::stripedBlockAnimation(count, 20, 30); }
 
 const Form Forms[] = {
     {"raw", noise, FramePacking::Raw, false, 16},        // every byte changing, drawn through the tables
@@ -98,6 +106,10 @@ const Form Forms[] = {
     {"changes", disc, FramePacking::Raw, true, 50},      // the ordered disc, as the bytes that change
     {"zx0_changes", disc, FramePacking::Zx0, true, 50},  // the same, ZX0-packed
     {"zx0_raw", disc, FramePacking::Zx0, false, 12},     // the ordered disc whole, ZX0-packed
+    {"lz4_changes", disc, FramePacking::Lz4, true, 50},  // the ordered disc's changes, LZ4-packed
+    {"lz4_raw", disc, FramePacking::Lz4, false, 12},     // the ordered disc whole, LZ4-packed
+    {"block_zx0", block, FramePacking::Zx0, true, 25},   // 600 changes a frame, ZX0-packed
+    {"block_lz4", block, FramePacking::Lz4, true, 25},   // the same, LZ4-packed: fast enough for 25 a second
     // The 128K's: copied from a bank and drawn into the hidden screen.
     {"k128_raw", noise, std::nullopt, true, 16, Machine::spectrum128},     // every byte changing, whole
     {"k128_changes", disc, std::nullopt, true, 50, Machine::spectrum128},  // the changes from two frames before
@@ -131,6 +143,46 @@ void playerForms(benchmark::State& state) {
 }
 BENCHMARK(playerForms)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The T-states a byte unpacked of each unpacker on its own (no contention,
+// no interrupts) and the bytes of each packing, on a frame's changes as a
+// thread (the ordered disc's, the striped block's), a whole thread and raw
+// frames (the disc, noise).
+void unpackers(benchmark::State& state) {
+    const std::vector<ChunkImage> discs = test::discAnimation(3), blocks = test::stripedBlockAnimation(4, 20, 30);
+    const std::vector<ChunkImage> noisy = noise(1);
+    const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> inputs = {
+        {"disc_changes", threadBytes(threadFor(discs[2], &discs[1]))},
+        {"block_changes", threadBytes(threadFor(blocks[2], &blocks[1]))},
+        {"block_thread", threadBytes(threadFor(blocks[2], nullptr))},
+        {"disc_raw", {discs[2].begin(), discs[2].end()}},
+        {"noise_raw", {noisy[0].begin(), noisy[0].end()}},
+    };
+    auto run = [](std::span<const std::uint8_t> code, const std::vector<std::uint8_t>& stream) {
+        test::Z80Machine machine;
+        machine.setFrameInterrupts(false);
+        machine.load(0xF000, code);
+        machine.load(0x8000, stream);
+        machine.set(test::Z80Machine::Register::hl, 0x8000);
+        machine.set(test::Z80Machine::Register::de, 0xC000);
+        machine.setSp(0xFF00);
+        return static_cast<double>(machine.call(0xF000, 10'000'000).value_or(0));
+    };
+    for (auto _ : state)
+        for (const auto& [name, input] : inputs) {
+            const auto zx0 = zx0::tryPack(input).value();
+            const auto lz4 = lz4::tryPack(input).value();
+            const auto bytes = static_cast<double>(input.size());
+            state.counters[name + "_bytes"] = bytes;
+            state.counters[name + "_zx0_bytes"] = static_cast<double>(zx0.size());
+            state.counters[name + "_lz4_bytes"] = static_cast<double>(lz4.size());
+            state.counters[name + "_lz4_over_zx0_bytes"] =
+                static_cast<double>(lz4.size()) / static_cast<double>(zx0.size());
+            state.counters[name + "_zx0_tstates_a_byte"] = run(z80::unpack_zx0_code, zx0) / bytes;
+            state.counters[name + "_lz4_tstates_a_byte"] = run(z80::unpack_lz4_code, lz4) / bytes;
+        }
+}
+BENCHMARK(unpackers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The program command's work for 25 frames, unpacked (what fits by default)
 // and packed, against copying the frames' bytes into a 48K image.
 void programFor25Frames(benchmark::State& state, FramePacking packing) {
@@ -157,6 +209,7 @@ void programFor25Frames(benchmark::State& state, FramePacking packing) {
 }
 BENCHMARK_CAPTURE(programFor25Frames, raw, FramePacking::Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(programFor25Frames, zx0, FramePacking::Zx0)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(programFor25Frames, lz4, FramePacking::Lz4)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 }  // namespace blokaro::bench

@@ -531,7 +531,7 @@ std::vector<CommandSpec> buildTable() {
         {.name = "program",
          .synopsis =
              "program [--machine=48|128] [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--screen=N] "
-             "[--border=0..7] [--pack=zx0|none] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
+             "[--border=0..7] [--pack=zx0|lz4|none] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
          .summary = "write chunk frames as a tape or snapshot that plays them on a 48K or 128K ZX Spectrum",
          .details =
              lasting("INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it), of any\n"
@@ -553,8 +553,9 @@ std::vector<CommandSpec> buildTable() {
                      "smallest form that the player draws in time, counted from the player's own instructions on a\n"
                      "contended 48K: raw (1539 bytes, about 150,000 T-states), a thread of routines (3175 bytes,\n"
                      "about 120,000: the form that keeps 25 a second), or only the bytes that changed from the\n"
-                     "frame before (6 bytes and about 100 T-states a changed byte); ZX0-packed where memory needs\n"
-                     "it. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
+                     "frame before (6 bytes and about 100 T-states a changed byte); packed where memory needs it,\n"
+                     "in ZX0 or, where ZX0's unpacking and the draw do not fit in the frame's time, in the faster\n"
+                     "LZ4. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
                      "that does, and a warning says so. The frames taken (all, or those --frames names) must fit in\n"
                      "the machine's memory in their forms: frames that fit at no rate are an error that says\n"
                      "how many of them fit, and nothing is written. OUTPUT is written complete or not at all.\n"
@@ -600,13 +601,17 @@ std::vector<CommandSpec> buildTable() {
               ColoursScreenOption,
               {"--border", "0..7", {}, "the border colour (default 0, black)"},
               {"--pack",
-               "zx0|none",
-               {"zx0", "none"},
-               lasting("zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into "
-                       "a\n      buffer before it is drawn; none: frames stored unpacked (" +
-                       number(rawFrameCapacity()) + " raw frames fit, " + number(rawFrameCapacity128()) +
-                       " whole ones on the\n      128K). The default, on either machine, packs only where the frames "
-                       "do not fit\n      unpacked")},
+               "zx0|lz4|none",
+               {"zx0", "lz4", "none"},
+               lasting(
+                   "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into "
+                   "a\n      buffer before it is drawn (about 60-75 T-states a byte of a thread); lz4 (48K only): "
+                   "each\n      as an LZ4 block, unpacked the same way at about 25-35 T-states a byte, for about "
+                   "a\n      third more bytes; none: frames stored unpacked (" +
+                   number(rawFrameCapacity()) + " raw frames fit, " + number(rawFrameCapacity128()) +
+                   " whole ones on the\n      128K). The default, on either machine, packs only where the frames do "
+                   "not fit unpacked,\n      each frame in ZX0, or on the 48K in LZ4 where ZX0 cannot keep the "
+                   "rate")},
               {"--frames",
                "FIRST[-LAST]|all",
                {},

@@ -48,7 +48,15 @@ Result<void> rangeProblem(const Arguments& arguments, const char* name, int low,
 
 std::string packingWords(const std::optional<FramePacking>& packing) {
     if (!packing) return "";
-    return *packing == FramePacking::Raw ? " unpacked" : " ZX0-packed";
+    switch (*packing) {
+    case FramePacking::Raw:
+        return " unpacked";
+    case FramePacking::Zx0:
+        return " ZX0-packed";
+    case FramePacking::Lz4:
+        return " LZ4-packed";
+    }
+    return "";
 }
 
 // "25 frames a second (every 2nd TV frame)".
@@ -66,6 +74,8 @@ Result<void> validateProgram(const Arguments& arguments) {
     for (const auto& [name, low, high] : {std::tuple{"--fps", 1, 50}, std::tuple{"--border", 0, 7}})
         BLOKARO_TRY(rangeProblem(arguments, name, low, high));
     BLOKARO_TRY(validateColoursScreenOption(arguments));
+    if (arguments.value("--machine") == "128" && arguments.value("--pack") == "lz4")
+        return usageError("--pack=lz4 is for the 48K player; the 128K's unpacks ZX0");
     if (arguments.operands.size() < 2) return {};
     const std::string& output = arguments.operands[1];
     if (!programFileForExtension(extensionOf(output)))
@@ -92,7 +102,7 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
     options.fps = intOption(arguments, "--fps", 1, 50).value_or(25);
     options.border = intOption(arguments, "--border", 0, 7).value_or(0);
     if (const auto pack = arguments.value("--pack"))
-        options.packing = *pack == "none" ? FramePacking::Raw : FramePacking::Zx0;
+        options.packing = *pack == "none" ? FramePacking::Raw : *pack == "lz4" ? FramePacking::Lz4 : FramePacking::Zx0;
     options.delta = arguments.value("--delta").value_or("on") != "off";
     options.slower = !arguments.has("--strict");
     if (arguments.value("--machine") == "128") options.machine = Machine::spectrum128;

@@ -17,7 +17,9 @@
 ;                through the tables: 93 T-states a byte
 ;   FORM_ZX0     the frame as a ZX0 stream, unpacked into param_buffer and
 ;                drawn from there as a raw one
-;   FORM_THREAD  (or FORM_THREAD_ZX0, packed as FORM_ZX0 is) a thread: the addresses of routines, run one after another
+;   FORM_LZ4     the frame as an LZ4 block and its end mark (unpack_lz4.asm),
+;                unpacked as FORM_ZX0 is, at about half its cost on a thread
+;   FORM_THREAD  (or FORM_THREAD_ZX0, FORM_THREAD_LZ4, packed as FORM_ZX0 and FORM_LZ4 are) a thread: the addresses of routines, run one after another
 ;                by RET with SP walking the thread. A routine of the 256 at
 ;                player_routines (16 bytes apart, made at run time when
 ;                param_routines is 1) stores one chunk byte's four screen
@@ -45,7 +47,7 @@
 ;         ld (param_first),hl
 ;         ld (param_loop),hl
 ;         jp play                         ; never returns
-;         include "chunk_player.asm"      ; from F800h; unpack_zx0.asm beside it
+;         include "chunk_player.asm"      ; from F800h; unpack_zx0.asm and unpack_lz4.asm beside it
 ;
 ; assemble it (pasmo --bin main.asm main.bin), load main.bin at 24320 and
 ; run start (RANDOMIZE USR start), or play (64000) with the parameters set
@@ -72,13 +74,15 @@ FORM_RAW        equ 0
 FORM_ZX0        equ 1
 FORM_THREAD     equ 2
 FORM_THREAD_ZX0 equ 3           ; a thread as a ZX0 stream, unpacked into param_buffer and run there
+FORM_LZ4        equ 5           ; bit 2 of a packed form: the fast one, LZ4
+FORM_THREAD_LZ4 equ 7
 PAD_STEPS       equ 18          ; a wait unit's DJNZ count
 PLAYER          equ 0F800h
 player_frames   equ 5F00h       ; the frames' place, below the code
 player_frames_end equ PLAYER    ; the code's: 25 raw frames fit below it
 player_routines equ PLAYER - 4096 ; the thread's byte routines, when they are made
 
-        public play, make_tables, draw_frame, draw_thread, frame_interrupt, unpack_zx0, make_routines
+        public play, make_tables, draw_frame, draw_thread, frame_interrupt, unpack_zx0, unpack_lz4, make_routines
         public param_frames, param_first, param_loop, param_loop_frames, param_buffer, param_border
         public param_fill, param_attribute, param_routines, ticks, shown, player_frames, player_frames_end
         public player_routines, player_end, frame_drawn, frame_start, thread_set, thread_row_even, thread_row_odd
@@ -128,11 +132,17 @@ play_next:
         rrca
         jr nc,play_not_packed
         ld de,(param_buffer)
+        bit 1,a                 ; the form's bit 2
+        jr nz,play_lz4
         call unpack_zx0
+play_unpacked:
         ld (next_source),hl
         ld hl,(param_buffer)
         ld (frame_data),hl
         jr play_wait
+play_lz4:
+        call unpack_lz4
+        jr play_unpacked
 play_not_packed:
         ; A thread's end tells where the next record is; a raw frame's size.
         ld de,FRAME_SIZE
@@ -259,6 +269,7 @@ player_stack:
         interrupt_handler
 
         include "unpack_zx0.asm"
+        include "unpack_lz4.asm"
 ; One past the last byte, which must lie at 10000h or below: the player's
 ; end wraps to 0 when it is at 10000h exactly.
 player_end:

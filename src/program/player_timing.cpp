@@ -1,8 +1,10 @@
 #include "program/player_timing.h"
 
 #include <initializer_list>
+#include <limits>
 #include <span>
 
+#include "lz4/lz4_stream.h"
 #include "program/ula_timing.h"
 
 namespace blokaro::player_timing {
@@ -412,7 +414,121 @@ void unpackZx0(Clock& clock, std::span<const std::uint8_t> stream, std::uint32_t
     }
 }
 
+// unpack_lz4 from its first instruction to its return, on the clock.
+void countLz4Unpack(Clock& clock, std::span<const std::uint8_t> stream, const std::vector<lz4::Sequence>& sequences,
+                    std::uint16_t address) {
+    const Where e = Where::elsewhere;
+    std::uint32_t hl = address;
+    std::uint16_t bc = 0;
+    // ld r,(hl) and inc hl.
+    auto read = [&] {
+        clock.op(7, e, {{4, hl}});
+        clock.op(6, e);
+        return stream[hl++ - address];
+    };
+    // A length's further bytes, BC holding the nibble's part.
+    auto lengthBytes = [&] {
+        for (;;) {
+            const std::uint8_t more = read();
+            clock.op(4, e);  // inc a
+            if (more == 255) {
+                for (const unsigned length : {12u, 4u, 6u, 12u}) clock.op(length, e);
+                bc = static_cast<std::uint16_t>(bc + 255);
+                continue;
+            }
+            clock.op(7, e);
+            clock.op(4, e);  // dec a
+            clock.op(4, e);  // add a,c
+            clock.op(4, e);  // ld c,a
+            const bool carry = (bc & 0xFF) + more > 255;
+            clock.op(carry ? 7 : 12, e);
+            if (carry) clock.op(4, e);  // inc b
+            bc = static_cast<std::uint16_t>(bc + more);
+            return;
+        }
+    };
+    auto ldir = [&](std::size_t count, bool fromStream) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const unsigned length = i + 1 < count ? 21 : 16;
+            if (fromStream)
+                clock.op(length, e, {{8, hl + static_cast<std::uint32_t>(i)}});
+            else
+                clock.op(length, e);
+        }
+    };
+    clock.op(7, e);  // ld b,0
+    for (const lz4::Sequence& s : sequences) {
+        read();           // the token
+        clock.op(11, e);  // push af
+        clock.op(7, e);   // and 0F0h
+        if (s.literals == 0) {
+            clock.op(12, e);
+        } else {
+            clock.op(7, e);
+            clock.op(7, e);  // cp 0F0h
+            if (s.literals >= 15) {
+                clock.op(12, e);
+                clock.op(7, e);  // ld c,15
+                bc = 15;
+                lengthBytes();
+                ldir(s.literals, true);
+                clock.op(12, e);  // jr lz4_offset
+            } else {
+                clock.op(7, e);
+                for (unsigned i = 0; i < 5; ++i) clock.op(4, e);  // rrca x 4, ld c,a
+                ldir(s.literals, true);
+            }
+            hl += static_cast<std::uint32_t>(s.literals);
+        }
+        read();
+        read();
+        clock.op(4, e);  // ld b,a
+        clock.op(4, e);  // or c
+        if (s.offset == 0) {
+            for (const unsigned length : {12u, 10u, 10u}) clock.op(length, e);  // jr z, pop af, ret
+            break;
+        }
+        for (const unsigned length : {7u, 19u, 4u, 4u, 4u, 15u, 7u, 7u}) clock.op(length, e);
+        if (s.copy - lz4::MinCopy >= 15) {
+            for (const unsigned length : {12u, 19u, 10u}) clock.op(length, e);  // jr z, ex (sp),hl, ld bc,19
+            bc = 19;
+            lengthBytes();
+            clock.op(19, e);  // ex (sp),hl
+        } else {
+            for (const unsigned length : {7u, 7u, 4u, 7u}) clock.op(length, e);  // jr z, add, ld c,a, ld b,0
+        }
+        ldir(s.copy, false);
+        clock.op(10, e);  // pop hl
+        clock.op(12, e);  // jr lz4_sequence
+    }
+}
+
+// A stream the reader refuses: no time is enough.
+constexpr std::uint64_t Never = std::numeric_limits<std::uint64_t>::max() / 2;
+
 }  // namespace
+
+std::uint64_t lz4UnpackTStates(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start) {
+    const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(stream);
+    if (!sequences) return Never;
+    Clock clock(start);
+    countLz4Unpack(clock, stream, sequences.value(), address);
+    return clock.now() - start;
+}
+
+std::uint64_t lz4Preparation(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start) {
+    const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(stream);
+    if (!sequences) return Never;
+    // At most the T-states from frame_drawn to the call (the loop back's
+    // longer way, the record's header read from contended memory: 484),
+    // and from the return to the halt (146); an interrupt in either counted.
+    constexpr unsigned BeforeCall = 500, AfterReturn = 160;
+    Clock clock(start);
+    clock.op(BeforeCall, Where::elsewhere);
+    countLz4Unpack(clock, stream, sequences.value(), address);
+    clock.op(AfterReturn, Where::elsewhere);
+    return clock.now() - start;
+}
 
 std::uint64_t finish128(const Draw128& draw, unsigned pad) {
     // The 128K player's path from the interrupt to frame_start: in the wait

@@ -8,6 +8,7 @@
 // is finished.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/chunk.h"
@@ -27,6 +28,16 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
 // turn, that frame's unpacking included (`streamBytes` of ZX0 that hold
 // `unpackedBytes`; 0 and 0 for a frame that is not packed).
 std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes);
+
+// unpack_lz4 from its first instruction to its return, for an LZ4 stream
+// (block and end mark) at `address`, started `start` T-states after a TV
+// frame's start, its bytes written out of contended memory: contention and
+// the frame interrupts counted. A stream the reader refuses never ends.
+std::uint64_t lz4UnpackTStates(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start);
+// The preparation of a frame in the fast packed form, as preparationBound's:
+// the bookkeeping's bound and that unpacking, its stream at `address`, from
+// frame_drawn `start` T-states after a TV frame's start.
+std::uint64_t lz4Preparation(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start);
 
 // A record of the 128K player: its data's length, copied at its turn from
 // its bank (contended or not) into the buffer, or unpacked there when it is

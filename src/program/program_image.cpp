@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "lz4/lz4_packer.h"
 #include "program/player_threads.h"
 #include "program/player_timing.h"
 #include "program/ula_timing.h"
@@ -43,8 +44,12 @@ bool nearFrameEdge(std::uint64_t finish) {
     return into < m || into + m > Frame;
 }
 
-bool packedForm(FrameForm form) { return form == FrameForm::Zx0 || form == FrameForm::ThreadZx0; }
-bool threadForm(FrameForm form) { return form == FrameForm::Thread || form == FrameForm::ThreadZx0; }
+bool packedForm(FrameForm form) { return (static_cast<unsigned>(form) & 1) != 0; }
+bool threadForm(FrameForm form) { return (static_cast<unsigned>(form) & 2) != 0; }
+bool lz4Form(FrameForm form) { return form == FrameForm::Lz4 || form == FrameForm::ThreadLz4; }
+
+// The forms a plan may take: unpacked ones, or packed ones of one packing or either.
+enum class Packs { none, zx0, lz4, either };
 
 struct Candidate {
     FrameForm form;
@@ -62,23 +67,23 @@ public:
     CandidateCache(std::span<const ChunkImage> frames, const ProgramOptions& options)
         : frames_(frames), options_(options) {}
 
-    const std::vector<Candidate>& of(std::size_t frame, std::optional<std::size_t> before, bool packed) {
-        const auto key = std::tuple(frame, before.value_or(SIZE_MAX), packed);
+    const std::vector<Candidate>& of(std::size_t frame, std::optional<std::size_t> before, Packs packs) {
+        const auto key = std::tuple(frame, before.value_or(SIZE_MAX), packs);
         if (const auto found = cache_.find(key); found != cache_.end()) return found->second;
-        std::vector<Candidate> list = make(frame, before, packed);
+        std::vector<Candidate> list = make(frame, before, packs);
         std::stable_sort(list.begin(), list.end(),
                          [](const Candidate& a, const Candidate& b) { return a.data.size() < b.data.size(); });
         return cache_.emplace(key, std::move(list)).first->second;
     }
 
 private:
-    std::vector<Candidate> make(std::size_t frame, std::optional<std::size_t> before, bool packed) const {
+    std::vector<Candidate> make(std::size_t frame, std::optional<std::size_t> before, Packs packs) const {
         const ChunkImage& image = frames_[frame];
         std::vector<Candidate> list;
         std::vector<PlayerThread> threads{threadFor(image, nullptr)};
         if (before && options_.delta) threads.push_back(threadFor(image, &frames_[*before]));
         const std::uint64_t raw = player_timing::rawFinish(image, DearestAddress, 0);
-        if (!packed) {
+        if (packs == Packs::none) {
             list.push_back({FrameForm::Raw, false, {image.begin(), image.end()}, {}, 0, raw});
             for (std::size_t t = 0; t < threads.size(); ++t)
                 list.push_back({FrameForm::Thread, t == 1, threadBytes(threads[t]), threads[t], 0,
@@ -86,20 +91,29 @@ private:
             return list;
         }
         // A form the packer refuses (no frame or thread is one it does) is not offered.
-        if (Result<std::vector<std::uint8_t>> stream = zx0::tryPack(image))
-            list.push_back({FrameForm::Zx0, false, std::move(stream.value()), {}, ChunkImageSize, raw});
-        if (threads.size() > 1) {
-            const std::vector<std::uint8_t> bytes = threadBytes(threads[1]);
-            if (Result<std::vector<std::uint8_t>> stream = zx0::tryPack(bytes))
-                list.push_back({FrameForm::ThreadZx0, true, std::move(stream.value()), threads[1], bytes.size(),
+        const std::span<const std::uint8_t> frameBytes(image);
+        const std::vector<std::uint8_t> changes =
+            threads.size() > 1 ? threadBytes(threads[1]) : std::vector<std::uint8_t>{};
+        auto offer = [&](FrameForm whole, FrameForm thread, auto pack) {
+            if (Result<std::vector<std::uint8_t>> stream = pack(frameBytes))
+                list.push_back({whole, false, std::move(stream.value()), {}, ChunkImageSize, raw});
+            if (threads.size() < 2) return;
+            if (Result<std::vector<std::uint8_t>> stream = pack(changes))
+                list.push_back({thread, true, std::move(stream.value()), threads[1], changes.size(),
                                 player_timing::threadFinish(threads[1], DearestAddress, 0, true)});
-        }
+        };
+        if (packs != Packs::lz4)
+            offer(FrameForm::Zx0, FrameForm::ThreadZx0,
+                  [](std::span<const std::uint8_t> in) { return zx0::tryPack(in); });
+        if (packs != Packs::zx0)
+            offer(FrameForm::Lz4, FrameForm::ThreadLz4,
+                  [](std::span<const std::uint8_t> in) { return lz4::tryPack(in); });
         return list;
     }
 
     std::span<const ChunkImage> frames_;
     const ProgramOptions& options_;
-    std::map<std::tuple<std::size_t, std::size_t, bool>, std::vector<Candidate>> cache_;
+    std::map<std::tuple<std::size_t, std::size_t, Packs>, std::vector<Candidate>> cache_;
 };
 
 struct Planned {
@@ -111,17 +125,21 @@ struct Planned {
     unsigned lead() const { return static_cast<unsigned>(finish / Frame); }
 };
 
-std::uint64_t preparation(const Candidate& c) {
+// From frame_drawn `start` T-states into a TV frame to the wait for the
+// next record's turn, its data at `data`.
+std::uint64_t preparation(const Candidate& c, std::uint64_t start, std::uint32_t data) {
+    if (lz4Form(c.form)) return player_timing::lz4Preparation(c.data, static_cast<std::uint16_t>(data), start);
     return packedForm(c.form) ? player_timing::preparationBound(c.data.size(), c.unpacked)
                               : player_timing::preparationBound(0, 0);
 }
 
 // Whether a frame that ends `prevFinish` after its turn's TV frame started
 // leaves time for the next to be prepared before its turn, when the next
-// is to end n TV frames after it.
-bool followsInTime(std::uint64_t prevFinish, const Candidate& next, std::uint64_t nextFinish, unsigned n) {
+// (its data at `data`) is to end n TV frames after it.
+bool followsInTime(std::uint64_t prevFinish, const Candidate& next, std::uint64_t nextFinish, unsigned n,
+                   std::uint32_t data = DearestAddress) {
     const std::uint64_t into = prevFinish % Frame;
-    return into + preparation(next) + (nextFinish / Frame) * Frame + margin(nextFinish) <= n * Frame;
+    return into + preparation(next, into, data) + (nextFinish / Frame) * Frame + margin(nextFinish) <= n * Frame;
 }
 
 // Records for frames[0..count) at one frame every n TV frames, or nothing
@@ -131,7 +149,7 @@ public:
     Planner(std::span<const ChunkImage> frames, const ProgramOptions& options, CandidateCache& cache)
         : frames_(frames), options_(options), cache_(cache) {}
 
-    std::optional<std::vector<Planned>> plan(std::size_t count, unsigned n, bool packed, bool threads,
+    std::optional<std::vector<Planned>> plan(std::size_t count, unsigned n, Packs packed, bool threads,
                                              std::uint32_t& buffer, bool& loopRecord, bool loopBack = true) {
         std::vector<Planned> records;
         // The loop back is a record of its own only as changes.
@@ -210,9 +228,12 @@ private:
         for (std::size_t r = loopRecord ? 1 : 0; r < records.size(); ++r)
             if (records[r].lead() >= n) return false;
         for (std::size_t r = 1; r < records.size(); ++r)
-            if (!followsInTime(records[r - 1].finish, *records[r].candidate, records[r].finish, n)) return false;
+            if (!followsInTime(records[r - 1].finish, *records[r].candidate, records[r].finish, n,
+                               records[r].address + HeaderBytes))
+                return false;
         const Planned& next = records[loopRecord ? 1 : 0];
-        return records.size() == 1 || followsInTime(records.back().finish, *next.candidate, next.finish, n);
+        return records.size() == 1 ||
+               followsInTime(records.back().finish, *next.candidate, next.finish, n, next.address + HeaderBytes);
     }
 
     std::span<const ChunkImage> frames_;
@@ -250,22 +271,26 @@ std::optional<Attempt> attempt(std::span<const ChunkImage> frames, std::size_t c
                                CandidateCache& cache) {
     const unsigned asked = intervalForFps(options.fps);
     const unsigned last = options.slower ? MaxInterval : asked;
-    std::vector<bool> packings;
-    if (options.packing != FramePacking::Zx0) packings.push_back(false);
-    if (options.packing != FramePacking::Raw) packings.push_back(true);
+    std::vector<Packs> packings;
+    if (!options.packing)
+        packings = {Packs::none, Packs::either};
+    else if (*options.packing == FramePacking::Raw)
+        packings = {Packs::none};
+    else
+        packings = {*options.packing == FramePacking::Zx0 ? Packs::zx0 : Packs::lz4};
     // No rate helps frames whose smallest forms overfill the memory (found
     // before the later frames are packed at all).
     std::uint64_t smallest = 0;
     for (std::size_t r = 0; r < count; ++r) {
         std::size_t least = SIZE_MAX;
-        for (const bool packed : packings)
+        for (const Packs packed : packings)
             for (const Candidate& c : cache.of(r, r == 0 ? std::nullopt : std::optional(r - 1), packed))
                 least = std::min(least, c.data.size());
         smallest += HeaderBytes + least;
         if (smallest > FramesEnd - FramesStart) return std::nullopt;
     }
     for (unsigned n = asked; n <= last; ++n)
-        for (const bool packed : packings)
+        for (const Packs packed : packings)
             for (const bool threads : {true, false}) {
                 Planner planner(frames, options, cache);
                 Attempt a;
@@ -296,7 +321,7 @@ ProgramImage imageOf(const Attempt& a, std::size_t frameCount, const ProgramOpti
         // TV frames from the end of the record before to this one's turn.
         unsigned delay = a.interval - p.lead();
         if (r == 0 && a.loopRecord)  // shown once, first: time to prepare it
-            delay = 2 + static_cast<unsigned>(preparation(*p.candidate) / Frame);
+            delay = 2 + static_cast<unsigned>(preparation(*p.candidate, 0, p.address + HeaderBytes) / Frame);
         putByte(image, p.address, static_cast<int>(p.candidate->form));
         putByte(image, p.address + 1, static_cast<int>(delay));
         putByte(image, p.address + 2, static_cast<int>(p.pad));

@@ -2,7 +2,7 @@
 // A 48K Spectrum program that plays chunk frames: the player's code, its
 // parameters and the frames laid out in the machine's memory as records,
 // each in the form its turn allows (raw, a thread of routines, the changes
-// from the frame on the screen, either of them ZX0-packed), ready to be
+// from the frame on the screen, either of them ZX0- or LZ4-packed), ready to be
 // written as a tape or a snapshot.
 #include <array>
 #include <cstddef>
@@ -16,13 +16,15 @@
 
 namespace blokaro {
 
-enum class FramePacking { Raw, Zx0 };
+// Raw: never packed; Zx0, Lz4: every frame packed in that form.
+enum class FramePacking { Raw, Zx0, Lz4 };
 
 enum class Machine { spectrum48, spectrum128 };
 
 // The record's form, as the player's FORM_ values number them.
-enum class FrameForm : std::uint8_t { Raw = 0, Zx0 = 1, Thread = 2, ThreadZx0 = 3 };
-inline constexpr std::size_t FrameFormCount = 4;
+// Bit 0 packed, bit 1 a thread, bit 2 (of a packed one) LZ4 rather than ZX0.
+enum class FrameForm : std::uint8_t { Raw = 0, Zx0 = 1, Thread = 2, ThreadZx0 = 3, Lz4 = 5, ThreadLz4 = 7 };
+inline constexpr std::size_t FrameFormCount = 8;
 
 struct ProgramOptions {
     int fps = 25;    // 1..50: a frame every round(50 / fps) TV frames
@@ -30,8 +32,9 @@ struct ProgramOptions {
     // The attributes to show the frames in; without them every attribute is
     // DefaultAttribute, filled by the player.
     std::optional<std::array<std::uint8_t, ScreenAttributeCount>> attributes;
-    // Nothing: unpacked forms where they fit, else ZX0 where it is needed.
-    // Raw: never packed; Zx0: every frame packed.
+    // Nothing: unpacked forms where they fit, else every frame packed, each
+    // in ZX0 or, where ZX0's unpacking cannot keep the rate (or LZ4 is
+    // smaller), LZ4. A value: only that packing.
     std::optional<FramePacking> packing;
     bool delta = true;   // frames as the changes from the frame on the screen where smaller or faster
     bool slower = true;  // a steady rate below the asked one where the asked one cannot be kept

@@ -37,8 +37,8 @@ std::string exampleFrom(const std::string& source) {
 
 TEST(PlayerSource, TheExampleInItsCommentAssemblesAndPlays) {
     ScratchFolder folder;
-    for (const char* file :
-         {BLOKARO_PLAYER_SOURCE, BLOKARO_PARTS_SOURCE, BLOKARO_UNPACKER_SOURCE, BLOKARO_PATTERNS_SOURCE})
+    for (const char* file : {BLOKARO_PLAYER_SOURCE, BLOKARO_PARTS_SOURCE, BLOKARO_UNPACKER_SOURCE,
+                             BLOKARO_LZ4_UNPACKER_SOURCE, BLOKARO_PATTERNS_SOURCE})
         std::filesystem::copy_file(file, folder.path() / std::filesystem::path(file).filename());
     std::ifstream in(BLOKARO_PLAYER_SOURCE);
     const std::string example = exampleFrom(std::string(std::istreambuf_iterator<char>(in), {}));

@@ -28,4 +28,26 @@ std::vector<ChunkImage> discAnimation(std::size_t count, Dither dither) {
     return frames;
 }
 
+std::vector<ChunkImage> stripedBlockAnimation(std::size_t count, std::size_t width, std::size_t height) {
+    constexpr auto Columns = static_cast<std::size_t>(ChunkByteColumns);
+    std::vector<ChunkImage> frames(count);
+    const std::size_t top = (static_cast<std::size_t>(ChunkRows) - height) / 2;
+    const std::size_t half = std::max<std::size_t>(1, count / 2);
+    const auto level = [](std::size_t v) { return static_cast<std::uint8_t>(v % 16); };
+    for (std::size_t f = 0; f < count; ++f) {
+        const std::size_t along = f <= half ? f : count - f;
+        const std::size_t left = along * (Columns - width) / half;
+        for (std::size_t i = 0; i < ChunkImageSize; ++i) {
+            const std::size_t x = i % Columns, y = i / Columns;
+            if (x >= left && x < left + width && y >= top && y < top + height) {
+                const std::size_t u = x - left, v = y - top;
+                frames[f][i] = static_cast<std::uint8_t>(level(u + v + 3 * f) | level(u + 2 * v + 5 * f) << 4);
+            } else {
+                frames[f][i] = static_cast<std::uint8_t>(level(x / 2) | level(x / 2) << 4);
+            }
+        }
+    }
+    return frames;
+}
+
 }  // namespace blokaro::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "disc_animation.h"
+#include "lz4/lz4_packer.h"
 #include "program/player_timing.h"
 #include "program/program_image.h"
 #include "program/program_writers.h"
@@ -122,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlayerCase{"PackedFrames", 6, FramePacking::Zx0, 12, true, Motion::everyByte, ProgramFile::Sna, 4},
         PlayerCase{"ChangesAt50", 14, FramePacking::Raw, 50, false, Motion::block, ProgramFile::Z80, 1},
         PlayerCase{"PackedChangesAt50", 14, FramePacking::Zx0, 50, false, Motion::block, ProgramFile::Sna, 1},
+        PlayerCase{"Lz4PackedFrames", 6, FramePacking::Lz4, 12, true, Motion::everyByte, ProgramFile::Sna, 4},
+        PlayerCase{"Lz4PackedChangesAt50", 14, FramePacking::Lz4, 50, false, Motion::block, ProgramFile::Z80, 1},
         PlayerCase{"EveryByteAt25", 8, std::nullopt, 25, false, Motion::everyByte, ProgramFile::Sna, 2}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -157,6 +160,86 @@ TEST(PlayerUnpacking, TakesNoLongerThanTheProgramAllowsForIt) {
                       player_timing::preparationBound(stream.size(), input.size()))
                 << input.size() << " bytes from " << stream.size();
         }
+    }
+}
+
+// The count of unpack_lz4 that program prepares LZ4 frames by, against the
+// player's unpacker on the contended machine with the player's frame
+// interrupt on, its stream in contended memory: noise (long literals), a
+// flat frame (long copies), threads of changes.
+TEST(PlayerUnpacking, Lz4CountIsWithinTwoPerCentOfTheMachine) {
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (const ChunkImage& frame : testFrames(1, Motion::noise)) inputs.emplace_back(frame.begin(), frame.end());
+    inputs.emplace_back(1536, 0x11);
+    const std::vector<ChunkImage> block = stripedBlockAnimation(4, 20, 30);
+    inputs.push_back(threadBytes(threadFor(block[2], &block[1])));
+    const std::vector<ChunkImage> disc = discAnimation(3);
+    inputs.push_back(threadBytes(threadFor(disc[2], &disc[1])));
+    const ProgramBuild build = buildProgram(testFrames(1, Motion::noise), ProgramOptions{});
+    constexpr std::uint16_t StreamAt = 0x6000, OutAt = 0xC000;
+    for (const auto& input : inputs) {
+        const std::vector<std::uint8_t> stream = lz4::tryPack(input).value();
+        for (const std::uint64_t phase : {1'000u, 14'000u, 40'000u, 69'000u}) {
+            Z80Machine machine;
+            machine.setContended(true);
+            machine.load(0x4000, build.image->ram);
+            machine.load(StreamAt, stream);
+            std::fill_n(machine.memory().begin() + 0xFA00, 257, std::uint8_t{0xFD});  // as play leaves them
+            machine.setPc(0x0000);
+            machine.runFor(phase);  // NOPs, to the phase
+            machine.set(Z80Machine::Register::i, 0xFA);
+            machine.set(Z80Machine::Register::im, 2);
+            machine.set(Z80Machine::Register::iff1, 1);
+            machine.set(Z80Machine::Register::iff2, 1);
+            machine.setSp(0xF000);
+            machine.set(Z80Machine::Register::hl, StreamAt);
+            machine.set(Z80Machine::Register::de, OutAt);
+            const std::uint64_t start = machine.tstates();
+            const auto taken = machine.call(player::unpack_lz4, 2'000'000);
+            ASSERT_TRUE(taken);
+            EXPECT_TRUE(std::equal(input.begin(), input.end(), machine.memory().begin() + OutAt));
+            const double counted = static_cast<double>(player_timing::lz4UnpackTStates(stream, StreamAt, start));
+            EXPECT_NEAR(counted, static_cast<double>(*taken), 0.02 * static_cast<double>(*taken))
+                << input.size() << " bytes from " << stream.size() << " at phase " << phase;
+        }
+    }
+}
+
+// Frames that change 600 bytes each (a striped block crossing a still
+// gradient), 40 of them: too many to fit unpacked, and ZX0's unpacking
+// and the draw take more than two TV frames. With LZ4 where ZX0 cannot keep
+// the rate, every frame is shown exactly two TV frames after the one
+// before; and the count a refusal names for more of them is the count
+// that fits.
+TEST(PlayerFastPacking, SixHundredChangesAFrameKeep25ASecond) {
+    const std::vector<ChunkImage> frames = stripedBlockAnimation(40, 20, 30);
+    ProgramOptions options;
+    options.border = 5;
+    options.slower = false;
+    options.packing = FramePacking::Raw;
+    EXPECT_FALSE(buildProgram(frames, options).image) << "they fit unpacked";
+    options.packing = FramePacking::Zx0;
+    EXPECT_FALSE(buildProgram(frames, options).image) << "ZX0 keeps 25 a second";
+    options.slower = true;
+    EXPECT_EQ(buildProgram(frames, options).interval, 3u);
+    options.packing = std::nullopt;  // the default: ZX0, or LZ4 where ZX0 cannot keep the rate
+    options.slower = false;
+    const ProgramBuild build = buildProgram(frames, options);
+    ASSERT_TRUE(build.image);
+    EXPECT_EQ(build.interval, 2u);
+    EXPECT_GE(build.formCounts[static_cast<std::size_t>(FrameForm::ThreadLz4)], 39u);
+    expectPlayed(build, frames, ProgramFile::Sna, std::nullopt, 82);
+
+    const std::vector<ChunkImage> more = stripedBlockAnimation(120, 20, 30);
+    for (const auto packing : {std::optional<FramePacking>{}, std::optional(FramePacking::Lz4)}) {
+        options.packing = packing;
+        const ProgramBuild refused = buildProgram(more, options);
+        ASSERT_FALSE(refused.image);
+        const std::size_t fit = refused.framesThatFit;
+        EXPECT_GT(fit, 40u);
+        const std::span<const ChunkImage> all(more);
+        EXPECT_TRUE(buildProgram(all.first(fit), options).image) << fit;
+        EXPECT_FALSE(buildProgram(all.first(fit + 1), options).image) << fit + 1;
     }
 }
 

@@ -63,7 +63,7 @@ TEST(ProgramCommand, WritesTheLibrarysFileForEachExtensionAndRange) {
 TEST(ProgramCommand, TakesAsManyFramesAsTheRefusalSaysFitAndSaysWhenItPlaysSlower) {
     ScratchFolder folder;
     writeBytes(folder / "noise.chk", noiseBytes(30));
-    for (const char* pack : {"--pack=none", "--pack=zx0"}) {
+    for (const char* pack : {"--pack=none", "--pack=zx0", "--pack=lz4"}) {
         const CliRun refused = runCli({"program", pack, folder / "noise.chk", folder / "out.sna"});
         ASSERT_EQ(refused.exitCode, 1) << refused.err;
         const std::size_t at = refused.err.find(": ", refused.err.find("slower"));
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FpsTooHigh", {"--fps=51", "in.chk", "out.tap"}, 2, "--fps must be"},
         Refusal{"FpsNotANumber", {"--fps=25x", "in.chk", "out.tap"}, 2, "--fps must be"},
         Refusal{"BorderEight", {"--border=8", "in.chk", "out.tap"}, 2, "--border must be a whole number from 0 to 7"},
-        Refusal{"UnknownPacking", {"--pack=lz4", "in.chk", "out.tap"}, 2, "--pack"},
+        Refusal{"UnknownPacking", {"--pack=lz5", "in.chk", "out.tap"}, 2, "--pack"},
         Refusal{"OtherExtension", {"in.chk", "out.bin"}, 2, "OUTPUT must end in .tap, .sna or .z80"},
         Refusal{"UnknownMachine", {"--machine=64", "in.chk", "out.sna"}, 2, "--machine"},
         Refusal{"RangeBackwards", {"--frames=2-1", "in.chk", "out.tap"}, 2, "--frames must be FIRST or FIRST-LAST"},
