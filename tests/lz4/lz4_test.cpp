@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "lz4/lz4_packer.h"
+#include "random_bytes.h"
 #include "unpacker_run.h"
 #include "z80/unpack_lz4_code.h"
 
@@ -21,14 +21,6 @@ namespace blokaro::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes randomBytes(std::size_t size, unsigned seed, int alphabet = 256) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pick(0, alphabet - 1);
-    Bytes bytes(size);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(pick(random));
-    return bytes;
-}
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;

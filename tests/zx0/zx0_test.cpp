@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "random_bytes.h"
 #include "reference_unpack.h"
 #include "unpacker_run.h"
 #include "z80/unpack_zx0_code.h"
@@ -21,14 +22,6 @@ namespace blokaro::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes randomBytes(std::size_t size, unsigned seed, int alphabet = 256) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pick(0, alphabet - 1);
-    Bytes bytes(size);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(pick(random));
-    return bytes;
-}
 
 std::uint64_t parseBits(std::span<const zx0::Block> blocks) {
     std::uint64_t bits = zx0::EndBits;
