@@ -81,7 +81,7 @@ Result<DroppedFrames> recogniseDroppedFrames(const std::string& path) {
     SpectrumFile& file = *input.spectrum;
     if (!file.screens) return file.screens.failure();
     frames.kindName = spectrumFormatName(file.format);
-    if (file.screens.value().empty()) return Failure{Failed::Input, 0, frames.kindName + " without a screen"};
+    if (file.screens.value().empty()) return spectrumFailure({SpectrumProblem::WithoutScreen, file.format});
     frames.kind = PictureKind::Screen;
     for (FileScreen& screen : file.screens.value()) frames.screens.push_back(screen.screen);
     frames.count = frames.screens.size();

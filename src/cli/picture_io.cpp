@@ -55,7 +55,7 @@ std::string notChunkPictureText(SpectrumFormat format) {
 // A file of the old kinds holds one screen.
 bool choiceFitsOneScreen(const std::string& path, const ScreenChoice& choice, Diagnostics& diagnostics) {
     if (choice.all || choice.number == 1) return true;
-    diagnostics.fail(path, "no screen " + std::to_string(choice.number) + ": a screen file holds one");
+    diagnostics.fail(path, noSuchScreen(static_cast<std::uint64_t>(choice.number), "screen file", 1));
     return false;
 }
 

@@ -89,34 +89,27 @@ std::vector<Copy> longestCopies(std::span<const std::uint8_t> input) {
         std::size_t rank;
         std::size_t sharedWithNext;
     };
-    std::vector<Passed> stack;
-    // Upward through the ranks: the nearest rank below that starts earlier.
-    for (std::size_t r = 0; r < n; ++r) {
-        std::size_t common = shared[r];
-        while (!stack.empty() && order[stack.back().rank] > order[r]) {
-            stack.pop_back();
-            if (!stack.empty()) common = std::min(common, stack.back().sharedWithNext);
+    // One walk through the ranks, upward or downward: for each, the nearest
+    // rank passed that starts earlier, and what the two share.
+    const auto walk = [&](auto rankAt, auto sharedWithPassed) {
+        std::vector<Passed> stack;
+        for (std::size_t step = 0; step < n; ++step) {
+            const std::size_t r = rankAt(step);
+            std::size_t common = sharedWithPassed(r);
+            while (!stack.empty() && order[stack.back().rank] > order[r]) {
+                stack.pop_back();
+                if (!stack.empty()) common = std::min(common, stack.back().sharedWithNext);
+            }
+            if (!stack.empty()) {
+                offer(order[r], order[stack.back().rank], common);
+                stack.back().sharedWithNext = common;
+            }
+            stack.push_back({r, 0});
         }
-        if (!stack.empty()) {
-            offer(order[r], order[stack.back().rank], common);
-            stack.back().sharedWithNext = common;
-        }
-        stack.push_back({r, 0});
-    }
-    stack.clear();
-    // Downward: the nearest rank above that starts earlier.
-    for (std::size_t r = n; r-- > 0;) {
-        std::size_t common = r + 1 < n ? shared[r + 1] : 0;
-        while (!stack.empty() && order[stack.back().rank] > order[r]) {
-            stack.pop_back();
-            if (!stack.empty()) common = std::min(common, stack.back().sharedWithNext);
-        }
-        if (!stack.empty()) {
-            offer(order[r], order[stack.back().rank], common);
-            stack.back().sharedWithNext = common;
-        }
-        stack.push_back({r, 0});
-    }
+    };
+    walk([](std::size_t step) { return step; }, [&](std::size_t r) { return shared[r]; });
+    walk([&](std::size_t step) { return n - 1 - step; },
+         [&](std::size_t r) { return r + 1 < n ? shared[r + 1] : std::size_t{0}; });
     return copies;
 }
 

@@ -18,6 +18,7 @@
 #include "zx0/zx0_packer.h"
 
 #include "zx0/zx0_matches.h"
+#include "zx0/zx0_nodes.h"
 #include "zx0/zx0_scan.h"
 
 #include <algorithm>
@@ -169,37 +170,6 @@ private:
     std::array<std::uint32_t, Remembered> seenAt_{};  // end + 1 of the position they are for
 };
 
-// Drops the nodes that no arrival, candidate or later node leads to, moves
-// the rest down in order (a node's `from` is always an earlier node, so that
-// stays true) and rewrites every index to them. `roots` gives its argument
-// each index held outside the nodes, by reference. Most nodes are pushed as
-// candidates that newer ones soon replace, so the kept ones are few.
-template <typename Roots>
-void dropUnreachable(std::vector<Node>& nodes, std::vector<std::int32_t>& newIndex, Roots&& roots) {
-    constexpr std::int32_t Dropped = -1;
-    constexpr std::int32_t Reached = 0;
-    newIndex.assign(nodes.size(), Dropped);
-    newIndex[0] = Reached;  // the start
-    roots([&](std::int32_t& at) {
-        if (at >= 0) newIndex[static_cast<std::size_t>(at)] = Reached;
-    });
-    for (std::size_t at = nodes.size(); at-- > 1;) {
-        if (newIndex[at] == Reached) newIndex[static_cast<std::size_t>(nodes[at].from)] = Reached;
-    }
-    std::size_t kept = 0;
-    for (std::size_t at = 0; at < nodes.size(); ++at) {
-        if (newIndex[at] == Dropped) continue;
-        Node node = nodes[at];
-        if (node.from >= 0) node.from = newIndex[static_cast<std::size_t>(node.from)];
-        newIndex[at] = static_cast<std::int32_t>(kept);
-        nodes[kept++] = node;
-    }
-    nodes.resize(kept);
-    roots([&](std::int32_t& at) {
-        if (at >= 0) at = newIndex[static_cast<std::size_t>(at)];
-    });
-}
-
 struct PendingMatch {
     std::uint16_t offset;
     NodeKind kind;
@@ -348,7 +318,10 @@ Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, 
     // a fixed share of the time; small inputs never need one.
     std::size_t dropAt = std::max<std::size_t>(options.dropNodesAt, 1);
     std::vector<std::int32_t> newIndex;
+    // The start is kept whether a chain leads to it or not: index 0 names it.
+    std::int32_t startNode = 0;
     auto nodeRoots = [&](auto&& change) {
+        change(startNode);
         for (std::int32_t& at : arrivalNode) change(at);
         for (auto* stacks : {&literalsAfter, &copiesAfter})
             for (CandidateStack& stack : *stacks) stack.forEachNode(change);
@@ -357,7 +330,7 @@ Result<std::vector<Block>> tryOptimalParse(std::span<const std::uint8_t> input, 
 
     for (std::uint32_t i = 0;; ++i) {
         if (nodes.size() >= dropAt) {
-            dropUnreachable(nodes, newIndex, nodeRoots);
+            dropUnreachableNodes(nodes, newIndex, nodeRoots);
             dropAt = std::max(dropAt, 2 * nodes.size());
         }
         // Matches ending here: every offset whose run reaches the previous byte.

@@ -15,6 +15,8 @@
 // best chain of each position, and the copy it ends in.
 #include "zx0/zx0_scan.h"
 
+#include "zx0/zx0_nodes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -82,35 +84,6 @@ struct Offsets {
     std::vector<std::int32_t> nodeEnd;
     std::vector<std::int32_t> node;
 };
-
-// Drops the nodes no root leads to and moves the rest down in order (a
-// node's `from` is always an earlier node); `roots` gives each index held
-// outside the nodes, by reference, to rewrite.
-template <typename Roots>
-void dropUnreachable(std::vector<Node>& nodes, std::vector<std::int32_t>& newIndex, Roots&& roots) {
-    constexpr std::int32_t Dropped = -1;
-    constexpr std::int32_t Reached = 0;
-    newIndex.assign(nodes.size(), Dropped);
-    roots([&](std::int32_t& at) {
-        if (at >= 0) newIndex[static_cast<std::size_t>(at)] = Reached;
-    });
-    for (std::size_t at = nodes.size(); at-- > 0;) {
-        if (newIndex[at] == Reached && nodes[at].from >= 0)
-            newIndex[static_cast<std::size_t>(nodes[at].from)] = Reached;
-    }
-    std::size_t kept = 0;
-    for (std::size_t at = 0; at < nodes.size(); ++at) {
-        if (newIndex[at] == Dropped) continue;
-        Node node = nodes[at];
-        if (node.from >= 0) node.from = newIndex[static_cast<std::size_t>(node.from)];
-        newIndex[at] = static_cast<std::int32_t>(kept);
-        nodes[kept++] = node;
-    }
-    nodes.resize(kept);
-    roots([&](std::int32_t& at) {
-        if (at >= 0) at = newIndex[static_cast<std::size_t>(at)];
-    });
-}
 
 struct ScanState {
     ScanState(std::span<const std::uint8_t> input, std::size_t dropNodesAt)
@@ -231,7 +204,7 @@ std::vector<Block> scanParse(std::span<const std::uint8_t> input, std::size_t dr
         if (nodes.size() >= dropAt) {
             // The nodes of latest copies would move; they are made again.
             std::fill(at.nodeEnd.begin(), at.nodeEnd.end(), std::numeric_limits<std::int32_t>::min());
-            dropUnreachable(nodes, newIndex, [&](auto&& change) { scan.forEachRoot(change); });
+            dropUnreachableNodes(nodes, newIndex, [&](auto&& change) { scan.forEachRoot(change); });
             dropAt = std::max(dropAt, 2 * nodes.size());
         }
         // The best length of a new-offset copy for each run: no run here is

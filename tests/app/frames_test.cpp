@@ -7,12 +7,14 @@
 
 #include <filesystem>
 
+#include "app/dropped_frames.h"
 #include "app/flash_gif_command.h"
 #include "app/loading.h"
 #include "image/image_decoder.h"
 #include "model/conversion.h"
 #include "shell_fixture.h"
 #include "spectrum_fixtures.h"
+#include "spectrum_readers/spectrum_refusal.h"
 
 namespace blokaro::test {
 namespace {
@@ -150,6 +152,12 @@ TEST_F(Frames, AFileOfANewKindThatCannotBeReadSaysWhyAndLoadsNothing) {
         drop(dir / c.name);
         EXPECT_EQ(platform.statuses.back().rfind(c.status, 0), 0u) << platform.statuses.back();
     }
+    // Worded by spectrum_words from the readers' record, as the command line words it.
+    const Result<DroppedFrames> noScreen = recogniseDroppedFrames(dir / "blocks.tap");
+    ASSERT_FALSE(noScreen);
+    const SpectrumRefusal* refusal = spectrumRefusalOf(noScreen.failure());
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_EQ(refusal->problem, SpectrumProblem::WithoutScreen);
     EXPECT_TRUE(platform.draws.empty());
     EXPECT_TRUE(platform.messages.empty());
     EXPECT_TRUE(state.screen == newScreenImage());

@@ -325,6 +325,12 @@ TEST_F(CliSpectrum, ATapeOfTinyBlocksIsRefusedWithinTheBudgetAndABatchGoesOn) {
 }
 
 TEST_F(CliSpectrum, ScreenChoicesThatCannotBeMet) {
+    // A file the name and size rules leave open, read as a screen by its
+    // first bytes, is worded as a screen file by its name is.
+    const std::string unnamed = folder / "screen.bin";
+    Bytes longer = bytesOf(patternScreen());
+    longer.resize(longer.size() + 88, 0);
+    writeBytes(unnamed, longer);
     const struct {
         std::vector<std::string> arguments;
         int exitCode;
@@ -342,6 +348,9 @@ TEST_F(CliSpectrum, ScreenChoicesThatCannotBeMet) {
         {{"to-chunk", "--screen=2", reference / "first.scr", folder / "o.chk"},
          1,
          "blokaro-cli: " + (reference / "first.scr") + ": no screen 2: the screen file holds 1 screen"},
+        {{"to-chunk", "--screen=2", unnamed, folder / "o.chk"},
+         1,
+         "blokaro-cli: " + unnamed + ": no screen 2: the screen file holds 1 screen"},
     };
     for (const auto& c : cases) {
         const CliRun run = runCli(c.arguments);

@@ -9,26 +9,18 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "lz4/lz4_packer.h"
+#include "random_bytes.h"
+#include "unpacker_run.h"
 #include "z80/unpack_lz4_code.h"
-#include "z80_machine.h"
 
 namespace blokaro::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes randomBytes(std::size_t size, unsigned seed, int alphabet = 256) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pick(0, alphabet - 1);
-    Bytes bytes(size);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(pick(random));
-    return bytes;
-}
 
 Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
@@ -36,33 +28,9 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-struct Unpacked {
-    Bytes bytes;
-    std::uint64_t tstates = 0;
-};
-
 // The stream unpacked by the Z80 routine loaded at `codeAt`.
-Unpacked z80Unpack(const Bytes& stream, std::size_t expectedSize, std::uint16_t codeAt = 0xF000) {
-    constexpr std::uint16_t outAt = 0x0010;
-    constexpr std::uint16_t streamAt = 0x8100;
-    Z80Machine machine;
-    std::fill(machine.memory().begin(), machine.memory().end(), std::uint8_t{0xA5});
-    machine.load(codeAt, z80::unpack_lz4_code);
-    machine.load(streamAt, stream);
-    machine.set(Z80Machine::Register::hl, streamAt);
-    machine.set(Z80Machine::Register::de, outAt);
-    machine.set(Z80Machine::Register::ix, 0x1234);
-    machine.setSp(0xFFF0);
-    machine.setFrameInterrupts(false);
-    const auto tstates = machine.call(codeAt, 100'000'000, 0xFF00);
-    EXPECT_TRUE(tstates.has_value()) << "the routine did not return";
-    EXPECT_EQ(machine.get(Z80Machine::Register::hl), streamAt + stream.size());
-    EXPECT_EQ(machine.get(Z80Machine::Register::de), outAt + expectedSize);
-    EXPECT_EQ(machine.get(Z80Machine::Register::ix), 0x1234);
-    EXPECT_EQ(machine.read(static_cast<std::uint16_t>(outAt + expectedSize)), 0xA5);
-    EXPECT_EQ(machine.read(outAt - 1), 0xA5);
-    const auto* out = machine.memory().data() + outAt;
-    return {Bytes(out, out + expectedSize), tstates.value_or(0)};
+UnpackerRun z80Unpack(const Bytes& stream, std::size_t expectedSize, std::uint16_t codeAt = 0xF000) {
+    return runUnpacker(z80::unpack_lz4_code, stream, expectedSize, codeAt, 100'000'000);
 }
 
 struct RoundTrip {
@@ -140,7 +108,7 @@ TEST(Lz4RoundTrip, BlocksComeBackFromLz4sDecoderTheReaderAndTheZ80Unpacker) {
         EXPECT_EQ(decoded, c.input);
         EXPECT_EQ(lz4::tryUnpack(stream).value(), c.input);
         EXPECT_EQ(lz4::tryReadSequences(stream).value().size(), sequences.value().size());
-        const Unpacked z80 = z80Unpack(stream, c.input.size());
+        const UnpackerRun z80 = z80Unpack(stream, c.input.size());
         EXPECT_EQ(z80.bytes, c.input);
         // LDIR's 21 T-states a byte, a few instructions a sequence and a length byte.
         std::size_t lengthBytes = 0;

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "random_bytes.h"
 #include "reference_unpack.h"
+#include "unpacker_run.h"
 #include "z80/unpack_zx0_code.h"
-#include "z80_machine.h"
 #include "zx0/zx0_matches.h"
 #include "zx0/zx0_packer.h"
 #include "zx0/zx0_scan.h"
@@ -21,14 +22,6 @@ namespace blokaro::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes randomBytes(std::size_t size, unsigned seed, int alphabet = 256) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pick(0, alphabet - 1);
-    Bytes bytes(size);
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(pick(random));
-    return bytes;
-}
 
 std::uint64_t parseBits(std::span<const zx0::Block> blocks) {
     std::uint64_t bits = zx0::EndBits;
@@ -54,30 +47,9 @@ bool hasBlock(std::span<const zx0::Block> blocks, zx0::BlockKind kind, std::size
                        [&](const zx0::Block& b) { return b.kind == kind && (offset == 0 || b.offset == offset); });
 }
 
-// The stream unpacked by the Z80 routine loaded at `codeAt`: the bytes it
-// wrote, after checking that it wrote nothing past them and returned HL and
-// DE just past the stream and the output.
+// The stream unpacked by the Z80 routine loaded at `codeAt`.
 Bytes z80Unpack(const Bytes& stream, std::size_t expectedSize, std::uint16_t codeAt = 0xF000) {
-    constexpr std::uint16_t outAt = 0x0010;
-    constexpr std::uint16_t streamAt = 0x8100;
-    Z80Machine machine;
-    std::fill(machine.memory().begin(), machine.memory().end(), std::uint8_t{0xA5});
-    machine.load(codeAt, z80::unpack_zx0_code);
-    machine.load(streamAt, stream);
-    machine.set(Z80Machine::Register::hl, streamAt);
-    machine.set(Z80Machine::Register::de, outAt);
-    machine.set(Z80Machine::Register::ix, 0x1234);
-    machine.setSp(0xFFF0);
-    machine.setFrameInterrupts(false);
-    const auto tstates = machine.call(codeAt, 400'000'000, 0xFF00);
-    EXPECT_TRUE(tstates.has_value()) << "the routine did not return";
-    EXPECT_EQ(machine.get(Z80Machine::Register::hl), streamAt + stream.size());
-    EXPECT_EQ(machine.get(Z80Machine::Register::de), outAt + expectedSize);
-    EXPECT_EQ(machine.get(Z80Machine::Register::ix), 0x1234);
-    EXPECT_EQ(machine.read(static_cast<std::uint16_t>(outAt + expectedSize)), 0xA5);
-    EXPECT_EQ(machine.read(outAt - 1), 0xA5);
-    const auto* out = machine.memory().data() + outAt;
-    return Bytes(out, out + expectedSize);
+    return runUnpacker(z80::unpack_zx0_code, stream, expectedSize, codeAt, 400'000'000).bytes;
 }
 
 struct RoundTrip {
