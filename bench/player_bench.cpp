@@ -99,6 +99,8 @@ Measured measure(const Form& form) {
 std::vector<ChunkImage> disc(std::size_t count) { return test::discAnimation(count); }
 // 600 changed bytes a frame (of 10 frames; the fit of 200 of them).
 std::vector<ChunkImage> block(std::size_t count) { return test::stripedBlockAnimation(count, 20, 30); }
+// A larger block, 24 x 36 bytes: 864 changes a frame from the frame two before.
+std::vector<ChunkImage> largeBlock(std::size_t count) { return test::stripedBlockAnimation(count, 24, 36); }
 
 const Form Forms[] = {
     {"raw", noise, FramePacking::Raw, false, 16},        // every byte changing, drawn through the tables
@@ -117,6 +119,11 @@ const Form Forms[] = {
     {"k128_zx0_raw", noise, FramePacking::Zx0, false, 16, Machine::spectrum128},    // noise, whole
     {"k128_zx0_disc", disc, FramePacking::Zx0, false, 16, Machine::spectrum128},    // the ordered disc whole
     {"k128_zx0_changes", disc, FramePacking::Zx0, true, 50, Machine::spectrum128},  // and as changes
+    // The 128K's LZ4-packed forms, and the large block's changes in each packing.
+    {"k128_lz4_disc", disc, FramePacking::Lz4, false, 16, Machine::spectrum128},
+    {"k128_lz4_changes", disc, FramePacking::Lz4, true, 50, Machine::spectrum128},
+    {"k128_block_zx0", largeBlock, FramePacking::Zx0, true, 25, Machine::spectrum128},  // 16.7 a second
+    {"k128_block_lz4", largeBlock, FramePacking::Lz4, true, 25, Machine::spectrum128},  // 25 a second
 };
 
 void playerForms(benchmark::State& state) {

@@ -559,6 +559,12 @@ std::uint64_t finish128(const Draw128& draw, unsigned pad) {
     case Fetch128::zx0:
         unpackZx0(clock, *draw.stream, From);
         break;
+    case Fetch128::lz4: {
+        const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(*draw.stream);
+        if (!sequences) return Never;
+        countLz4Unpack(clock, *draw.stream, sequences.value(), From);
+        break;
+    }
     }
     clock.paged(draw.intoBank7);
     // The screen's bank paged, the screen's place set, the draw's call.

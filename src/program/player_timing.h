@@ -41,9 +41,9 @@ std::uint64_t lz4Preparation(std::span<const std::uint8_t> stream, std::uint16_t
 
 // A record of the 128K player: its data's length, copied at its turn from
 // its bank (contended or not) into the buffer, or unpacked there when it is
-// a ZX0 stream, then drawn into bank 7's screen at C000h or bank 5's at
+// a ZX0 stream or an LZ4 block, then drawn into bank 7's screen at C000h or bank 5's at
 // 4000h, as a raw frame or a thread.
-enum class Fetch128 { copy, zx0 };  // how the data reaches the buffer: the player's forms table
+enum class Fetch128 { copy, zx0, lz4 };  // how the data reaches the buffer: the player's forms table
 struct Draw128 {
     std::size_t length = 0;
     Fetch128 fetch = Fetch128::copy;
