@@ -606,8 +606,8 @@ std::vector<CommandSpec> buildTable() {
                lasting(
                    "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into "
                    "a\n      buffer before it is drawn (about 60-75 T-states a byte of a thread); lz4: each as an "
-                   "LZ4\n      block, unpacked the same way at about 25-35 T-states a byte, for about "
-                   "a\n      third more bytes; none: frames stored unpacked (" +
+                   "LZ4\n      block, unpacked the same way at about 25-35 T-states a byte, for about a third "
+                   "more\n      bytes; none: frames stored unpacked (" +
                    number(rawFrameCapacity()) + " raw frames fit, " + number(rawFrameCapacity128()) +
                    " whole ones on the\n      128K). The default, on either machine, packs only where the frames do "
                    "not fit unpacked,\n      each frame in ZX0, or in LZ4 where ZX0 cannot keep the rate")},

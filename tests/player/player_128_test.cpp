@@ -203,10 +203,11 @@ unsigned wordAt(const Bytes& bytes, std::size_t at) { return bytes[at] | static_
 // emulator's tape traps do: each call takes the next block, which must
 // carry the flag in A and the length in DE, into memory from IX.
 TEST(Player128Tape, LoadsThroughTheRomsTapeRoutineAndPlays) {
-    for (const auto& [count, packing] :
-         {std::pair{40u, FramePacking::Raw}, std::pair{69u, FramePacking::Raw}, std::pair{40u, FramePacking::Zx0}}) {
+    // LZ4's unpacker is the last of bank 2's bytes the tape loads.
+    for (const auto& [count, packing] : {std::pair{40u, FramePacking::Raw}, std::pair{69u, FramePacking::Raw},
+                                         std::pair{40u, FramePacking::Zx0}, std::pair{40u, FramePacking::Lz4}}) {
         SCOPED_TRACE(count);
-        SCOPED_TRACE(packing == FramePacking::Zx0 ? "packed" : "unpacked");
+        SCOPED_TRACE(static_cast<int>(packing));
         const std::vector<ChunkImage> frames = count == 40 ? discAnimation(count) : noise(count);
         ProgramOptions options;
         options.machine = Machine::spectrum128;
