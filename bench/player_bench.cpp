@@ -99,6 +99,16 @@ Measured measure(const Form& form) {
 std::vector<ChunkImage> disc(std::size_t count) { return test::discAnimation(count); }
 // 600 changed bytes a frame (of 10 frames; the fit of 200 of them).
 std::vector<ChunkImage> block(std::size_t count) { return test::stripedBlockAnimation(count, 20, 30); }
+// The first frames of four times as many: the block moving slower (of 10
+// frames, 600 or 630 changes a frame, the 40-frame animation's first ten),
+// so that the frames that fit are what memory holds.
+std::vector<ChunkImage> slowBlock(std::size_t count) {
+    std::vector<ChunkImage> frames = test::stripedBlockAnimation(4 * count, 20, 30);
+    frames.resize(count);
+    return frames;
+}
+// A larger block, 24 x 36 bytes: 864 changes a frame from the frame two before.
+std::vector<ChunkImage> largeBlock(std::size_t count) { return test::stripedBlockAnimation(count, 24, 36); }
 
 const Form Forms[] = {
     {"raw", noise, FramePacking::Raw, false, 16},        // every byte changing, drawn through the tables
@@ -110,6 +120,9 @@ const Form Forms[] = {
     {"lz4_raw", disc, FramePacking::Lz4, false, 12},     // the ordered disc whole, LZ4-packed
     {"block_zx0", block, FramePacking::Zx0, true, 25},   // 600 changes a frame, ZX0-packed
     {"block_lz4", block, FramePacking::Lz4, true, 25},   // the same, LZ4-packed: fast enough for 25 a second
+    // The slower block by default (ZX0, or LZ4 where ZX0 cannot keep the rate) and in ZX0 alone.
+    {"slow_block", slowBlock, std::nullopt, true, 25},
+    {"slow_block_zx0", slowBlock, FramePacking::Zx0, true, 25},
     // The 128K's: copied from a bank and drawn into the hidden screen.
     {"k128_raw", noise, std::nullopt, true, 16, Machine::spectrum128},     // every byte changing, whole
     {"k128_changes", disc, std::nullopt, true, 50, Machine::spectrum128},  // the changes from two frames before
@@ -117,6 +130,12 @@ const Form Forms[] = {
     {"k128_zx0_raw", noise, FramePacking::Zx0, false, 16, Machine::spectrum128},    // noise, whole
     {"k128_zx0_disc", disc, FramePacking::Zx0, false, 16, Machine::spectrum128},    // the ordered disc whole
     {"k128_zx0_changes", disc, FramePacking::Zx0, true, 50, Machine::spectrum128},  // and as changes
+    // The 128K's LZ4-packed forms, and the large block's changes in each packing.
+    {"k128_lz4_disc", disc, FramePacking::Lz4, false, 16, Machine::spectrum128},
+    {"k128_lz4_changes", disc, FramePacking::Lz4, true, 50, Machine::spectrum128},
+    {"k128_block_zx0", largeBlock, FramePacking::Zx0, true, 25, Machine::spectrum128},  // 16.7 a second
+    {"k128_block_lz4", largeBlock, FramePacking::Lz4, true, 25, Machine::spectrum128},  // 25 a second
+    {"k128_block", largeBlock, std::nullopt, true, 25, Machine::spectrum128},           // the default
 };
 
 void playerForms(benchmark::State& state) {

@@ -577,7 +577,7 @@ std::vector<CommandSpec> buildTable() {
                      "into the screen not on show, which is shown at the next interrupt: no frame is ever seen half\n"
                      "drawn. A frame is stored whole (copy and draw take three TV frames: 16.7 a second) or as the\n"
                      "changes from the frame two before, which that screen holds (both screens hold the first\n"
-                     "frame at the start), ZX0-packed where memory needs it as on the 48K (--pack); the player\n"
+                     "frame at the start), packed where memory needs it as on the 48K (--pack); the player\n"
                      "unpacks a packed frame from its bank into its buffer in place of the copy, at its turn."),
          .options =
              {{"--machine",
@@ -605,13 +605,12 @@ std::vector<CommandSpec> buildTable() {
                {"zx0", "lz4", "none"},
                lasting(
                    "zx0: each frame packed as a ZX0 stream (format version 2) and unpacked by the player into "
-                   "a\n      buffer before it is drawn (about 60-75 T-states a byte of a thread); lz4 (48K only): "
-                   "each\n      as an LZ4 block, unpacked the same way at about 25-35 T-states a byte, for about "
-                   "a\n      third more bytes; none: frames stored unpacked (" +
+                   "a\n      buffer before it is drawn (about 60-75 T-states a byte of a thread); lz4: each as an "
+                   "LZ4\n      block, unpacked the same way at about 25-35 T-states a byte, for about a third "
+                   "more\n      bytes; none: frames stored unpacked (" +
                    number(rawFrameCapacity()) + " raw frames fit, " + number(rawFrameCapacity128()) +
                    " whole ones on the\n      128K). The default, on either machine, packs only where the frames do "
-                   "not fit unpacked,\n      each frame in ZX0, or on the 48K in LZ4 where ZX0 cannot keep the "
-                   "rate")},
+                   "not fit unpacked,\n      each frame in ZX0, or in LZ4 where ZX0 cannot keep the rate")},
               {"--frames",
                "FIRST[-LAST]|all",
                {},

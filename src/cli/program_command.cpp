@@ -74,8 +74,6 @@ Result<void> validateProgram(const Arguments& arguments) {
     for (const auto& [name, low, high] : {std::tuple{"--fps", 1, 50}, std::tuple{"--border", 0, 7}})
         BLOKARO_TRY(rangeProblem(arguments, name, low, high));
     BLOKARO_TRY(validateColoursScreenOption(arguments));
-    if (arguments.value("--machine") == "128" && arguments.value("--pack") == "lz4")
-        return usageError("--pack=lz4 is for the 48K player; the 128K's unpacks ZX0");
     if (arguments.operands.size() < 2) return {};
     const std::string& output = arguments.operands[1];
     if (!programFileForExtension(extensionOf(output)))

@@ -5,7 +5,8 @@
 ; and the interrupt's care of the word it pushes are the 48K player's, from
 ; chunk_player_parts.asm.
 ;
-; The code (the ZX0 unpacker, unpack_zx0.asm, included), its vectors,
+; The code (the unpackers, unpack_zx0.asm and, after the tape's loader,
+; unpack_lz4.asm, included), its vectors,
 ; stack, the thread's routines (when a program has threads) and the buffer
 ; a frame is drawn from lie in bank 2 (8000h-BFFFh), out of the paged slot
 ; and out of contended memory; the tables are built at 5B00h-5EFFh. Frames may lie anywhere: in bank 2 below the buffer,
@@ -18,7 +19,8 @@
 ; bank, its form (a FORM_ value: a row of forms), its data's length, then
 ; the data: 1536 bytes in the .chk order, or a thread (its screen addresses
 ; those of bank 5's screen; it draws into either), or either of them as a
-; ZX0 stream (FORM_ZX0, FORM_THREAD_ZX0). At its turn the data is copied,
+; ZX0 stream (FORM_ZX0, FORM_THREAD_ZX0) or an LZ4 block and its end mark
+; (FORM_LZ4, FORM_THREAD_LZ4). At its turn the data is copied,
 ; or unpacked, into the buffer (its bank paged at C000h), the hidden
 ; screen's bank paged in, the frame drawn there, and at the next interrupt
 ; the screens swap. The loader sets both screens' bitmaps (the first frame
@@ -34,13 +36,15 @@ FORM_RAW        equ 0
 FORM_ZX0        equ 1           ; the frame as a ZX0 stream, unpacked into the buffer
 FORM_THREAD     equ 2
 FORM_THREAD_ZX0 equ 3           ; a thread as a ZX0 stream
+FORM_LZ4        equ 5           ; the frame as an LZ4 block and its end mark
+FORM_THREAD_LZ4 equ 7           ; a thread as one
 PLAYER          equ 0B800h
 player_routines equ PLAYER - 4096 ; the thread's byte routines, when they are made
 player_frames   equ 8000h       ; bank 2's frames, below the buffer
 VECTOR          equ 0BDh
 
         public play, draw_frame, draw_thread, frame_interrupt, frame_start, frame_drawn, frame_shown, play_wait
-        public unpack_zx0, frame_fetch
+        public unpack_zx0, unpack_lz4, frame_fetch
         public param_first, param_first_bank, param_border, param_fill, param_attribute, param_buffer
         public param_routines, ticks, shown, shown_screen, player_frames, player_end, frame_pad
         public tape_load, tape_banks, player_routines, thread_set, thread_row_even, thread_row_odd, thread_row_third, thread_exit
@@ -219,6 +223,10 @@ forms:
         dw unpack_zx0, draw_frame       ; FORM_ZX0
         dw fetch_copy, draw_thread_into ; FORM_THREAD
         dw unpack_zx0, draw_thread_into ; FORM_THREAD_ZX0
+        dw 0, 0                         ; 4: no form
+        dw unpack_lz4, draw_frame       ; FORM_LZ4
+        dw 0, 0                         ; 6: no form
+        dw unpack_lz4, draw_thread_into ; FORM_THREAD_LZ4
 
 fetch_copy:
         ldir
@@ -308,4 +316,6 @@ tape_load_next:
         out (c),a
         rst 8
         db 1Ah                  ; R Tape loading error
+
+        include "unpack_lz4.asm" ; in the room left below C000h
 player_end:

@@ -244,13 +244,8 @@ std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned
     return clock.now();
 }
 
-// The loop's bookkeeping from frame_drawn to the halt, with the unpacker's
-// worst case: a literal byte and a stream byte at their dearest.
-std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes) {
-    constexpr std::uint64_t Bookkeeping = 600;
-    if (streamBytes == 0) return Bookkeeping;
-    return Bookkeeping + 1000 + 60 * unpackedBytes + 60 * streamBytes;
-}
+// The loop's bookkeeping from frame_drawn to the halt.
+std::uint64_t preparationBound() { return 600; }
 
 namespace {
 
@@ -416,7 +411,7 @@ void unpackZx0(Clock& clock, std::span<const std::uint8_t> stream, std::uint32_t
 
 // unpack_lz4 from its first instruction to its return, on the clock.
 void countLz4Unpack(Clock& clock, std::span<const std::uint8_t> stream, const std::vector<lz4::Sequence>& sequences,
-                    std::uint16_t address) {
+                    std::uint32_t address) {
     const Where e = Where::elsewhere;
     std::uint32_t hl = address;
     std::uint16_t bc = 0;
@@ -506,26 +501,38 @@ void countLz4Unpack(Clock& clock, std::span<const std::uint8_t> stream, const st
 // A stream the reader refuses: no time is enough.
 constexpr std::uint64_t Never = std::numeric_limits<std::uint64_t>::max() / 2;
 
+// The unpacker on the clock, on a stream at `address`; false for a stream
+// it cannot read.
+bool countUnpack(Clock& clock, Unpacker unpacker, std::span<const std::uint8_t> stream, std::uint32_t address) {
+    if (unpacker == Unpacker::zx0) {
+        unpackZx0(clock, stream, address);
+        return true;
+    }
+    const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(stream);
+    if (!sequences) return false;
+    countLz4Unpack(clock, stream, sequences.value(), address);
+    return true;
+}
+
 }  // namespace
 
-std::uint64_t lz4UnpackTStates(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start) {
-    const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(stream);
-    if (!sequences) return Never;
+std::uint64_t unpackTStates(Unpacker unpacker, std::span<const std::uint8_t> stream, std::uint16_t address,
+                            std::uint64_t start) {
     Clock clock(start);
-    countLz4Unpack(clock, stream, sequences.value(), address);
+    if (!countUnpack(clock, unpacker, stream, address)) return Never;
     return clock.now() - start;
 }
 
-std::uint64_t lz4Preparation(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start) {
-    const Result<std::vector<lz4::Sequence>> sequences = lz4::tryReadSequences(stream);
-    if (!sequences) return Never;
+std::uint64_t packedPreparation(Unpacker unpacker, std::span<const std::uint8_t> stream, std::uint16_t address,
+                                std::uint64_t start) {
     // At most the T-states from frame_drawn to the call (the loop back's
     // longer way, the record's header read from contended memory: 484),
-    // and from the return to the halt (146); an interrupt in either counted.
+    // and from the return to the halt (146, ZX0's return the shorter way);
+    // an interrupt in either counted.
     constexpr unsigned BeforeCall = 500, AfterReturn = 160;
     Clock clock(start);
     clock.op(BeforeCall, Where::elsewhere);
-    countLz4Unpack(clock, stream, sequences.value(), address);
+    if (!countUnpack(clock, unpacker, stream, address)) return Never;
     clock.op(AfterReturn, Where::elsewhere);
     return clock.now() - start;
 }
@@ -557,7 +564,10 @@ std::uint64_t finish128(const Draw128& draw, unsigned pad) {
         clock.op(10, e);  // ret
         break;
     case Fetch128::zx0:
-        unpackZx0(clock, *draw.stream, From);
+        countUnpack(clock, Unpacker::zx0, *draw.stream, From);
+        break;
+    case Fetch128::lz4:
+        if (!countUnpack(clock, Unpacker::lz4, *draw.stream, From)) return Never;
         break;
     }
     clock.paged(draw.intoBank7);

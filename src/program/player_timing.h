@@ -25,25 +25,32 @@ std::uint64_t threadFinish(const PlayerThread& thread, std::uint16_t address, un
 std::uint64_t rawFinish(const ChunkImage& frame, std::uint16_t address, unsigned pad);
 
 // At most the T-states from frame_drawn to the wait for the next frame's
-// turn, that frame's unpacking included (`streamBytes` of ZX0 that hold
-// `unpackedBytes`; 0 and 0 for a frame that is not packed).
-std::uint64_t preparationBound(std::size_t streamBytes, std::size_t unpackedBytes);
+// turn when that frame is not packed: the loop's bookkeeping.
+std::uint64_t preparationBound();
 
-// unpack_lz4 from its first instruction to its return, for an LZ4 stream
-// (block and end mark) at `address`, started `start` T-states after a TV
-// frame's start, its bytes written out of contended memory: contention and
-// the frame interrupts counted. A stream the reader refuses never ends.
-std::uint64_t lz4UnpackTStates(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start);
-// The preparation of a frame in the fast packed form, as preparationBound's:
-// the bookkeeping's bound and that unpacking, its stream at `address`, from
-// frame_drawn `start` T-states after a TV frame's start.
-std::uint64_t lz4Preparation(std::span<const std::uint8_t> stream, std::uint16_t address, std::uint64_t start);
+// The 48K player's unpackers: unpack_zx0 (a ZX0 stream) and unpack_lz4 (an
+// LZ4 block and its end mark).
+enum class Unpacker { zx0, lz4 };
+
+// The unpacker from its first instruction to its return, for a stream at
+// `address`, started `start` T-states after a TV frame's start, its bytes
+// written out of contended memory: contention and the frame interrupts
+// counted, instruction by instruction on the stream. A stream the unpacker
+// cannot read never ends.
+std::uint64_t unpackTStates(Unpacker unpacker, std::span<const std::uint8_t> stream, std::uint16_t address,
+                            std::uint64_t start);
+// The preparation of a packed frame, its stream at `address`, from
+// frame_drawn `start` T-states after a TV frame's start to the wait for its
+// turn: the bookkeeping's bound before the unpacker's call and after its
+// return, and that unpacking.
+std::uint64_t packedPreparation(Unpacker unpacker, std::span<const std::uint8_t> stream, std::uint16_t address,
+                                std::uint64_t start);
 
 // A record of the 128K player: its data's length, copied at its turn from
 // its bank (contended or not) into the buffer, or unpacked there when it is
-// a ZX0 stream, then drawn into bank 7's screen at C000h or bank 5's at
+// a ZX0 stream or an LZ4 block, then drawn into bank 7's screen at C000h or bank 5's at
 // 4000h, as a raw frame or a thread.
-enum class Fetch128 { copy, zx0 };  // how the data reaches the buffer: the player's forms table
+enum class Fetch128 { copy, zx0, lz4 };  // how the data reaches the buffer: the player's forms table
 struct Draw128 {
     std::size_t length = 0;
     Fetch128 fetch = Fetch128::copy;

@@ -128,9 +128,9 @@ struct Planned {
 // From frame_drawn `start` T-states into a TV frame to the wait for the
 // next record's turn, its data at `data`.
 std::uint64_t preparation(const Candidate& c, std::uint64_t start, std::uint32_t data) {
-    if (lz4Form(c.form)) return player_timing::lz4Preparation(c.data, static_cast<std::uint16_t>(data), start);
-    return packedForm(c.form) ? player_timing::preparationBound(c.data.size(), c.unpacked)
-                              : player_timing::preparationBound(0, 0);
+    if (!packedForm(c.form)) return player_timing::preparationBound();
+    const auto unpacker = lz4Form(c.form) ? player_timing::Unpacker::lz4 : player_timing::Unpacker::zx0;
+    return player_timing::packedPreparation(unpacker, c.data, static_cast<std::uint16_t>(data), start);
 }
 
 // Whether a frame that ends `prevFinish` after its turn's TV frame started

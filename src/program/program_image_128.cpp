@@ -3,11 +3,12 @@
 // the screen not on show, which the player shows at the next interrupt. A
 // frame is stored whole, or (drawn into a screen that holds the frame two
 // before) as a thread of the changes from that frame where it is smaller or
-// faster, either of them ZX0-packed where memory needs it.
+// faster, either of them ZX0- or LZ4-packed where memory needs it.
 #include <algorithm>
 #include <map>
 #include <tuple>
 
+#include "lz4/lz4_packer.h"
 #include "program/player_threads.h"
 #include "program/player_timing.h"
 #include "program/program_image.h"
@@ -71,13 +72,16 @@ bool nearFrameEdge(std::uint64_t finish) {
     return into < m || into + m > Frame;
 }
 
+// Bit 1 of a form: a thread, packed or not.
+bool threadForm(FrameForm form) { return (static_cast<unsigned>(form) & 2) != 0; }
+
 struct Candidate {
     FrameForm form = FrameForm::Raw;
     std::vector<std::uint8_t> data;  // as the record holds it
     PlayerThread steps;              // a thread's
     std::size_t unpacked = 0;        // the bytes it puts in the buffer
     player_timing::Fetch128 fetch = player_timing::Fetch128::copy;
-    bool thread() const { return form == FrameForm::Thread || form == FrameForm::ThreadZx0; }
+    bool thread() const { return threadForm(form); }
 };
 
 // The packers, as the player's table of forms has them: the forms of a
@@ -86,20 +90,23 @@ struct Candidate {
 // packed form is a row here, its fetch in player_timing's finish128 and its
 // rows in chunk_player_128.asm's forms.
 struct Packer {
+    FramePacking packing;  // the --pack value that takes it alone
     FrameForm whole, thread;
     player_timing::Fetch128 fetch;
-    std::optional<std::vector<std::uint8_t>> (*pack)(std::span<const std::uint8_t>);
+    Result<std::vector<std::uint8_t>> (*pack)(std::span<const std::uint8_t>);
 };
-std::optional<std::vector<std::uint8_t>> packZx0(std::span<const std::uint8_t> bytes) {
-    Result<std::vector<std::uint8_t>> stream = zx0::tryPack(bytes);
-    if (!stream) return std::nullopt;
-    return std::move(stream.value());
-}
-const Packer Packers[] = {{FrameForm::Zx0, FrameForm::ThreadZx0, player_timing::Fetch128::zx0, packZx0}};
+const Packer Packers[] = {
+    {FramePacking::Zx0, FrameForm::Zx0, FrameForm::ThreadZx0, player_timing::Fetch128::zx0,
+     [](std::span<const std::uint8_t> in) { return zx0::tryPack(in); }},
+    {FramePacking::Lz4, FrameForm::Lz4, FrameForm::ThreadLz4, player_timing::Fetch128::lz4, lz4::tryPack},
+};
 
-// Which forms a plan may take: unpacked ones, packed ones, or both.
+// Which forms a plan may take: unpacked ones, packed ones (of every packer,
+// or of `only`'s), or both.
 struct Packing {
     bool unpacked, packed;
+    std::optional<FramePacking> only;
+    bool takes(const Packer& packer) const { return packed && (!only || *only == packer.packing); }
 };
 
 // The forms of each frame drawn over each frame before (or whole), made
@@ -111,49 +118,54 @@ public:
 
     std::vector<const Candidate*> of(std::size_t frame, const std::size_t* before, Packing packing) {
         std::vector<const Candidate*> list;
-        for (const bool packed : {false, true}) {
-            if (!(packed ? packing.packed : packing.unpacked)) continue;
-            for (const Candidate& c : forms(frame, nullptr, packed)) list.push_back(&c);
-            if (before != nullptr && options_.delta)
-                for (const Candidate& c : forms(frame, before, packed)) list.push_back(&c);
-        }
+        auto take = [&](const std::size_t* over) {
+            if (packing.unpacked) list.push_back(form(frame, over, Unpacked));
+            for (std::size_t p = 0; p < std::size(Packers); ++p)
+                if (packing.takes(Packers[p]))
+                    if (const Candidate* c = form(frame, over, p)) list.push_back(c);
+        };
+        take(nullptr);
+        if (before != nullptr && options_.delta) take(before);
         return list;
     }
 
 private:
-    const std::vector<Candidate>& forms(std::size_t frame, const std::size_t* before, bool packed) {
-        const auto key = std::tuple(frame, before != nullptr ? *before : SIZE_MAX, packed);
+    static constexpr std::size_t Unpacked = SIZE_MAX;
+
+    // The frame (over `before`, or whole) unpacked, or packed by
+    // Packers[packer]: made once, packed only when a plan asks for it;
+    // nothing for a form the packer refuses.
+    const Candidate* form(std::size_t frame, const std::size_t* before, std::size_t packer) {
+        const auto key = std::tuple(frame, before != nullptr ? *before : SIZE_MAX, packer);
         auto found = cache_.find(key);
-        if (found != cache_.end()) return found->second;
-        std::vector<Candidate> list;
-        Candidate unpacked;
-        if (before == nullptr) {
-            unpacked.data.assign(frames_[frame].begin(), frames_[frame].end());
+        if (found != cache_.end()) return found->second ? &*found->second : nullptr;
+        std::optional<Candidate> made;
+        if (packer == Unpacked) {
+            Candidate& unpacked = made.emplace();
+            if (before == nullptr) {
+                unpacked.data.assign(frames_[frame].begin(), frames_[frame].end());
+            } else {
+                unpacked.form = FrameForm::Thread;
+                unpacked.steps = threadFor(frames_[frame], &frames_[*before]);
+                unpacked.data = threadBytes(unpacked.steps, layout128());
+            }
+            unpacked.unpacked = unpacked.data.size();
         } else {
-            unpacked.form = FrameForm::Thread;
-            unpacked.steps = threadFor(frames_[frame], &frames_[*before]);
-            unpacked.data = threadBytes(unpacked.steps, layout128());
-        }
-        unpacked.unpacked = unpacked.data.size();
-        if (!packed) {
-            list.push_back(std::move(unpacked));
-        } else {
-            for (const Packer& packer : Packers) {
-                std::optional<std::vector<std::uint8_t>> stream = packer.pack(unpacked.data);
-                if (!stream) continue;  // not offered
-                Candidate c = unpacked;
-                c.form = unpacked.thread() ? packer.thread : packer.whole;
-                c.fetch = packer.fetch;
-                c.data = std::move(*stream);
-                list.push_back(std::move(c));
+            const Candidate& unpacked = *form(frame, before, Unpacked);
+            if (Result<std::vector<std::uint8_t>> stream = Packers[packer].pack(unpacked.data)) {
+                Candidate& c = made.emplace(unpacked);
+                c.form = unpacked.thread() ? Packers[packer].thread : Packers[packer].whole;
+                c.fetch = Packers[packer].fetch;
+                c.data = std::move(stream.value());
             }
         }
-        return cache_.emplace(key, std::move(list)).first->second;
+        const auto& stored = cache_.emplace(key, std::move(made)).first->second;
+        return stored ? &*stored : nullptr;
     }
 
     std::span<const ChunkImage> frames_;
     const ProgramOptions& options_;
-    std::map<std::tuple<std::size_t, std::size_t, bool>, std::vector<Candidate>> cache_;
+    std::map<std::tuple<std::size_t, std::size_t, std::size_t>, std::optional<Candidate>> cache_;
 };
 
 struct Planned {
@@ -320,15 +332,19 @@ private:
 };
 
 // The first interval from the asked one (only that one without `slower`)
-// at which the frames fit: unpacked first, then (by default) packed where
-// that is smaller, or (--pack=zx0) packed only.
+// at which the frames fit: unpacked first, then (by default) packed by any
+// packer where that is smaller, or (--pack=zx0, --pack=lz4) packed only, by
+// that packer.
 std::optional<std::pair<Plan, unsigned>> attempt(std::span<const ChunkImage> frames, std::size_t count,
                                                  const ProgramOptions& options, CandidateCache& cache) {
     const unsigned asked = intervalForFps(options.fps);
     const unsigned last = options.slower ? MaxInterval : asked;
     std::vector<Packing> packings;
-    if (options.packing != FramePacking::Zx0) packings.push_back({true, false});
-    if (options.packing != FramePacking::Raw) packings.push_back({options.packing != FramePacking::Zx0, true});
+    if (!options.packing || *options.packing == FramePacking::Raw) packings.push_back({true, false, std::nullopt});
+    if (!options.packing)
+        packings.push_back({true, true, std::nullopt});
+    else if (*options.packing != FramePacking::Raw)
+        packings.push_back({false, true, options.packing});
     for (const Packing packing : packings) {
         // The kinds of plan whose smallest forms fit in memory at all.
         std::vector<bool> kinds;
@@ -402,7 +418,7 @@ ProgramBuild buildProgram128(std::span<const ChunkImage> frames, const ProgramOp
         putWord(p.bank, p.address + 2, next.address);
         putByte(p.bank, p.address + 4, static_cast<std::uint32_t>(next.bank));
         const FrameForm form = w.form;
-        const bool thread = form == FrameForm::Thread || form == FrameForm::ThreadZx0;
+        const bool thread = threadForm(form);
         putByte(p.bank, p.address + 5, static_cast<std::uint32_t>(form));
         putWord(p.bank, p.address + 6, static_cast<std::uint32_t>(w.data.size()));
         put(p.bank, p.address + HeaderBytes, w.data);

@@ -203,10 +203,11 @@ unsigned wordAt(const Bytes& bytes, std::size_t at) { return bytes[at] | static_
 // emulator's tape traps do: each call takes the next block, which must
 // carry the flag in A and the length in DE, into memory from IX.
 TEST(Player128Tape, LoadsThroughTheRomsTapeRoutineAndPlays) {
-    for (const auto& [count, packing] :
-         {std::pair{40u, FramePacking::Raw}, std::pair{69u, FramePacking::Raw}, std::pair{40u, FramePacking::Zx0}}) {
+    // LZ4's unpacker is the last of bank 2's bytes the tape loads.
+    for (const auto& [count, packing] : {std::pair{40u, FramePacking::Raw}, std::pair{69u, FramePacking::Raw},
+                                         std::pair{40u, FramePacking::Zx0}, std::pair{40u, FramePacking::Lz4}}) {
         SCOPED_TRACE(count);
-        SCOPED_TRACE(packing == FramePacking::Zx0 ? "packed" : "unpacked");
+        SCOPED_TRACE(static_cast<int>(packing));
         const std::vector<ChunkImage> frames = count == 40 ? discAnimation(count) : noise(count);
         ProgramOptions options;
         options.machine = Machine::spectrum128;
@@ -307,17 +308,24 @@ TEST(Player128Fit, AsChangesNamesHowManyFitAndTakesExactlyThatMany) {
     }
 }
 
-std::size_t packedRecords(const ProgramBuild& build) {
-    return build.formCounts[static_cast<std::size_t>(FrameForm::Zx0)] +
-           build.formCounts[static_cast<std::size_t>(FrameForm::ThreadZx0)];
+std::size_t formsOf(const ProgramBuild& build, std::initializer_list<FrameForm> forms) {
+    std::size_t count = 0;
+    for (const FrameForm form : forms) count += build.formCounts[static_cast<std::size_t>(form)];
+    return count;
 }
 
-// ZX0-packed records, each unpacked from its bank into the buffer at its
-// turn, its count (the unpacking's included) within 2 % of the machine's:
-// noise whole, the ordered disc whole (an odd count) and as changes.
+std::size_t zx0Records(const ProgramBuild& build) { return formsOf(build, {FrameForm::Zx0, FrameForm::ThreadZx0}); }
+std::size_t lz4Records(const ProgramBuild& build) { return formsOf(build, {FrameForm::Lz4, FrameForm::ThreadLz4}); }
+std::size_t packedRecords(const ProgramBuild& build) { return zx0Records(build) + lz4Records(build); }
+
+// Packed records, each unpacked from its bank into the buffer at its turn,
+// its count (the unpacking's included) within 2 % of the machine's: noise
+// whole, the ordered disc whole (an odd count) and as changes, in ZX0 and
+// in LZ4.
 TEST(Player128Packed, EachFrameIsUnpackedAndShownWholeAtTheStatedRate) {
     struct Case {
         const char* name;
+        FramePacking packing;
         std::vector<ChunkImage> frames;
         bool delta;
         int fps;
@@ -325,15 +333,20 @@ TEST(Player128Packed, EachFrameIsUnpackedAndShownWholeAtTheStatedRate) {
         unsigned interval;
     };
     const Case cases[] = {
-        {"noise", noise(6), false, 16, ProgramFile::Z80, 3},
-        {"disc whole", discAnimation(7), false, 16, ProgramFile::Sna, 3},
-        {"disc changes", discAnimation(40), true, 50, ProgramFile::Sna, 1},
+        {"noise", FramePacking::Zx0, noise(6), false, 16, ProgramFile::Z80, 3},
+        {"disc whole", FramePacking::Zx0, discAnimation(7), false, 16, ProgramFile::Sna, 3},
+        {"disc changes", FramePacking::Zx0, discAnimation(40), true, 50, ProgramFile::Sna, 1},
+        {"lz4 noise", FramePacking::Lz4, noise(4), false, 16, ProgramFile::Sna, 3},
+        {"lz4 disc whole", FramePacking::Lz4, discAnimation(7), false, 16, ProgramFile::Z80, 3},
+        {"lz4 disc changes", FramePacking::Lz4, discAnimation(40), true, 50, ProgramFile::Z80, 1},
+        // 600 changes a frame.
+        {"lz4 striped block", FramePacking::Lz4, stripedBlockAnimation(12, 20, 30), true, 25, ProgramFile::Sna, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramOptions options;
         options.machine = Machine::spectrum128;
-        options.packing = FramePacking::Zx0;
+        options.packing = c.packing;
         options.border = 5;
         options.delta = c.delta;
         options.fps = c.fps;
@@ -341,7 +354,7 @@ TEST(Player128Packed, EachFrameIsUnpackedAndShownWholeAtTheStatedRate) {
         const ProgramBuild build = buildProgram(c.frames, options);
         ASSERT_TRUE(build.image);
         EXPECT_EQ(build.interval, c.interval);
-        EXPECT_EQ(packedRecords(build), build.records.size());
+        EXPECT_EQ(c.packing == FramePacking::Lz4 ? lz4Records(build) : zx0Records(build), build.records.size());
         expectPlayed128(build, c.frames, c.file, std::nullopt, 2 * c.frames.size() + 3,
                         programFileBytes(*build.image, c.file).value());
     }
@@ -379,21 +392,63 @@ TEST(Player128Packed, PacksOnlyWhereNeededAndNamesHowManyFit) {
                     ProgramFile::Z80, std::nullopt, fit + 3, programFileBytes(*taken.image, ProgramFile::Z80).value());
 }
 
-// Noise packs to no fewer bytes: packed, as many fit as unpacked, at most.
-TEST(Player128Packed, NoiseNamesHowManyFitPackedAndTakesExactlyThatMany) {
-    const std::vector<ChunkImage> frames = noise(80);
+// Packed by one packer only: the count a refusal names is the count that
+// builds, every record in that packing, and one more does not. Noise packs
+// to no fewer bytes (as many fit as unpacked, at most); the striped block's
+// 600 changes a frame keep 25 a second in LZ4 alone.
+TEST(Player128Packed, OnePackingNamesHowManyFitAndTakesExactlyThatMany) {
+    struct Case {
+        const char* name;
+        FramePacking packing;
+        std::vector<ChunkImage> frames;
+        bool slower;
+        std::size_t least, most;
+    };
+    const Case cases[] = {
+        {"zx0 noise", FramePacking::Zx0, noise(80), true, 65, rawFrameCapacity128()},
+        {"lz4 noise", FramePacking::Lz4, noise(80), true, 65, rawFrameCapacity128()},
+        {"lz4 striped block", FramePacking::Lz4, stripedBlockAnimation(300, 20, 30), false, 120, 299},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramOptions options;
+        options.machine = Machine::spectrum128;
+        options.packing = c.packing;
+        options.slower = c.slower;
+        const ProgramBuild refused = buildProgram(c.frames, options);
+        ASSERT_FALSE(refused.image);
+        const std::size_t fit = refused.framesThatFit;
+        EXPECT_GE(fit, c.least);
+        EXPECT_LE(fit, c.most);
+        const ProgramBuild taken = buildProgram(std::span(c.frames).first(fit), options);
+        ASSERT_TRUE(taken.image);
+        EXPECT_EQ(c.packing == FramePacking::Lz4 ? lz4Records(taken) : zx0Records(taken), taken.records.size());
+        EXPECT_FALSE(buildProgram(std::span(c.frames).first(fit + 1), options).image);
+    }
+}
+
+// Frames that change 864 bytes each from the frame two before (a striped
+// block of 24 x 36 bytes crossing a still gradient), 100 of them: too many
+// to fit unpacked, and ZX0's unpacking and the draw take more than two TV
+// frames. By default LZ4 takes them, each shown whole two TV frames after
+// the one before.
+TEST(Player128Packed, TheDefaultTakesLz4WhereZx0CannotKeepTheRate) {
+    const std::vector<ChunkImage> frames = stripedBlockAnimation(100, 24, 36);
     ProgramOptions options;
     options.machine = Machine::spectrum128;
+    options.border = 5;
+    options.slower = false;
+    options.packing = FramePacking::Raw;
+    EXPECT_FALSE(buildProgram(frames, options).image) << "they fit unpacked";
     options.packing = FramePacking::Zx0;
-    const ProgramBuild refused = buildProgram(frames, options);
-    ASSERT_FALSE(refused.image);
-    const std::size_t fit = refused.framesThatFit;
-    EXPECT_GT(fit, 64u);
-    EXPECT_LE(fit, rawFrameCapacity128());
-    const ProgramBuild taken = buildProgram(std::span(frames).first(fit), options);
-    ASSERT_TRUE(taken.image);
-    EXPECT_EQ(packedRecords(taken), fit);
-    EXPECT_FALSE(buildProgram(std::span(frames).first(fit + 1), options).image);
+    EXPECT_FALSE(buildProgram(frames, options).image) << "ZX0 keeps 25 a second";
+    options.packing.reset();
+    const ProgramBuild build = buildProgram(frames, options);
+    ASSERT_TRUE(build.image);
+    EXPECT_EQ(build.interval, 2u);
+    EXPECT_GE(lz4Records(build), 90u);
+    expectPlayed128(build, frames, ProgramFile::Z80, std::nullopt, frames.size() + 3,
+                    programFileBytes(*build.image, ProgramFile::Z80).value());
 }
 
 TEST(Player128Fit, StrictRefusesARateNoWholeFrameKeeps) {

@@ -128,57 +128,26 @@ INSTANTIATE_TEST_SUITE_P(
         PlayerCase{"EveryByteAt25", 8, std::nullopt, 25, false, Motion::everyByte, ProgramFile::Sna, 2}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The time program leaves for unpacking a frame is at least what the
-// player's unpacker takes, on the dearest streams (noise: every byte a
-// literal) and on others, read from contended memory while the ULA draws.
-TEST(PlayerUnpacking, TakesNoLongerThanTheProgramAllowsForIt) {
-    std::vector<std::vector<std::uint8_t>> inputs;
-    for (const ChunkImage& frame : testFrames(2, Motion::noise)) inputs.emplace_back(frame.begin(), frame.end());
-    for (const ChunkImage& frame : discAnimation(2)) inputs.emplace_back(frame.begin(), frame.end());
-    inputs.emplace_back(1536, 0x11);
-    const ChunkImage disc = discAnimation(1).front();
-    for (const ChunkImage& frame : discAnimation(3)) inputs.push_back(threadBytes(threadFor(frame, &disc)));
-    ProgramOptions options;
-    const ProgramBuild build = buildProgram(testFrames(1, Motion::noise), options);
-    for (const auto& input : inputs) {
-        const std::vector<std::uint8_t> stream = zx0::tryPack(input).value();
-        for (const std::uint64_t phase : {0u, 14'000u, 40'000u}) {
-            Z80Machine machine;
-            machine.setFrameInterrupts(false);
-            machine.setContended(true);
-            machine.load(0x4000, build.image->ram);
-            machine.load(0x5F00, stream);
-            machine.setPc(0x0000);
-            machine.runFor(phase);  // NOPs, to the phase
-            machine.setSp(0xF000);
-            machine.set(Z80Machine::Register::hl, 0x5F00);
-            machine.set(Z80Machine::Register::de, 0xC000);
-            const auto taken = machine.call(player::unpack_zx0, 2'000'000);
-            ASSERT_TRUE(taken);
-            EXPECT_TRUE(std::equal(input.begin(), input.end(), machine.memory().begin() + 0xC000));
-            EXPECT_LE(*taken + player_timing::preparationBound(0, 0),
-                      player_timing::preparationBound(stream.size(), input.size()))
-                << input.size() << " bytes from " << stream.size();
-        }
-    }
-}
-
-// The count of unpack_lz4 that program prepares LZ4 frames by, against the
-// player's unpacker on the contended machine with the player's frame
+// The count of an unpacker that program prepares packed frames by, against
+// the player's unpacker on the contended machine with the player's frame
 // interrupt on, its stream in contended memory: noise (long literals), a
-// flat frame (long copies), threads of changes.
-TEST(PlayerUnpacking, Lz4CountIsWithinTwoPerCentOfTheMachine) {
+// flat frame (long copies), the ordered disc whole, threads of changes and
+// a whole thread, each started at several points of the TV frame.
+void expectCountWithinTwoPerCent(player_timing::Unpacker unpacker, std::uint16_t entry,
+                                 Result<std::vector<std::uint8_t>> (*pack)(std::span<const std::uint8_t>)) {
     std::vector<std::vector<std::uint8_t>> inputs;
     for (const ChunkImage& frame : testFrames(1, Motion::noise)) inputs.emplace_back(frame.begin(), frame.end());
     inputs.emplace_back(1536, 0x11);
     const std::vector<ChunkImage> block = stripedBlockAnimation(4, 20, 30);
     inputs.push_back(threadBytes(threadFor(block[2], &block[1])));
+    inputs.push_back(threadBytes(threadFor(block[2], nullptr)));
     const std::vector<ChunkImage> disc = discAnimation(3);
     inputs.push_back(threadBytes(threadFor(disc[2], &disc[1])));
+    inputs.emplace_back(disc[2].begin(), disc[2].end());
     const ProgramBuild build = buildProgram(testFrames(1, Motion::noise), ProgramOptions{});
     constexpr std::uint16_t StreamAt = 0x6000, OutAt = 0xC000;
     for (const auto& input : inputs) {
-        const std::vector<std::uint8_t> stream = lz4::tryPack(input).value();
+        const std::vector<std::uint8_t> stream = pack(input).value();
         for (const std::uint64_t phase : {1'000u, 14'000u, 40'000u, 69'000u}) {
             Z80Machine machine;
             machine.setContended(true);
@@ -195,22 +164,32 @@ TEST(PlayerUnpacking, Lz4CountIsWithinTwoPerCentOfTheMachine) {
             machine.set(Z80Machine::Register::hl, StreamAt);
             machine.set(Z80Machine::Register::de, OutAt);
             const std::uint64_t start = machine.tstates();
-            const auto taken = machine.call(player::unpack_lz4, 2'000'000);
+            const auto taken = machine.call(entry, 2'000'000);
             ASSERT_TRUE(taken);
             EXPECT_TRUE(std::equal(input.begin(), input.end(), machine.memory().begin() + OutAt));
-            const double counted = static_cast<double>(player_timing::lz4UnpackTStates(stream, StreamAt, start));
+            const double counted = static_cast<double>(player_timing::unpackTStates(unpacker, stream, StreamAt, start));
             EXPECT_NEAR(counted, static_cast<double>(*taken), 0.02 * static_cast<double>(*taken))
                 << input.size() << " bytes from " << stream.size() << " at phase " << phase;
         }
     }
 }
 
+TEST(PlayerUnpacking, Lz4CountIsWithinTwoPerCentOfTheMachine) {
+    expectCountWithinTwoPerCent(player_timing::Unpacker::lz4, player::unpack_lz4,
+                                [](std::span<const std::uint8_t> in) { return lz4::tryPack(in); });
+}
+
+TEST(PlayerUnpacking, Zx0CountIsWithinTwoPerCentOfTheMachine) {
+    expectCountWithinTwoPerCent(player_timing::Unpacker::zx0, player::unpack_zx0,
+                                [](std::span<const std::uint8_t> in) { return zx0::tryPack(in); });
+}
+
 // Frames that change 600 bytes each (a striped block crossing a still
-// gradient), 40 of them: too many to fit unpacked, and ZX0's unpacking
-// and the draw take more than two TV frames. With LZ4 where ZX0 cannot keep
-// the rate, every frame is shown exactly two TV frames after the one
-// before; and the count a refusal names for more of them is the count
-// that fits.
+// gradient), 40 of them: too many to fit unpacked, and for some of them
+// ZX0's unpacking and the draw take more than two TV frames. With LZ4 where
+// ZX0 cannot keep the rate (and ZX0, the smaller, where it can), every
+// frame is shown exactly two TV frames after the one before; and the count
+// a refusal names for more of them is the count that fits.
 TEST(PlayerFastPacking, SixHundredChangesAFrameKeep25ASecond) {
     const std::vector<ChunkImage> frames = stripedBlockAnimation(40, 20, 30);
     ProgramOptions options;
@@ -227,7 +206,9 @@ TEST(PlayerFastPacking, SixHundredChangesAFrameKeep25ASecond) {
     const ProgramBuild build = buildProgram(frames, options);
     ASSERT_TRUE(build.image);
     EXPECT_EQ(build.interval, 2u);
-    EXPECT_GE(build.formCounts[static_cast<std::size_t>(FrameForm::ThreadLz4)], 39u);
+    const std::size_t lz4 = build.formCounts[static_cast<std::size_t>(FrameForm::ThreadLz4)];
+    EXPECT_GT(lz4, 0u);
+    EXPECT_EQ(lz4 + build.formCounts[static_cast<std::size_t>(FrameForm::ThreadZx0)], 40u);
     expectPlayed(build, frames, ProgramFile::Sna, std::nullopt, 82);
 
     const std::vector<ChunkImage> more = stripedBlockAnimation(120, 20, 30);

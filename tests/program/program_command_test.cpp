@@ -112,6 +112,26 @@ TEST(ProgramCommand, On128KTakesAsManyFramesAsTheRefusalSays) {
     EXPECT_EQ(readBytes(folder / "out.tap"), programFileBytes(*build.image, ProgramFile::Tap).value());
 }
 
+// --pack=lz4 on the 128K: the refusal names the packing and the count that
+// then fits, and one more does not.
+TEST(ProgramCommand, On128KWithLz4TakesAsManyFramesAsTheRefusalSays) {
+    ScratchFolder folder;
+    writeBytes(folder / "noise.chk", noiseBytes(rawFrameCapacity128() + 1));
+    const CliRun refused = runCli({"program", "--machine=128", "--pack=lz4", folder / "noise.chk", folder / "out.z80"});
+    ASSERT_EQ(refused.exitCode, 1) << refused.err;
+    const std::string says =
+        " frames do not fit in 128K LZ4-packed at 25 frames a second (every 2 TV frames) or slower: ";
+    const std::size_t at = refused.err.find(says);
+    ASSERT_NE(at, std::string::npos) << refused.err;
+    const int fit = std::stoi(refused.err.substr(at + says.size()));
+    ASSERT_GT(fit, 1) << refused.err;
+    for (const int count : {fit, fit + 1}) {
+        const CliRun run = runCli({"program", "--machine=128", "--pack=lz4", "--frames=0-" + std::to_string(count - 1),
+                                   folder / "noise.chk", folder / "out.z80"});
+        EXPECT_EQ(run.exitCode, count == fit ? 0 : 1) << count << ": " << run.err;
+    }
+}
+
 struct Refusal {
     const char* name;
     std::vector<std::string> arguments;  // INPUT is "in.chk" (3 frames), OUTPUT "out.tap"
