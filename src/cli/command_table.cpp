@@ -1,6 +1,7 @@
 #include "cli/command_table.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <sstream>
 
@@ -140,6 +141,13 @@ const char* lasting(std::string text) {
 }
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
+
+// "B800h": an address as Z80 assemblers write it.
+std::string hexAddress(std::uint16_t address) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04Xh", static_cast<unsigned>(address));
+    return text;
+}
 
 // As the texts write a decimal: "0.2", "5".
 std::string decimal(double value) {
@@ -533,52 +541,52 @@ std::vector<CommandSpec> buildTable() {
              "program [--machine=48|128] [--fps=N] [--strict] [--delta=on|off] [--colours-from=SCREEN] [--screen=N] "
              "[--border=0..7] [--pack=zx0|lz4|none] [--frames=FIRST[-LAST]|all] INPUT OUTPUT",
          .summary = "write chunk frames as a tape or snapshot that plays them on a 48K or 128K ZX Spectrum",
-         .details =
-             lasting("INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it), of any\n"
-                     "number up to " +
-                     number(MaxChunkFramesBytes >> 20) +
-                     " MiB; anything that is not a whole number of them is an error. OUTPUT's\n"
-                     "extension, in any case, picks the file:\n"
-                     "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
-                     "      at " +
-                     number(player::player_frames) + ", the player as one at " + number(player::player_frames_end) +
-                     ", then with --colours-from the 768 attributes at\n      " + number(RamStart + ScreenBitmapSize) +
-                     ", and runs it (at " + number(player::play) +
-                     "): LOAD \"\" on a 48K Spectrum or in an emulator plays it.\n"
-                     "  .sna, .z80  a 48K snapshot (.z80 version 3) that starts playing when it is loaded.\n"
-                     "The player draws each frame into the screen bitmap through the dither patterns exactly as\n"
-                     "to-screen expands it, with every attribute 71 unless --colours-from is given, and shows the\n"
-                     "frames in order, looping for ever, each exactly the same number of TV frames after the one\n"
-                     "before (50 a second: --fps=25 is every 2nd, 16.7 every 3rd). Each frame is stored in the\n"
-                     "smallest form that the player draws in time, counted from the player's own instructions on a\n"
-                     "contended 48K: raw (1539 bytes, about 150,000 T-states), a thread of routines (3175 bytes,\n"
-                     "about 120,000: the form that keeps 25 a second), or only the bytes that changed from the\n"
-                     "frame before (6 bytes and about 100 T-states a changed byte); packed where memory needs it,\n"
-                     "in ZX0 or, where ZX0's unpacking and the draw do not fit in the frame's time, in the faster\n"
-                     "LZ4. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
-                     "that does, and a warning says so. The frames taken (all, or those --frames names) must fit in\n"
-                     "the machine's memory in their forms: frames that fit at no rate are an error that says\n"
-                     "how many of them fit, and nothing is written. OUTPUT is written complete or not at all.\n"
-                     "With --machine=128 the program is for a 128K: a .tap whose BASIC line (LOAD \"\" from 128\n"
-                     "BASIC) loads bank 5's screen, bank 5's frames at " +
-                     number(player::player_frames) + " and bank 2 at " + number(player128::player_frames) +
-                     " and runs the\n"
-                     "player's tape loader, which pages in and loads the other banks from headerless blocks with\n"
-                     "the ROM's tape routine; or a 128K snapshot (.sna with its eight banks and port 7FFD, .z80\n"
-                     "version 3 in 128K mode). Its player, vectors and stack lie in bank 2\n"
-                     "(code from " +
-                     number(player128::thread_set) + ", B800h; started at " + number(player128::play) +
-                     "; the thread's routines below it at " + number(player128::player_routines) +
-                     " when\n"
-                     "used), the frames in bank 2 below them, banks 0, 1, 3, 4 and 6, bank 7 above its screen and\n"
-                     "bank 5 from 24320 (" +
-                     number(rawFrameCapacity128()) +
-                     " whole frames). Each frame is copied (or unpacked) from its bank and drawn\n"
-                     "into the screen not on show, which is shown at the next interrupt: no frame is ever seen half\n"
-                     "drawn. A frame is stored whole (copy and draw take three TV frames: 16.7 a second) or as the\n"
-                     "changes from the frame two before, which that screen holds (both screens hold the first\n"
-                     "frame at the start), packed where memory needs it as on the 48K (--pack); the player\n"
-                     "unpacks a packed frame from its bank into its buffer in place of the copy, at its turn."),
+         .details = lasting(
+             "INPUT is chunk frames, 1536 bytes each, back to back (a .chk as import writes it), of any\n"
+             "number up to " +
+             number(MaxChunkFramesBytes >> 20) +
+             " MiB; anything that is not a whole number of them is an error. OUTPUT's\n"
+             "extension, in any case, picks the file:\n"
+             "  .tap  a tape: a BASIC program that starts itself (line 10), loads the frames as a CODE block\n"
+             "      at " +
+             number(player::player_frames) + ", the player as one at " + number(player::player_frames_end) +
+             ", then with --colours-from the 768 attributes at\n      " + number(RamStart + ScreenBitmapSize) +
+             ", and runs it (at " + number(player::play) +
+             "): LOAD \"\" on a 48K Spectrum or in an emulator plays it.\n"
+             "  .sna, .z80  a 48K snapshot (.z80 version 3) that starts playing when it is loaded.\n"
+             "The player draws each frame into the screen bitmap through the dither patterns exactly as\n"
+             "to-screen expands it, with every attribute 71 unless --colours-from is given, and shows the\n"
+             "frames in order, looping for ever, each exactly the same number of TV frames after the one\n"
+             "before (50 a second: --fps=25 is every 2nd, 16.7 every 3rd). Each frame is stored in the\n"
+             "smallest form that the player draws in time, counted from the player's own instructions on a\n"
+             "contended 48K: raw (1539 bytes, about 150,000 T-states), a thread of routines (3175 bytes,\n"
+             "about 120,000: the form that keeps 25 a second), or only the bytes that changed from the\n"
+             "frame before (6 bytes and about 100 T-states a changed byte); packed where memory needs it,\n"
+             "in ZX0 or, where ZX0's unpacking and the draw do not fit in the frame's time, in the faster\n"
+             "LZ4. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
+             "that does, and a warning says so. The frames taken (all, or those --frames names) must fit in\n"
+             "the machine's memory in their forms: frames that fit at no rate are an error that says\n"
+             "how many of them fit, and nothing is written. OUTPUT is written complete or not at all.\n"
+             "With --machine=128 the program is for a 128K: a .tap whose BASIC line (LOAD \"\" from 128\n"
+             "BASIC) loads bank 5's screen, bank 5's frames at " +
+             number(player::player_frames) + " and bank 2 at " + number(player128::player_frames) +
+             " and runs the\n"
+             "player's tape loader, which pages in and loads the other banks from headerless blocks with\n"
+             "the ROM's tape routine; or a 128K snapshot (.sna with its eight banks and port 7FFD, .z80\n"
+             "version 3 in 128K mode). Its player, vectors and stack lie in bank 2\n"
+             "(code from " +
+             number(player128::thread_set) + ", " + hexAddress(player128::thread_set) + "; started at " +
+             number(player128::play) + "; the thread's routines below it at " + number(player128::player_routines) +
+             " when\n"
+             "used), the frames in bank 2 below them, banks 0, 1, 3, 4 and 6, bank 7 above its screen and\n"
+             "bank 5 from " +
+             number(Bank5FramesStart) + " (" + number(rawFrameCapacity128()) +
+             " whole frames). Each frame is copied (or unpacked) from its bank and drawn\n"
+             "into the screen not on show, which is shown at the next interrupt: no frame is ever seen half\n"
+             "drawn. A frame is stored whole (copy and draw take three TV frames: 16.7 a second) or as the\n"
+             "changes from the frame two before, which that screen holds (both screens hold the first\n"
+             "frame at the start), packed where memory needs it as on the 48K (--pack); the player\n"
+             "unpacks a packed frame from its bank into its buffer in place of the copy, at its turn."),
          .options =
              {{"--machine",
                "48|128",

@@ -46,6 +46,9 @@ inline constexpr std::uint32_t RamSize = 0xC000;  // 4000h-FFFFh
 
 inline constexpr std::size_t BankSize = 0x4000;
 inline constexpr std::size_t BankCount = 8;
+// Where the 128K's frames in bank 5 start: above the pattern tables the
+// player builds at 5B00h-5EFFh, as the 48K's frames do.
+inline constexpr std::uint16_t Bank5FramesStart = 0x5F00;
 
 struct ProgramImage {
     Machine machine = Machine::spectrum48;

@@ -52,7 +52,7 @@ constexpr Region Regions[] = {
     {1, 0xC000, 0x10000, true},
     {3, 0xC000, 0x10000, true},
     {7, 0xDB00, 0x10000, true},  // above bank 7's screen
-    {5, 0x5F00, 0x8000, true},   // above the tables
+    {5, Bank5FramesStart, 0x8000, true},
 };
 
 // All the regions hold, bank 2's up to the player: no plan's records fill more.
