@@ -559,14 +559,18 @@ std::vector<CommandSpec> buildTable() {
              "frames in order, looping for ever, each exactly the same number of TV frames after the one\n"
              "before (50 a second: --fps=25 is every 2nd, 16.7 every 3rd). Each frame is stored in the\n"
              "smallest form that the player draws in time, counted from the player's own instructions on a\n"
-             "contended 48K: raw (1539 bytes, about 150,000 T-states), a thread of routines (3175 bytes,\n"
-             "about 120,000: the form that keeps 25 a second), or only the bytes that changed from the\n"
-             "frame before (6 bytes and about 100 T-states a changed byte); packed where memory needs it,\n"
-             "in ZX0 or, where ZX0's unpacking and the draw do not fit in the frame's time, in the faster\n"
-             "LZ4. Where no form keeps --fps and fits in 48K, the frames play at the fastest steady rate\n"
-             "that does, and a warning says so. The frames taken (all, or those --frames names) must fit in\n"
-             "the machine's memory in their forms: frames that fit at no rate are an error that says\n"
-             "how many of them fit, and nothing is written. OUTPUT is written complete or not at all.\n"
+             "contended 48K: raw (" +
+             number(rawRecordBytes()) + " bytes, about 150,000 T-states; " + number(rawFrameCapacity()) +
+             " fit), a thread of routines\n(" + number(wholeThreadRecordBytes()) +
+             " bytes, about 120,000: the form that keeps 25 a second; " + number(wholeThreadCapacity()) +
+             " fit), or only the bytes\n"
+             "that changed from the frame before (6 bytes and about 100 T-states a changed byte); packed\n"
+             "where memory needs it, in ZX0 or, where ZX0's unpacking and the draw do not fit in the\n"
+             "frame's time, in the faster LZ4. Where no form keeps --fps and fits in 48K, the frames play at\n"
+             "the fastest steady rate that does, and a warning says so. The frames taken (all, or those\n"
+             "--frames names) must fit in the machine's memory in their forms: frames that fit at no rate\n"
+             "are an error that says how many of them fit, and nothing is written. OUTPUT is written\n"
+             "complete or not at all.\n"
              "With --machine=128 the program is for a 128K: a .tap whose BASIC line (LOAD \"\" from 128\n"
              "BASIC) loads bank 5's screen, bank 5's frames at " +
              number(player::player_frames) + " and bank 2 at " + number(player128::player_frames) +

@@ -350,7 +350,12 @@ ProgramImage imageOf(const Attempt& a, std::size_t frameCount, const ProgramOpti
 
 unsigned intervalForFps(int fps) { return std::max(1u, static_cast<unsigned>(std::lround(50.0 / std::max(1, fps)))); }
 
-std::size_t rawFrameCapacity() { return (FramesEnd - FramesStart) / (ChunkImageSize + HeaderBytes); }
+std::size_t rawRecordBytes() { return ChunkImageSize + HeaderBytes; }
+std::size_t rawFrameCapacity() { return (FramesEnd - FramesStart) / rawRecordBytes(); }
+
+// Every whole thread takes the same bytes, whatever the frame holds.
+std::size_t wholeThreadRecordBytes() { return threadBytes(threadFor(ChunkImage{}, nullptr)).size() + HeaderBytes; }
+std::size_t wholeThreadCapacity() { return (RoutinesStart - FramesStart) / wholeThreadRecordBytes(); }
 
 ProgramBuild buildProgram(std::span<const ChunkImage> frames, const ProgramOptions& options) {
     if (options.machine == Machine::spectrum128) return buildProgram128(frames, options);

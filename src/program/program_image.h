@@ -97,8 +97,12 @@ struct ProgramBuild {
 // TV frames a frame for frames a second: 50 / fps to the nearest, 1 at least.
 unsigned intervalForFps(int fps);
 
-// Frames that fit raw above the player.
+// Frames that fit raw above the player, and as whole threads below the
+// thread's routines; each one's record in bytes.
 std::size_t rawFrameCapacity();
+std::size_t wholeThreadCapacity();
+std::size_t rawRecordBytes();
+std::size_t wholeThreadRecordBytes();
 
 // The 128K's: whole frames, each copied from its bank and drawn into the
 // hidden screen (program_image_128.cpp).

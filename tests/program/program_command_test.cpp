@@ -2,6 +2,7 @@
 // with its exit status, one line, and OUTPUT left as it was.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,34 @@ TEST(ProgramCommand, TakesAsManyFramesAsTheRefusalSaysFitAndSaysWhenItPlaysSlowe
               "blokaro-cli: warning: " + folder / "noise.chk" +
                   ": frames 0-23 play at 16.7 frames a second (every 3 TV frames), not 25 frames a second (every 2 TV "
                   "frames): no form of them is drawn in time and fits in 48K (--strict refuses)\n");
+}
+
+// The counts the help gives for noise are the counts that build: raw frames
+// at any rate, whole threads at 25 a second; one more of either does not.
+TEST(ProgramCommand, TheHelpsCountsOfRawFramesAndWholeThreadsAreThoseThatFit) {
+    struct Case {
+        const char* name;
+        std::size_t fit;
+        bool strict;
+        std::optional<FramePacking> packing;
+    };
+    for (const Case& c : {Case{"raw", rawFrameCapacity(), false, FramePacking::Raw},
+                          Case{"whole threads", wholeThreadCapacity(), true, std::nullopt}}) {
+        const std::vector<ChunkImage> frames = asFrames(noiseBytes(c.fit + 1));
+        ProgramOptions options;
+        options.slower = !c.strict;
+        options.packing = c.packing;
+        const ProgramBuild fits = buildProgram(std::span(frames).first(c.fit), options);
+        ASSERT_TRUE(fits.image) << c.name;
+        if (c.strict) {
+            EXPECT_EQ(fits.interval, 2u) << c.name;
+        }
+        const ProgramBuild more = buildProgram(frames, options);
+        EXPECT_FALSE(more.image) << c.name;
+        EXPECT_EQ(more.framesThatFit, c.fit) << c.name;
+    }
+    EXPECT_EQ(rawRecordBytes(), ChunkImageSize + 3);
+    EXPECT_GT(wholeThreadRecordBytes(), 2 * ChunkImageSize);
 }
 
 // On the 128K too: the count named is the count taken, and the file is the
