@@ -117,7 +117,7 @@ void runProgram(const Arguments& arguments, Diagnostics& diagnostics) {
         diagnostics.fail(input, std::to_string(wanted.size()) + " frames do not fit in " + memory +
                                     packingWords(options.packing) + " at " + rateText(build.askedInterval) +
                                     (options.slower ? " or slower" : "") + ": " + std::to_string(build.framesThatFit) +
-                                    " of them fit");
+                                    " of them fit" + (build.framesThatFit == 0 ? ": none is drawn in that time" : ""));
         return;
     }
     if (build.interval != build.askedInterval)

@@ -147,7 +147,7 @@ TEST_F(CliChunkInputs, ProgramTakesAnyNumberOfFramesThatFitInMemory) {
               std::string::npos)
         << run.err;
     const CliRun help = runCli({"program", "--help"});
-    EXPECT_NE(help.out.find("The frames taken (all, or those --frames names) must fit in\nthe machine's memory"),
+    EXPECT_NE(help.out.find("The frames taken (all, or those\n--frames names) must fit in the machine's memory"),
               std::string::npos);
 }
 

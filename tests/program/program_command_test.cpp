@@ -221,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"PackedTooSlowOn128K",
                 {"--machine=128", "--pack=zx0", "--strict", "noise.chk", "out.tap"},
                 1,
-                "24 frames do not fit in 128K ZX0-packed at 25 frames a second (every 2 TV frames): 0 of them fit"},
+                "24 frames do not fit in 128K ZX0-packed at 25 frames a second (every 2 TV frames): 0 of them fit: "
+                "none is drawn in that time"},
         Refusal{"UnknownDelta", {"--delta=no", "in.chk", "out.tap"}, 2, "--delta"}),
     [](const auto& test) { return std::string(test.param.name); });
 
