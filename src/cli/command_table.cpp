@@ -456,9 +456,9 @@ std::vector<CommandSpec> buildTable() {
          .inputsOf = firstOperand,
          .outputsOf = splitOutputs},
         {.name = "export",
-         .synopsis =
-             "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|none] [--screen=N|all] [--frames=FIRST[-LAST]|all] "
-             "INPUT OUTPUT",
+         .synopsis = "export [--layout=LAYOUT] [--label=NAME] [--pack=zx0|lz4|none] [--screen=N|all] "
+                     "[--frames=FIRST[-LAST]|all] "
+                     "INPUT OUTPUT",
          .summary = "write chunk or screen frames as assembler source, C or raw binary for Z80 code",
          .details = lasting(
              "INPUT is a chunk file or a screen file with one or more frames back to back. Extension \"chk\"\n"
@@ -484,7 +484,8 @@ std::vector<CommandSpec> buildTable() {
              "      the standard dzx0 decompressors read it); at most " +
              number(Z80AddressSpace) +
              " bytes unpacked.\n"
-             "With --pack=zx0 each frame is packed as a ZX0 stream of its own: each frame label of assembler\n"
+             "With --pack=zx0 each frame is packed as a ZX0 stream of its own (with --pack=lz4 as an LZ4\n"
+             "block and its end mark, the stream unpack_lz4.asm reads): each frame label of assembler\n"
              "source holds its stream (so NAME_frames points at the packed frames), followed by NAME_sizes, a\n"
              "dw table of each stream's length in bytes (NAME_PACKED_SIZE: equ for a single frame); C gets\n"
              "#define NAME_PACKED_BYTES t, const unsigned char NAME[NAME_PACKED_BYTES] holding the streams\n"
@@ -518,11 +519,13 @@ std::vector<CommandSpec> buildTable() {
                       "the name of the labels, array and macros: a C and assembler identifier that\n"
                       "      neither reserves; anything else is a usage error"},
                      {"--pack",
-                      "zx0|none",
-                      {"zx0", "none"},
-                      "zx0: pack each frame with ZX0 (the project's packer; its parse is optimal for\n"
-                      "      all but nearly flat frames); none (the default): the bytes as they are. A .zx0 OUTPUT is\n"
-                      "      always one packed stream, and --pack=none with it is a usage error"},
+                      "zx0|lz4|none",
+                      {"zx0", "lz4", "none"},
+                      "zx0: pack each frame with ZX0 (format version 2; the project's packer gives the\n"
+                      "      reference optimal packer's streams), for unpack_zx0.asm; lz4: each frame as an LZ4 block\n"
+                      "      followed by two zero bytes, for unpack_lz4.asm (about a third larger, unpacked in about\n"
+                      "      half the time); none (the default): the bytes as they are. A .zx0 OUTPUT is always one\n"
+                      "      ZX0 stream, and --pack=none or lz4 with it is a usage error"},
                      {"--frames",
                       "FIRST[-LAST]|all",
                       {},

@@ -13,6 +13,7 @@
 #include "file_system/file_prefix.h"
 #include "file_system/path_parts.h"
 #include "file_system/picture_file_rules.h"
+#include "lz4/lz4_packer.h"
 #include "spectrum_readers/spectrum_input.h"
 #include "zx0/zx0_packer.h"
 
@@ -123,14 +124,30 @@ Result<void> validatePatterns(const Arguments& arguments) {
     return {};
 }
 
-bool packWanted(const Arguments& arguments) { return arguments.value("--pack").value_or("none") == "zx0"; }
+// The packings --pack names, each frame packed on its own: a ZX0 stream
+// (unpack_zx0.asm), or an LZ4 block and its end mark (unpack_lz4.asm).
+struct FramePacker {
+    std::string_view option, name;
+    Result<std::vector<std::uint8_t>> (*pack)(std::span<const std::uint8_t>);
+};
+constexpr FramePacker FramePackers[] = {
+    {"zx0", "ZX0", [](std::span<const std::uint8_t> frame) { return zx0::tryPack(frame); }},
+    {"lz4", "LZ4", lz4::tryPack},
+};
 
-// Each frame as a ZX0 stream of its own, back to back, and their sizes.
-Result<std::vector<std::uint8_t>> packFrames(std::span<const std::uint8_t> data, std::size_t frameSize,
-                                             std::vector<std::size_t>& sizes) {
+const FramePacker* packerWanted(const Arguments& arguments) {
+    const auto option = arguments.value("--pack");
+    for (const FramePacker& packer : FramePackers)
+        if (option == packer.option) return &packer;
+    return nullptr;
+}
+
+// Each frame packed on its own, back to back, and their sizes.
+Result<std::vector<std::uint8_t>> packFrames(const FramePacker& packer, std::span<const std::uint8_t> data,
+                                             std::size_t frameSize, std::vector<std::size_t>& sizes) {
     std::vector<std::uint8_t> packed;
     for (std::size_t start = 0; start < data.size(); start += frameSize) {
-        BLOKARO_TRY_VALUE(stream, zx0::tryPack(data.subspan(start, frameSize)));
+        BLOKARO_TRY_VALUE(stream, packer.pack(data.subspan(start, frameSize)));
         packed.insert(packed.end(), stream.begin(), stream.end());
         sizes.push_back(stream.size());
     }
@@ -196,8 +213,9 @@ Result<void> validateExport(const Arguments& arguments) {
     if (!outputFor(output))
         return usageError("OUTPUT must end in .asm, .inc, .s, .z80, .h, .c, .bin or .zx0: '" + printableName(output) +
                           "'");
-    if (*outputFor(output) == DataOutput::Zx0Stream && arguments.value("--pack") == "none")
-        return usageError("a .zx0 OUTPUT is one ZX0 stream of all the frames: --pack=none contradicts it");
+    if (const auto pack = arguments.value("--pack");
+        *outputFor(output) == DataOutput::Zx0Stream && pack && *pack != "zx0")
+        return usageError("a .zx0 OUTPUT is one ZX0 stream of all the frames: --pack=" + *pack + " contradicts it");
     if (const auto label = arguments.value("--label")) {
         BLOKARO_TRY(labelProblem(*label));
     }
@@ -280,7 +298,8 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
                                     std::to_string(Z80AddressSpace) + " to unpack them into; export fewer frames");
         return;
     }
-    const bool pack = packWanted(arguments) && outputKind != DataOutput::Zx0Stream;
+    const FramePacker* packer = outputKind != DataOutput::Zx0Stream ? packerWanted(arguments) : nullptr;
+    const bool pack = packer != nullptr;
     if (!pack && !fitsZ80AddressSpace(outputKind, frames, layoutSize)) {
         diagnostics.fail(input, std::to_string(frames) + " frames in layout '" + layoutName(layout) + "' take " +
                                     std::to_string(programBytes(outputKind, frames, layoutSize)) +
@@ -292,7 +311,7 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
     std::vector<std::uint8_t> data = framesInLayout(layout, chosen);
     std::vector<std::size_t> packedSizes;
     if (pack) {
-        Result<std::vector<std::uint8_t>> packed = packFrames(data, layoutSize, packedSizes);
+        Result<std::vector<std::uint8_t>> packed = packFrames(*packer, data, layoutSize, packedSizes);
         if (!packed) {
             diagnostics.failWith(input, packed.failure());
             return;
@@ -306,7 +325,13 @@ void runExport(const Arguments& arguments, Diagnostics& diagnostics) {
             return;
         }
     }
-    const CodeData code{dataName(arguments, output), splitAtLastSlash(input).name, layout, frames, data, packedSizes};
+    const CodeData code{dataName(arguments, output),
+                        splitAtLastSlash(input).name,
+                        layout,
+                        frames,
+                        data,
+                        packedSizes,
+                        packer != nullptr ? packer->name : "ZX0"};
     if (const Result<void> written = writeOutput(output, outputKind, code); !written)
         diagnostics.failWith(output, written.failure());
 }

@@ -75,7 +75,7 @@ std::string sourceDescription(const CodeData& data) {
     text += layoutName(data.layout);
     text += ", " + std::to_string(data.frameCount) + (data.frameCount == 1 ? " frame" : " frames") + " of " +
             std::to_string(layoutFrameSize(data.layout)) + " bytes";
-    if (data.packed()) text += data.frameCount == 1 ? ", packed with ZX0" : ", each packed with ZX0";
+    if (data.packed()) (text += data.frameCount == 1 ? ", packed with " : ", each packed with ") += data.packerName;
     return text;
 }
 

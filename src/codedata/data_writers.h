@@ -29,9 +29,11 @@ struct CodeData {
     DataLayout layout = DataLayout::Packed;
     std::size_t frameCount = 0;
     std::span<const std::uint8_t> bytes;  // frameCount frames of layoutFrameSize(layout)
-    // When not empty: each frame packed on its own as a ZX0 stream, and bytes
-    // holds those streams back to back, of these sizes.
+    // When not empty: each frame packed on its own (a ZX0 stream, or an LZ4
+    // block with its end mark), and bytes holds those back to back, of these
+    // sizes; packerName names the packing in the first comment.
     std::span<const std::size_t> packedSizes{};
+    std::string_view packerName = "ZX0";
 
     bool packed() const { return !packedSizes.empty(); }
     // Where frame's bytes are in `bytes`, packed or not.

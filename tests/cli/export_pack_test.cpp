@@ -1,6 +1,6 @@
-// export --pack=zx0 and .zx0 outputs: each file built by the tools it is
-// written for, its streams unpacked by the reference decoder back to the
-// frames, and the refusals.
+// export --pack=zx0, --pack=lz4 and .zx0 outputs: each file built by the
+// tools it is written for, its streams unpacked by the reference decoder (or
+// the LZ4 reader) back to the frames, and the refusals.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include "cli_runner.h"
 #include "codedata/data_layouts.h"
+#include "lz4/lz4_packer.h"
 #include "reference_unpack.h"
 #include "scratch_folder.h"
 #include "test_frames.h"
@@ -22,14 +23,18 @@ struct Packed {
     std::vector<Bytes> streams;  // each frame's stream
 };
 
-Packed packedFrames(const Bytes& input, DataLayout layout) {
+using Packer = Result<std::vector<std::uint8_t>> (*)(std::span<const std::uint8_t>);
+
+Result<std::vector<std::uint8_t>> zx0Pack(std::span<const std::uint8_t> frame) { return zx0::tryPack(frame); }
+
+Packed packedFrames(const Bytes& input, DataLayout layout, Packer pack = zx0Pack) {
     const Bytes data = framesInLayout(layout, input);
     const std::size_t size = layoutFrameSize(layout);
     Packed packed;
     for (std::size_t at = 0; at < data.size(); at += size) {
         packed.frames.emplace_back(data.begin() + static_cast<std::ptrdiff_t>(at),
                                    data.begin() + static_cast<std::ptrdiff_t>(at + size));
-        packed.streams.push_back(zx0::tryPack(packed.frames.back()).value());
+        packed.streams.push_back(pack(packed.frames.back()).value());
     }
     return packed;
 }
@@ -158,12 +163,38 @@ TEST(CliExportPackedLimits, PackingLiftsTheFitButOneStreamMustUnpackIntoTheZ80) 
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"many.asm", "many.chk"}));
 }
 
+// Each frame an LZ4 block and its end mark, as the LZ4 packer makes it, with
+// the same tables as ZX0 streams: assembled by pasmo, the blocks read back
+// to the frames, the first comment naming the packing.
+TEST(CliExportLz4, EachFrameIsAnLz4BlockWithTheStreamsTables) {
+    ScratchFolder folder;
+    const Bytes input = testFrames(DataKind::Chunk, 3);
+    writeBytes(folder / "in.chk", input);
+    const Packed packed = packedFrames(input, DataLayout::Packed, lz4::tryPack);
+    for (std::size_t f = 0; f < packed.frames.size(); ++f)
+        ASSERT_EQ(lz4::tryUnpack(packed.streams[f]).value(), packed.frames[f]) << f;
+    for (const char* output : {"pic.bin", "pic.asm"}) {
+        const CliRun run = runCli({"export", "--pack=lz4", folder / "in.chk", folder / output});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    Bytes all;
+    for (const Bytes& stream : packed.streams) all.insert(all.end(), stream.begin(), stream.end());
+    EXPECT_EQ(readBytes(folder / "pic.bin"), all);
+    expectClean(runTool("cd '" + folder.path().string() + "' && pasmo pic.asm pasmo.bin"), "pasmo");
+    EXPECT_EQ(readBytes(folder / "pasmo.bin"), assembledImage(packed));
+    std::ifstream in(folder / "pic.asm");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "; Data from \"in.chk\", layout packed, 3 frames of 1536 bytes, each packed with LZ4");
+}
+
 TEST(CliExportPackedLimits, ContradictoryOrUnknownPackingIsAUsageError) {
     ScratchFolder folder;
     writeBytes(folder / "in.chk", testFrames(DataKind::Chunk, 1));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--pack=none", folder / "in.chk", folder / "out.zx0"}, "--pack=none contradicts it"},
-        {{"--pack=lz4", folder / "in.chk", folder / "out.asm"}, "--pack"},
+        {{"--pack=lz4", folder / "in.chk", folder / "out.zx0"}, "--pack=lz4 contradicts it"},
+        {{"--pack=lz5", folder / "in.chk", folder / "out.asm"}, "--pack"},
     };
     for (const auto& [words, message] : cases) {
         std::vector<std::string> arguments{"export"};
