@@ -75,7 +75,10 @@ std::string sourceDescription(const CodeData& data) {
     text += layoutName(data.layout);
     text += ", " + std::to_string(data.frameCount) + (data.frameCount == 1 ? " frame" : " frames") + " of " +
             std::to_string(layoutFrameSize(data.layout)) + " bytes";
-    if (data.packed()) (text += data.frameCount == 1 ? ", packed with " : ", each packed with ") += data.packerName;
+    if (data.packed()) {
+        text += data.frameCount == 1 ? ", packed with " : ", each packed with ";
+        text += data.packerName;
+    }
     return text;
 }
 
