@@ -16,6 +16,15 @@
 
 namespace blokaro::player_timing {
 
+// How near the end of a TV frame a frame's end may come and still be sure
+// of its TV frame: more than the count's error against the machine.
+inline std::uint64_t frameEdgeMargin(std::uint64_t finish) { return 1500 + finish / 50; }
+inline bool nearFrameEdge(std::uint64_t finish, std::uint64_t frameTStates) {
+    const std::uint64_t into = finish % frameTStates;
+    const std::uint64_t margin = frameEdgeMargin(finish);
+    return into < margin || into + margin > frameTStates;
+}
+
 // The wait before a draw, in the player's units, and what one costs.
 inline constexpr std::uint64_t PadUnitTStates = 252;
 

@@ -34,19 +34,7 @@ constexpr std::uint16_t DearestAddress = 0x6000;
 constexpr unsigned MaxInterval = 50;
 constexpr unsigned MaxPad = 255;
 
-// How near the end of a TV frame a frame's end may come and still be sure
-// of its TV frame: more than the count's error against the machine.
-std::uint64_t margin(std::uint64_t finish) { return 1500 + finish / 50; }
-
-bool nearFrameEdge(std::uint64_t finish) {
-    const std::uint64_t into = finish % Frame;
-    const std::uint64_t m = margin(finish);
-    return into < m || into + m > Frame;
-}
-
-bool packedForm(FrameForm form) { return (static_cast<unsigned>(form) & 1) != 0; }
-bool threadForm(FrameForm form) { return (static_cast<unsigned>(form) & 2) != 0; }
-bool lz4Form(FrameForm form) { return form == FrameForm::Lz4 || form == FrameForm::ThreadLz4; }
+using player_timing::frameEdgeMargin;
 
 // The forms a plan may take: unpacked ones, or packed ones of one packing or either.
 enum class Packs { none, zx0, lz4, either };
@@ -139,7 +127,8 @@ std::uint64_t preparation(const Candidate& c, std::uint64_t start, std::uint32_t
 bool followsInTime(std::uint64_t prevFinish, const Candidate& next, std::uint64_t nextFinish, unsigned n,
                    std::uint32_t data = DearestAddress) {
     const std::uint64_t into = prevFinish % Frame;
-    return into + preparation(next, into, data) + (nextFinish / Frame) * Frame + margin(nextFinish) <= n * Frame;
+    return into + preparation(next, into, data) + (nextFinish / Frame) * Frame + frameEdgeMargin(nextFinish) <=
+           n * Frame;
 }
 
 // Records for frames[0..count) at one frame every n TV frames, or nothing
@@ -162,7 +151,7 @@ public:
             const Candidate* chosen = nullptr;
             for (const Candidate& c : cache_.of(frame, before, packed)) {
                 if (!threads && threadForm(c.form)) continue;
-                const std::uint64_t worst = c.dearestFinish + 2 * margin(c.dearestFinish);
+                const std::uint64_t worst = c.dearestFinish + 2 * frameEdgeMargin(c.dearestFinish);
                 // The first record, before a loop of changes, is shown once and follows nothing.
                 const bool once = r == 0 && loopRecord;
                 if (!once && worst / Frame >= n) continue;
@@ -173,7 +162,7 @@ public:
             if (chosen == nullptr)
                 return loopRecord ? plan(count, n, packed, threads, buffer, loopRecord, false) : std::nullopt;
             records.push_back({chosen, frame});
-            prevFinish = chosen->dearestFinish + 2 * margin(chosen->dearestFinish);
+            prevFinish = chosen->dearestFinish + 2 * frameEdgeMargin(chosen->dearestFinish);
         }
         // A loop back that is no change, or that does not fit: loop to the first record instead.
         auto without = [&] {
@@ -214,7 +203,7 @@ private:
     bool settle(Planned& p, std::uint32_t buffer) const {
         for (p.pad = 0; p.pad <= MaxPad; ++p.pad) {
             p.finish = finishOf(p, buffer);
-            if (!nearFrameEdge(p.finish)) return true;
+            if (!player_timing::nearFrameEdge(p.finish, Frame)) return true;
         }
         return false;
     }

@@ -25,6 +25,11 @@ enum class Machine { spectrum48, spectrum128 };
 // Bit 0 packed, bit 1 a thread, bit 2 (of a packed one) LZ4 rather than ZX0.
 enum class FrameForm : std::uint8_t { Raw = 0, Zx0 = 1, Thread = 2, ThreadZx0 = 3, Lz4 = 5, ThreadLz4 = 7 };
 inline constexpr std::size_t FrameFormCount = 8;
+// A form's bits, as both players read them: bit 0 packed, bit 1 a thread,
+// bit 2 the packer LZ4 rather than ZX0.
+inline bool packedForm(FrameForm form) { return (static_cast<unsigned>(form) & 1) != 0; }
+inline bool threadForm(FrameForm form) { return (static_cast<unsigned>(form) & 2) != 0; }
+inline bool lz4Form(FrameForm form) { return (static_cast<unsigned>(form) & 4) != 0; }
 
 struct ProgramOptions {
     int fps = 25;    // 1..50: a frame every round(50 / fps) TV frames

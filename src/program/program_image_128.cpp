@@ -64,16 +64,7 @@ constexpr std::uint32_t roomForRecords() {
 
 std::uint32_t bankBase(int bank) { return bank == 5 ? 0x4000 : bank == 2 ? 0x8000 : 0xC000; }
 
-std::uint64_t margin(std::uint64_t finish) { return 1500 + finish / 50; }
-
-bool nearFrameEdge(std::uint64_t finish) {
-    const std::uint64_t into = finish % Frame;
-    const std::uint64_t m = margin(finish);
-    return into < m || into + m > Frame;
-}
-
-// Bit 1 of a form: a thread, packed or not.
-bool threadForm(FrameForm form) { return (static_cast<unsigned>(form) & 2) != 0; }
+bool nearFrameEdge(std::uint64_t finish) { return player_timing::nearFrameEdge(finish, Frame); }
 
 struct Candidate {
     FrameForm form = FrameForm::Raw;
